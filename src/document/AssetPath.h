@@ -1,0 +1,44 @@
+#pragma once
+
+#include "document/ZebAssetManager.h"
+
+/** A portable reference to a sound or resource file: its path relative to one of the resource
+    folders (or an absolute path, location 0). Its text form is the location's placeholder
+    ("%FactorySounds%/", "%*%/", ...) followed by the path; that text is what projects store and
+    what the sample cache is keyed by.
+
+    Paths are read with either '/' or '\' as separator (older projects were written with '\').
+*/
+struct AssetPath
+{
+    juce::String path;
+    ZebAssetManager::Location location = ZebAssetManager::absolutePath;
+
+    /** The placeholder of the location followed by the path; locations outside 1..8 write "%*%/". */
+    static juce::String toPortableString (const AssetPath& asset);
+
+    /** The inverse of toPortableString. Placeholders match case-sensitively; a text with none is
+        a location-0 path as a whole.
+    */
+    static AssetPath fromPortableString (const juce::String& text);
+
+    /** True when a regular file exists for the asset in one of the folders its location searches. */
+    static bool existsAsFile (AssetPath asset);
+
+    /** An open stream on the asset's file, or null. The folders are searched in a different order
+        than existsAsFile, and for location 6 only existsAsFile looks in "DefaultSounds": callers
+        must accept null after a positive existsAsFile.
+    */
+    static std::unique_ptr<juce::FileInputStream> createInputStream (AssetPath asset);
+
+    /** The placeholder text of a location, "%*%/" for location 0 and unknown values. */
+    static juce::String getPlaceholder (int location);
+
+    /** The file a relative path names inside `folder`, reading both separators; an absolute path
+        stands for itself.
+    */
+    static juce::File resolve (const juce::File& folder, const juce::String& path);
+
+    bool operator== (const AssetPath& other) const noexcept { return location == other.location && path == other.path; }
+    bool operator!= (const AssetPath& other) const noexcept { return ! operator== (other); }
+};

@@ -1,0 +1,49 @@
+#include "document/DisplayStyle.h"
+
+#include "document/DocumentNames.h"
+
+namespace
+{
+/** A density is taken only when it converts to a non-zero integer, then kept within the range the
+    settings panel offers: a damaged file must not ask the canvas for millions of grid lines.
+*/
+void readDensity (const juce::ValueTree& tree, const juce::Identifier& key, float minimum, float maximum, float& density)
+{
+    const auto value = tree.getProperty (key);
+    if ((int) value != 0)
+    {
+        const auto asDouble = (double) value;
+        if (std::isfinite (asDouble))
+            density = (float) juce::jlimit ((double) minimum, (double) maximum, asDouble);
+    }
+}
+
+bool hasText (const juce::ValueTree& tree, const juce::Identifier& key)
+{
+    return tree.getProperty (key).toString().isNotEmpty();
+}
+} // namespace
+
+bool DisplayStyle::isKnownPitchStyle (const juce::String& style)
+{
+    return style == "PitchNames" || style == "PitchMidics" || style == "PitchFrequency";
+}
+
+DisplayStyle::DisplayStyle (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return;
+
+    readDensity (tree, IDs::vertLinesPerSec, minVertLinesPerSec, maxVertLinesPerSec, vertLinesPerSec);
+    readDensity (tree, IDs::horizLinesPerOct, minHorizLinesPerOct, maxHorizLinesPerOct, horizLinesPerOct);
+
+    const auto style = tree.getProperty (IDs::pitchStyle).toString();
+    if (isKnownPitchStyle (style))
+        pitchStyle = style;
+
+    if (hasText (tree, IDs::onlyPitchCurvesAreDisplayed))
+        onlyPitchCurvesAreDisplayed = (bool) tree.getProperty (IDs::onlyPitchCurvesAreDisplayed);
+
+    if (hasText (tree, IDs::shouldShowGrid))
+        setGridShown ((bool) tree.getProperty (IDs::shouldShowGrid));
+}

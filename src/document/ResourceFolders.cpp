@@ -1,0 +1,89 @@
+#include "document/ResourceFolders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+bool isUsableFolderPath (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    return path.isNotEmpty() && folder != juce::File ("/");
+}
+
+juce::File productTempRoot()
+{
+    auto systemTemp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    if (! isUsableFolderPath (systemTemp))
+        systemTemp = juce::File ("/tmp");
+
+    auto user = juce::SystemStats::getLogonName().retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.");
+    if (user.isEmpty())
+        user = juce::String ((int) getuid());
+
+    return systemTemp.getChildFile ("Scribtone3-" + user);
+}
+} // namespace
+
+juce::File getInstallFolder()
+{
+    if (const char* overridden = std::getenv ("SCRIBTONE_INSTALL_DIR"); overridden != nullptr && *overridden != 0)
+        return juce::File (juce::CharPointer_UTF8 (overridden));
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+}
+
+juce::File getDefaultSoundsFolder()    { return getInstallFolder().getChildFile ("DefaultSounds"); }
+juce::File getSynthesisFolder()        { return getInstallFolder().getChildFile ("Synthesis"); }
+juce::File getLanguagesFolder()        { return getInstallFolder().getChildFile ("Languages"); }
+juce::File getDocumentationFolder()    { return getInstallFolder().getChildFile ("Documentation"); }
+juce::File getCompiledPluginsFolder()  { return getInstallFolder().getChildFile ("CompiledPlugins"); }
+
+juce::File getDocumentsFolder()
+{
+    auto parent = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (! isUsableFolderPath (parent))
+        parent = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    if (! isUsableFolderPath (parent))
+        parent = productTempRoot();
+
+    return parent.getChildFile ("ScribtoneDocuments");
+}
+
+juce::File getProjectFilesFolder()     { return getDocumentsFolder().getChildFile ("ProjectFiles"); }
+juce::File getUserSoundsFolder()       { return getDocumentsFolder().getChildFile ("UserSounds"); }
+juce::File getRecordedSoundsFolder()   { return getDocumentsFolder().getChildFile ("UserRecordedSounds"); }
+juce::File getCustomEquationsFolder()  { return getDocumentsFolder().getChildFile ("CustomEquations"); }
+
+juce::File getAppTempFolder()
+{
+    return productTempRoot().getChildFile ("instance-" + juce::String ((int) getpid()));
+}
+
+bool createUserFolders()
+{
+    bool allMade = true;
+    for (const auto& folder : { getProjectFilesFolder(), getRecordedSoundsFolder(), getAppTempFolder(),
+                                getUserSoundsFolder(), getCustomEquationsFolder() })
+        allMade = folder.createDirectory().wasOk() && allMade;
+
+    return allMade;
+}
+
+void deleteTemporaryFolder()
+{
+    getAppTempFolder().deleteRecursively (false);
+
+    // Removing a folder only succeeds when it is empty, so another instance's files stay.
+    ::rmdir (productTempRoot().getFullPathName().toRawUTF8());
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty()
+        && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+        && S_ISREG (info.st_mode);
+}
