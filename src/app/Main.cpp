@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/ScribtoneApp.h"
+
+START_JUCE_APPLICATION (ScribtoneApp)

@@ -1,0 +1,173 @@
+#include "app/ScribtoneApp.h"
+
+#include "app/UserLocale.h"
+#include "document/AudioMediator.h"
+#include "document/ResourceFolders.h"
+#include "engine/SoundsPlayer.h"
+
+#include <iostream>
+
+ScribtoneApp::ScribtoneApp() = default;
+
+ScribtoneApp::~ScribtoneApp() = default;
+
+void ScribtoneApp::initialise (const juce::String&)
+{
+    // Without a display the first window would dereference a missing screen: say so and stop
+    // before building anything.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "Scribtone3: no display available (DISPLAY not set or X server unreachable)" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    createServices();
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), deviceManager, *audioMediator);
+
+    if (getUserLanguageCode() == "fr")
+        setLanguage ("French");
+}
+
+void ScribtoneApp::createServices()
+{
+    jassert (audioMediator == nullptr);
+    const auto assets = ZebAssetManager::getShared();
+
+    createUserFolders();
+
+    appProperties = std::make_unique<juce::ApplicationProperties>();
+    appProperties->setStorageParameters (getAppPropertiesOptions());
+
+    // Write the file once even when nothing has been set yet, so the settings have a home.
+    if (auto* settings = appProperties->getUserSettings(); ! settings->getFile().existsAsFile())
+        settings->setNeedsToBeSaved (true);
+
+    // No device is a normal state: the program runs silently until one is opened.
+    deviceManager.initialise (1, 2, nullptr, true);
+
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
+    displayStyle = std::make_unique<DisplayStyle>();
+    audioMediator = std::make_unique<AudioMediator>();
+    soundsPlayer = std::make_unique<SoundsPlayer> (deviceManager, formatManager);
+}
+
+void ScribtoneApp::destroyServices()
+{
+    const auto assets = ZebAssetManager::getShared();
+    soundsPlayer.reset();
+    audioMediator.reset();
+    deleteTemporaryFolder();
+}
+
+void ScribtoneApp::shutdown()
+{
+    mainWindow.reset();
+    destroyServices();
+}
+
+void ScribtoneApp::systemRequestedQuit()
+{
+    quit();
+}
+
+void ScribtoneApp::setLanguage (const juce::String& languageName)
+{
+    language = languageName;
+
+    if (languageName == "English")
+    {
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+        return;
+    }
+
+    const juce::String fileName = languageName == "French" ? "fr.txt" : languageName == "Greek" ? "gr.txt" : "";
+    if (fileName.isEmpty())
+        return;
+
+    const auto file = getLanguagesFolder().getChildFile (fileName);
+    if (file.existsAsFile())
+        juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (file, true));
+}
+
+void ScribtoneApp::setMainWindowTitle (const juce::String& text)
+{
+    if (mainWindow != nullptr)
+        mainWindow->setName (getApplicationName() + " : " + text);
+}
+
+juce::PropertiesFile::Options ScribtoneApp::getAppPropertiesOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Juce Audio Plugin Host";
+    options.filenameSuffix = "settings";
+    // JUCE's own default would share "~/.Juce Audio Plugin Host" with any program of that name.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Scribtone3").getFullPathName();
+    options.osxLibrarySubFolder = "Preferences";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+//==============================================================================
+ScribtoneApp* ScribtoneApp::getApp()
+{
+    return dynamic_cast<ScribtoneApp*> (juce::JUCEApplicationBase::getInstance());
+}
+
+AudioMediator* ScribtoneApp::getAudioMediator()
+{
+    auto* app = getApp();
+    return app != nullptr ? app->audioMediator.get() : nullptr;
+}
+
+SoundsPlayer* ScribtoneApp::getSoundsPlayer()
+{
+    auto* app = getApp();
+    return app != nullptr ? app->soundsPlayer.get() : nullptr;
+}
+
+ScribtoneApp::MainWindow* ScribtoneApp::getMainWindow()
+{
+    auto* app = getApp();
+    return app != nullptr ? app->mainWindow.get() : nullptr;
+}
+
+juce::AudioDeviceManager& ScribtoneApp::getDeviceManager()              { return getApp()->deviceManager; }
+juce::AudioPluginFormatManager& ScribtoneApp::getPluginFormatManager()  { return getApp()->formatManager; }
+juce::ApplicationCommandManager& ScribtoneApp::getCommandManager()     { return getApp()->commandManager; }
+juce::ApplicationProperties& ScribtoneApp::getAppProperties()          { return *getApp()->appProperties; }
+DisplayStyle& ScribtoneApp::getDisplayStyle()                           { return *getApp()->displayStyle; }
+int ScribtoneApp::getCurrentTool()                                      { return getApp()->currentTool; }
+void ScribtoneApp::setCurrentTool (int tool)                            { getApp()->currentTool = tool; }
+juce::OwnedArray<Gesture>& ScribtoneApp::getGestureComponents()         { return getAudioMediator()->getGestureComponents(); }
+juce::OwnedArray<ParamEnvelopeEditor>& ScribtoneApp::getPluginParamEditors() { return getAudioMediator()->getParamEditors(); }
+
+// The main content, which holds these, comes with the main window's menus and regions.
+DisplayArea* ScribtoneApp::getDisplayArea()                   { return nullptr; }
+MixTableWindow* ScribtoneApp::getMixTableWindow()             { return nullptr; }
+AutomataSettingsView* ScribtoneApp::getAutomataSettingsView() { return nullptr; }
+SettingsGUI* ScribtoneApp::getSettingsGUI()                   { return nullptr; }
+
+//==============================================================================
+ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager&, AudioMediator&)
+    : DocumentWindow (name, juce::Colour (0xff282828), DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new juce::Component(), false);
+    setResizable (true, true);
+    centreWithSize (1200, 800);
+    setVisible (true);
+}
+
+void ScribtoneApp::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "document/DisplayStyle.h"
+
+#include <memory>
+
+class AudioMediator;
+class SoundsPlayer;
+class Gesture;
+class ParamEnvelopeEditor;
+class DisplayArea;
+class MixTableWindow;
+class AutomataSettingsView;
+class SettingsGUI;
+
+/** The application: owns the settings, the command manager, the audio device manager, the plug-in
+    formats, the display style, the document hub, the sound engine and the main window, and holds
+    the current canvas tool and language. Every other part reaches these through the static
+    getters, which return null (or fail) when no application is running.
+*/
+class ScribtoneApp : public juce::JUCEApplication
+{
+public:
+    class MainWindow;
+
+    ScribtoneApp();
+    ~ScribtoneApp() override;
+
+    const juce::String getApplicationName() override { return "Scribtone3"; }
+    const juce::String getApplicationVersion() override { return "3.5.2"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    /** The start-up without the main window: user folders, settings, the audio device, the plug-in
+        formats, the display style, the document hub and the sound engine. Tests use it to run the
+        program's services headless.
+    */
+    void createServices();
+
+    /** Deletes the sound engine and the hub, then what this instance put in its temporary folder. */
+    void destroyServices();
+
+    /** Switches the translations: "English", "French" or "Greek". */
+    void setLanguage (const juce::String& languageName);
+    juce::String getLanguage() const { return language; }
+
+    /** Sets the main window's title to the application name, " : " and `text`. */
+    void setMainWindowTitle (const juce::String& text);
+
+    //==============================================================================
+    static ScribtoneApp* getApp();
+    static AudioMediator* getAudioMediator();
+    static SoundsPlayer* getSoundsPlayer();
+    static MainWindow* getMainWindow();
+    static juce::AudioDeviceManager& getDeviceManager();
+    static juce::AudioPluginFormatManager& getPluginFormatManager();
+    static juce::ApplicationCommandManager& getCommandManager();
+    static juce::ApplicationProperties& getAppProperties();
+    static DisplayStyle& getDisplayStyle();
+    static int getCurrentTool();
+    static void setCurrentTool (int tool);
+    static juce::OwnedArray<Gesture>& getGestureComponents();
+    static juce::OwnedArray<ParamEnvelopeEditor>& getPluginParamEditors();
+
+    /** These reach into the main window's content and return null while there is none. */
+    static DisplayArea* getDisplayArea();
+    static MixTableWindow* getMixTableWindow();
+    static AutomataSettingsView* getAutomataSettingsView();
+    static SettingsGUI* getSettingsGUI();
+
+    /** The options of the application settings file, "Juce Audio Plugin Host.settings", kept in
+        the program's own folder of the user's application-data folder.
+    */
+    static juce::PropertiesFile::Options getAppPropertiesOptions();
+
+private:
+    juce::String language;
+    std::unique_ptr<juce::ApplicationProperties> appProperties;
+    juce::ApplicationCommandManager commandManager;
+    int currentTool = 0;
+    juce::AudioDeviceManager deviceManager;
+    juce::AudioPluginFormatManager formatManager;
+    std::unique_ptr<AudioMediator> audioMediator;
+    std::unique_ptr<SoundsPlayer> soundsPlayer;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<DisplayStyle> displayStyle;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScribtoneApp)
+};
+
+/** The main window. Until the menus and the main content exist it shows an empty content area. */
+class ScribtoneApp::MainWindow : public juce::DocumentWindow
+{
+public:
+    MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager, AudioMediator& hub);
+    void closeButtonPressed() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};
