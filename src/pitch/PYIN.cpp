@@ -8,9 +8,10 @@
 
 namespace
 {
+    // The rate in whole Hz, or 0 when it is no usable rate (the SDK's times take an unsigned int).
     size_t wholeHz (float rate)
     {
-        return std::isfinite (rate) && rate >= 1.0f && rate < 1.0e9f ? (size_t) rate : 0;
+        return std::isfinite (rate) && rate >= 1.0f && rate < 4.0e9f ? (size_t) rate : 0;
     }
 
     double midiPitch (double frequency)

@@ -19,6 +19,10 @@ namespace
         const auto& frequencies = found->second[0].values;
         const auto& probabilities = found->second[1].values;
         const auto count = std::min (frequencies.size(), probabilities.size());
+
+        if (count == 0)
+            return -1.0f;
+
         const auto best = std::max_element (probabilities.begin(), probabilities.begin() + (std::ptrdiff_t) count);
         const auto index = (int) (best - probabilities.begin());
 
@@ -41,7 +45,10 @@ PyinCpp::PyinCpp (int rate, int block, int step)
     stepDuration = std::make_unique<Vamp::RealTime> (Vamp::RealTime::frame2RealTime (stepSize, (unsigned int) sampleRate));
     frameTime = std::make_unique<Vamp::RealTime> (Vamp::RealTime::zeroTime);
     tracker = std::make_unique<PYIN> ((float) sampleRate);
-    tracker->initialise (1, (size_t) stepSize, (size_t) blockSize);
+
+    // A refused tracker would keep its own default block and read past the frames fed here.
+    if (! tracker->initialise (1, (size_t) stepSize, (size_t) blockSize))
+        throw std::invalid_argument ("PyinCpp: the tracker refused these sizes");
 }
 
 PyinCpp::~PyinCpp() = default;

@@ -8,13 +8,14 @@ YinDifference::YinDifference (size_t w)
     if (bufferSize == 0)
         return;
 
+    // Our buffers first: too large a size then fails here with std::bad_alloc, not inside the SDK.
     const auto n = 2 * bufferSize;
-    fft = std::make_unique<Vamp::FFTReal> ((unsigned int) n);
     power.resize (bufferSize);
     padded.resize (n);
     frameSpectrum.resize (n + 2);
     kernelSpectrum.resize (n + 2);
     correlation.resize (n);
+    fft = std::make_unique<Vamp::FFTReal> ((unsigned int) n);
 }
 
 YinDifference::~YinDifference() = default;

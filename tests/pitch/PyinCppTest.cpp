@@ -171,6 +171,11 @@ TEST (PyinCpp, RefusesSizesThatCannotWork)
         EXPECT_THROW (PyinCpp (c.rate, c.block, c.step), std::invalid_argument);
     }
 
+    // The extremes that are accepted analyse in place without reading past the input.
+    PyinCpp extreme (std::numeric_limits<int>::max(), 4, 1);
+    for (auto pitch : extreme.feed (sine (220.0, 0.01)))
+        EXPECT_TRUE (pitch == -1.0f || (pitch > 0.0f && std::isfinite (pitch)));
+
     PyinCpp tracker ((int) rate, 2048, 512);
     EXPECT_NO_THROW (tracker.reserve (-1));
     EXPECT_NO_THROW (tracker.reserve (0));
