@@ -125,7 +125,7 @@ TEST (RecurrenceSolver, CoefficientsEqualTheirBinomialDefinitions)
                 EXPECT_EQ (coefficients[static_cast<size_t> (a - i)], signed_ (! isAdd && i % 2 != 0, binomial (a, i)));
         }
 
-        for (const auto [k, b] : { std::pair { 1, 0 }, { 1, 6 }, { 3, 2 }, { 3, 17 }, { 12, 40 }, { 4, -2 } })
+        for (const auto& [k, b] : { std::pair { 1, 0 }, { 1, 6 }, { 3, 2 }, { 3, 17 }, { 12, 40 }, { 4, -2 } })
         {
             const auto onSuite = solver->suiteCoefficients (-k, b);
             ASSERT_EQ (onSuite.size(), static_cast<size_t> (std::max (0, b - k + 1)));
