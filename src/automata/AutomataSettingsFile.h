@@ -4,10 +4,9 @@
 
 class AudioMediator;
 
-/** Automata settings files (".azebxml"): XML whose root element "AutomataSettings" holds one
-    attribute per setting. Message-thread functions; each returns a failed Result with a message
-    for the user instead of throwing.
-*/
+// Automata settings files (".azebxml"): XML whose root element "AutomataSettings" holds one
+// attribute per setting. Message-thread functions; each returns a failed Result with a message
+// for the user instead of throwing.
 
 /** The file a save to `chosenFile` writes: its last extension replaced by "azebxml", or that
     extension added when it has none. A save dialog asks about overwriting for this file.
