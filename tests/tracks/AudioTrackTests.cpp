@@ -11,6 +11,18 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 
+/** A track as its track graph leaves it: input wired to output, prepared. */
+struct AudioTrackTest : public ::testing::Test
+{
+    AudioTrackTest()
+    {
+        wireTrack (track);
+        track.prepareToPlay (rate, blockSize);
+    }
+
+    AudioTrack track;
+};
+
 juce::AudioBuffer<float> renderTrack (AudioTrack& track, int numSamples = blockSize, int channels = 2)
 {
     juce::AudioBuffer<float> block (channels, numSamples);
@@ -28,11 +40,8 @@ void expectAll (const juce::AudioBuffer<float>& block, float value)
 }
 } // namespace
 
-TEST (AudioTrack, MixesItsVoicesIntoTheBlockThenRunsTheChain)
+TEST_F (AudioTrackTest, MixesItsVoicesIntoTheBlockThenRunsTheChain)
 {
-    AudioTrack track;
-    wireTrack (track);
-    track.prepareToPlay (rate, blockSize);
     KnownSource quarter (0.25f), half (0.5f);
 
     expectAll (renderTrack (track), 0.0f);
@@ -59,11 +68,8 @@ TEST (AudioTrack, MixesItsVoicesIntoTheBlockThenRunsTheChain)
     EXPECT_TRUE (track.getSources().isEmpty());
 }
 
-TEST (AudioTrack, VoiceAddedTwiceIsMixedOnceAndListedTwice)
+TEST_F (AudioTrackTest, VoiceAddedTwiceIsMixedOnceAndListedTwice)
 {
-    AudioTrack track;
-    wireTrack (track);
-    track.prepareToPlay (rate, blockSize);
     KnownSource voice (0.25f);
 
     track.addSource (&voice);
@@ -78,11 +84,8 @@ TEST (AudioTrack, VoiceAddedTwiceIsMixedOnceAndListedTwice)
     expectAll (renderTrack (track), 0.0f);
 }
 
-TEST (AudioTrack, BlocksOfOtherSizesContinueTheVoicesWithoutGapOrRepeat)
+TEST_F (AudioTrackTest, BlocksOfOtherSizesContinueTheVoicesWithoutGapOrRepeat)
 {
-    AudioTrack track;
-    wireTrack (track);
-    track.prepareToPlay (rate, blockSize);
     KnownSource counter (0.0f, true);
     track.addSource (&counter);
 
@@ -96,11 +99,8 @@ TEST (AudioTrack, BlocksOfOtherSizesContinueTheVoicesWithoutGapOrRepeat)
     }
 }
 
-TEST (AudioTrack, ReleasedTrackRendersSilenceUntilPreparedAgain)
+TEST_F (AudioTrackTest, ReleasedTrackRendersSilenceUntilPreparedAgain)
 {
-    AudioTrack track;
-    wireTrack (track);
-    track.prepareToPlay (rate, blockSize);
     KnownSource voice (0.25f);
     track.addSource (&voice);
 

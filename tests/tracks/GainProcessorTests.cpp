@@ -83,10 +83,5 @@ TEST (GainProcessor, AcceptsOnlyMatchingEnabledLayouts)
     };
 
     for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (gain.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " to " << c.out.getDescription();
-    }
+        EXPECT_EQ (acceptsLayout (gain, c.in, c.out), c.accepted) << c.in.getDescription() << " to " << c.out.getDescription();
 }

@@ -106,11 +106,8 @@ TEST (InternalPlugin, KeepsItsOwnLayoutAndExposesNoParameters)
     EXPECT_EQ (gate.getParameters().size(), 2);
 
     // A layout with another number of buses is refused without asking the gate.
-    juce::AudioProcessor::BusesLayout oneInput;
-    oneInput.inputBuses.add (juce::AudioChannelSet::stereo());
-    oneInput.outputBuses.add (juce::AudioChannelSet::stereo());
     gate.questions = 0;
-    EXPECT_FALSE (wrapper.checkBusesLayoutSupported (oneInput));
+    EXPECT_FALSE (acceptsLayout (wrapper, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
     EXPECT_EQ (gate.questions, 0);
 
     // A layout applied to the wrapper does not reach the gate.

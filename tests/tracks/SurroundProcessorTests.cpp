@@ -109,12 +109,7 @@ TEST (SurroundProcessor, AcceptsOnlyEqualNamedLayouts)
     };
 
     for (const auto& c : cases)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (surround.checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription();
-    }
+        EXPECT_EQ (acceptsLayout (surround, c.in, c.out), c.accepted) << c.in.getDescription() << " to " << c.out.getDescription();
 }
 
 TEST (SurroundEditor, ShowsOneButtonPerSpeakerAndClicksPlayTheTone)

@@ -86,6 +86,16 @@ void wireTrack (AudioTrack& track, std::unique_ptr<Processors>... chain)
     connectTo (track.audioOutputNode->nodeID);
 }
 
+/** Whether the processor takes a layout of one main input and one main output bus. */
+inline bool acceptsLayout (const juce::AudioProcessor& processor, const juce::AudioChannelSet& input,
+                           const juce::AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (input);
+    layout.outputBuses.add (output);
+    return processor.checkBusesLayoutSupported (layout);
+}
+
 inline void fill (juce::AudioBuffer<float>& buffer, float value)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
