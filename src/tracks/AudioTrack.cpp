@@ -24,9 +24,7 @@ void AudioTrack::removeSource (juce::AudioSource* source)
 
 void AudioTrack::removeAllSources()
 {
-    for (int i = sources.size(); --i >= 0;)
-        sourceMixer.removeInputSource (sources.getUnchecked (i));
-
+    sourceMixer.removeAllInputs (true);
     sources.clear();
     sources.minimiseStorageOverheads();
 }

@@ -47,12 +47,16 @@ void VoiceMixer::removeInputSource (juce::AudioSource* source)
     source->releaseResources();
 }
 
-void VoiceMixer::removeAllInputs()
+void VoiceMixer::removeAllInputs (bool releaseSources)
 {
     const juce::ScopedLock changing (changeLock);
 
-    juce::Array<juce::AudioSource*> none;
-    swapInputs (none);
+    juce::Array<juce::AudioSource*> removed;
+    swapInputs (removed);
+
+    if (releaseSources)
+        for (auto* source : removed)
+            source->releaseResources();
 }
 
 void VoiceMixer::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)

@@ -27,8 +27,9 @@ public:
     /** Takes a source out and releases it; nothing when it is not in the mixer. */
     void removeInputSource (juce::AudioSource* source);
 
-    /** Takes every source out (without releasing them). */
-    void removeAllInputs();
+    /** Takes every source out, releasing them when asked (a source that may already be deleted
+        must not be released). */
+    void removeAllInputs (bool releaseSources = false);
 
     int getNumInputs() const noexcept       { return inputs.size(); }
     bool contains (juce::AudioSource* source) const noexcept;
