@@ -42,14 +42,16 @@ public:
         const std::string path = executable.getFullPathName().toStdString();
         const std::string errorPath = stderrFile.getFullPathName().toStdString();
 
+        // Everything the child needs is built before fork: between fork and exec a child of a
+        // threaded process may only make async-signal-safe calls (an allocation could deadlock).
+        std::vector<char*> envp;
+        for (auto& entry : entries)
+            envp.push_back (entry.data());
+        envp.push_back (nullptr);
+
         pid = fork();
         if (pid == 0)
         {
-            std::vector<char*> envp;
-            for (auto& entry : entries)
-                envp.push_back (entry.data());
-            envp.push_back (nullptr);
-
             const int errorFd = open (errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errorFd >= 0)
                 dup2 (errorFd, STDERR_FILENO);
