@@ -147,7 +147,7 @@ void GestureAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
 {
     applyPendingRequests();
 
-    if (block.buffer == nullptr || block.numSamples <= 0)
+    if (block.buffer == nullptr || block.buffer->getNumChannels() == 0 || block.numSamples <= 0)
         return;
 
     const auto lengthSeconds = readCueLength();
@@ -204,18 +204,7 @@ void GestureAudioSource::renderOscillatorInSpan (const juce::AudioSourceChannelI
         endGain = (float) ((1.0 - t) / 0.01 * level);
     }
 
-    auto* left = block.buffer->getWritePointer (0, block.startSample);
-    auto* right = block.buffer->getNumChannels() > 1 ? block.buffer->getWritePointer (1, block.startSample) : nullptr;
-    const auto gainStep = (endGain - startGain) / (float) n;
-
-    switch (waveformKind)
-    {
-        case saw:       renderWave<saw>      (left, right, n, frequencyStep, startGain, gainStep); break;
-        case sine:      renderWave<sine>     (left, right, n, frequencyStep, startGain, gainStep); break;
-        case square:    renderWave<square>   (left, right, n, frequencyStep, startGain, gainStep); break;
-        case equation:  renderWave<equation> (left, right, n, frequencyStep, startGain, gainStep); break;
-        case none:      renderWave<none>     (left, right, n, frequencyStep, startGain, gainStep); break;
-    }
+    renderWaveform (block, n, frequencyStep, startGain, (endGain - startGain) / (float) n);
 
     if (frequencyStep != 0.0)
     {
@@ -230,24 +219,29 @@ void GestureAudioSource::renderOscillatorTail (const juce::AudioSourceChannelInf
 {
     block.clearActiveBufferRegion();
 
-    if (lastGain > 0.001f)
+    if (lastGain > 0.001f && waveformKind != none)
     {
         const auto m = juce::jmin (block.numSamples, tailLength);
-        auto* left = block.buffer->getWritePointer (0, block.startSample);
-        auto* right = block.buffer->getNumChannels() > 1 ? block.buffer->getWritePointer (1, block.startSample) : nullptr;
-        const auto gainStep = -lastGain / (float) m;
-
-        switch (waveformKind)
-        {
-            case saw:       renderWave<saw>      (left, right, m, 0.0, lastGain, gainStep); break;
-            case sine:      renderWave<sine>     (left, right, m, 0.0, lastGain, gainStep); break;
-            case square:    renderWave<square>   (left, right, m, 0.0, lastGain, gainStep); break;
-            case equation:  renderWave<equation> (left, right, m, 0.0, lastGain, gainStep); break;
-            case none:      break;
-        }
+        renderWaveform (block, m, 0.0, lastGain, -lastGain / (float) m);
     }
 
     lastGain = 0.0f;
+}
+
+void GestureAudioSource::renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples,
+                                         double frequencyStep, float startGain, float gainStep) noexcept
+{
+    auto* left = block.buffer->getWritePointer (0, block.startSample);
+    auto* right = block.buffer->getNumChannels() > 1 ? block.buffer->getWritePointer (1, block.startSample) : nullptr;
+
+    switch (waveformKind)
+    {
+        case saw:       renderWave<saw>      (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case sine:      renderWave<sine>     (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case square:    renderWave<square>   (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case equation:  renderWave<equation> (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case none:      renderWave<none>     (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+    }
 }
 
 template <int Kind>

@@ -116,6 +116,11 @@ private:
                                  double lengthInSamples, bool onset);
     void renderOscillatorTail (const juce::AudioSourceChannelInfo& block);
 
+    void renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples, double frequencyStep,
+                         float startGain, float gainStep) noexcept;
+
+    /** Writes numSamples of the waveform, times 0.1 and a gain ramp, to the left and (when not
+        null) right channel, advancing the phase and gliding the frequency by frequencyStep. */
     template <int Kind>
     void renderWave (float* left, float* right, int numSamples, double frequencyStep,
                      float startGain, float gainStep) noexcept;
