@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Tells the user about a failure in an asynchronous warning box (the calling code carries on at
+    once). Without a display, as in tests and tools, the warning goes to the standard error stream
+    as one line instead. Message thread.
+*/
+void showWarningBox (const juce::String& title, const juce::String& message);

@@ -1,0 +1,84 @@
+#include "tracks/FilterGraphFormat.h"
+
+#include "document/ResourceFolders.h"
+
+namespace FilterGraphFormat
+{
+juce::String graphTag (int number)
+{
+    return "FILTERGRAPH" + juce::String (number);
+}
+
+bool isGraphElement (const juce::XmlElement& element, int number)
+{
+    return element.getTagName().equalsIgnoreCase (graphTag (number));
+}
+
+juce::String windowKindName (int kind)
+{
+    static const char* const names[] = { "Normal", "Generic", "Programs", "IO", "Debug" };
+    return juce::isPositiveAndBelow (kind, numWindowKinds) ? names[kind] : "";
+}
+
+juce::Identifier openPropertyName (int kind)   { return "uiopen_" + windowKindName (kind); }
+juce::Identifier lastXPropertyName (int kind)  { return "uiLastX_" + windowKindName (kind); }
+juce::Identifier lastYPropertyName (int kind)  { return "uiLastY_" + windowKindName (kind); }
+
+bool decodeState (const juce::String& text, juce::MemoryBlock& state)
+{
+    const auto dot = text.indexOfChar ('.');
+    if (dot <= 0)
+        return false;
+
+    const auto countText = text.substring (0, dot);
+    if (! countText.containsOnly ("0123456789") || countText.length() > 10)
+        return false;
+
+    // Each character carries six bits: a count beyond what the characters can hold is a lie.
+    const auto declared = countText.getLargeIntValue();
+    const auto characters = (juce::int64) text.length() - dot - 1;
+    if (declared > (characters * 6 + 7) / 8)
+        return false;
+
+    return state.fromBase64Encoding (text);
+}
+
+juce::File getPlatformPluginsFolder()
+{
+   #if JUCE_WINDOWS
+    return getCompiledPluginsFolder().getChildFile ("WIN");
+   #elif JUCE_MAC
+    return getCompiledPluginsFolder().getChildFile ("MAC");
+   #else
+    return getCompiledPluginsFolder().getChildFile ("LINUX");
+   #endif
+}
+
+std::optional<juce::PluginDescription> findLoadablePlugin (const juce::PluginDescription& described,
+                                                           const juce::KnownPluginList* knownPlugins)
+{
+    if (described.pluginFormatName == "Internal")
+        return described;
+
+    const auto path = described.fileOrIdentifier;
+
+    if (juce::File::isAbsolutePath (path) && juce::File (path).isAChildOf (getPlatformPluginsFolder()))
+        return described;
+
+    if (knownPlugins == nullptr)
+        return {};
+
+    const auto known = knownPlugins->getTypes();
+
+    for (const auto& type : known)
+        if (type.pluginFormatName == described.pluginFormatName && type.fileOrIdentifier == path)
+            return described;
+
+    for (const auto& type : known)
+        if (type.pluginFormatName == described.pluginFormatName && type.name == described.name
+            && type.uniqueId == described.uniqueId && type.manufacturerName == described.manufacturerName)
+            return type;
+
+    return {};
+}
+} // namespace FilterGraphFormat

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The pieces of the filter-graph file that are not the graph itself: element names, the node
+    properties that plug-in windows keep, the decoding of a plug-in's saved state, and which
+    plug-ins a file may ask to load.
+
+    A track graph is saved as an element "FILTERGRAPH" followed by a number (the track number in a
+    ".filtergraph" file, the strip index inside a project) holding one "FILTER" per plug-in node
+    and one "CONNECTION" per connection; AudioTrackGraph writes and reads it.
+*/
+namespace FilterGraphFormat
+{
+    /** "FILTERGRAPH" followed by `number` in decimal. */
+    juce::String graphTag (int number);
+
+    /** Whether the element is the graph element for `number`, compared without regard to case. */
+    bool isGraphElement (const juce::XmlElement& element, int number);
+
+    /** The plug-in window kinds, 0 to 4: "Normal", "Generic", "Programs", "IO", "Debug". */
+    constexpr int numWindowKinds = 5;
+
+    /** The kind's name; empty for a value outside 0..4. */
+    juce::String windowKindName (int kind);
+
+    /** The node properties "uiopen_", "uiLastX_" and "uiLastY_" followed by the kind's name. */
+    juce::Identifier openPropertyName (int kind);
+    juce::Identifier lastXPropertyName (int kind);
+    juce::Identifier lastYPropertyName (int kind);
+
+    /** Decodes the text of a "STATE" element (the byte count, ".", then the framework's base-64
+        characters). A text whose byte count is not a plain decimal that its characters can
+        hold is refused (false), so that a damaged or crafted file cannot ask for a huge block.
+    */
+    bool decodeState (const juce::String& text, juce::MemoryBlock& state);
+
+    /** The factory folder of the default track plug-ins for this platform:
+        <install folder>/CompiledPlugins/LINUX on Linux ("WIN" on Windows). */
+    juce::File getPlatformPluginsFolder();
+
+    /** The description a file may load, or none. A file may load a built-in ("Internal")
+        plug-in, a plug-in of the known plug-in list, or one in the factory plug-in folder. A
+        plug-in that the known list holds under another file (a project from another machine or
+        an installation that moved) is loaded from where the list has it. Anything else is refused.
+    */
+    std::optional<juce::PluginDescription> findLoadablePlugin (const juce::PluginDescription& described,
+                                                               const juce::KnownPluginList* knownPlugins);
+}
