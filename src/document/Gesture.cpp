@@ -59,7 +59,7 @@ Gesture::Gesture (const juce::String& soundPortablePath, const juce::Array<juce:
     : Gesture()
 {
     synthMethod = oscillatorMethod;
-    state = juce::ValueTree (IDs::Gesture);
+    state = makeNewTree();
     buildFromPoints (drawnPoints);
     setUpSound (false, soundPortablePath);
 }
@@ -70,7 +70,7 @@ Gesture::Gesture (AudioMosaic::Ptr sample, const juce::Array<juce::Point<float>>
     synthMethod = sampleMethod;
     sampleGesture = true;
     audioMosaic = sample;
-    state = juce::ValueTree (IDs::Gesture);
+    state = makeNewTree();
     buildFromPoints (drawnPoints);
     setUpSound (false, sample != nullptr ? sample->getName() : juce::String());
 }
@@ -88,6 +88,15 @@ Gesture::~Gesture()
 }
 
 //==============================================================================
+juce::ValueTree Gesture::makeNewTree() const
+{
+    // The identity is written without undo and first, so that undo and redo, which replay the
+    // other writes, give back the tree exactly as it was made.
+    juce::ValueTree tree (IDs::Gesture);
+    tree.setProperty (IDs::UUID, uuid.toString(), nullptr);
+    return tree;
+}
+
 void Gesture::write (juce::ValueTree tree, const juce::Identifier& property, const juce::var& value) const
 {
     tree.setProperty (property, value, AudioMediator::getUndoManagerForWrites());

@@ -183,6 +183,7 @@ public:
 private:
     Gesture();
 
+    juce::ValueTree makeNewTree() const;
     void buildFromPoints (const juce::Array<juce::Point<float>>& drawnPoints);
     void readTree();
     void setUpSound (bool fromTree, const juce::String& soundText);
