@@ -108,7 +108,14 @@ juce::UndoManager* AudioMediator::getUndoManagerForWrites()
 //==============================================================================
 Gesture* AudioMediator::addGestureComponent (std::unique_ptr<Gesture> gesture)
 {
+    gestureNames.add (gesture->getDisplayName());
     return gestureComponents.add (gesture.release());
+}
+
+void AudioMediator::deleteGestureComponent (Gesture* gesture)
+{
+    gestureNames.remove (gesture->getDisplayName());
+    gestureComponents.removeObject (gesture);
 }
 
 Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array<juce::Point<float>>& drawnPoints)
@@ -154,7 +161,7 @@ void AudioMediator::removeGesture (Gesture* gesture)
 
     if (gestureComponents.contains (gesture))
     {
-        gestureComponents.removeObject (gesture);
+        deleteGestureComponent (gesture);
         sendChangeMessage();
     }
 }
@@ -208,6 +215,7 @@ void AudioMediator::removeAllGestures()
     }
 
     gestureComponents.clear();
+    gestureNames.clear();
 
     if (auto* player = ScribtoneApp::getSoundsPlayer())
         player->setPolyphony (1);
@@ -233,20 +241,22 @@ void AudioMediator::setCurrentGesture (Gesture* gesture)
 
 Gesture* AudioMediator::findGesture (const juce::Uuid& uuid) const
 {
-    for (auto* gesture : gestureComponents)
-        if (gesture->getUuid() == uuid)
-            return gesture;
+    // From the newest: undo takes back the gestures made last first.
+    for (int i = gestureComponents.size(); --i >= 0;)
+        if (gestureComponents.getUnchecked (i)->getUuid() == uuid)
+            return gestureComponents.getUnchecked (i);
 
     return nullptr;
 }
 
 Gesture* AudioMediator::findGesture (const juce::String& uuidText) const
 {
-    for (auto* gesture : gestureComponents)
-        if (gesture->getUuidText() == uuidText)
-            return gesture;
+    // Components' identities are written in one form only: a text in any other form names none.
+    const juce::Uuid uuid (uuidText);
+    if (uuid.isNull() || uuid.toString() != uuidText)
+        return nullptr;
 
-    return nullptr;
+    return findGesture (uuid);
 }
 
 //==============================================================================
@@ -326,43 +336,18 @@ std::vector<Gesture*> AudioMediator::duplicateGroup (int group, juce::Point<floa
     return copies;
 }
 
-juce::String AudioMediator::makeUniqueGestureName (const juce::String& name) const
+juce::String AudioMediator::makeUniqueGestureName (const juce::String& name)
 {
-    juce::String base = name;
-    if (const int dash = name.lastIndexOfChar ('-'); dash >= 1)
+    return gestureNames.makeUnique (name);
+}
+
+void AudioMediator::gestureRenamed (Gesture& gesture, const juce::String& oldName)
+{
+    if (gestureComponents.contains (&gesture))
     {
-        const auto digits = name.substring (dash + 1).initialSectionContainingOnly ("0123456789");
-        if (digits.getLargeIntValue() > 0)
-            base = name.substring (0, dash);
+        gestureNames.remove (oldName);
+        gestureNames.add (gesture.getDisplayName());
     }
-
-    // One pass over the names marks which of base, base-1, base-2 ... are taken; only numbers
-    // written as the candidates are written count.
-    const auto prefix = base + "-";
-    std::vector<bool> taken ((size_t) gestureComponents.size() + 1, false);
-
-    for (auto* gesture : gestureComponents)
-    {
-        const auto existing = gesture->getDisplayName();
-
-        if (existing == base)
-        {
-            taken[0] = true;
-        }
-        else if (existing.startsWith (prefix))
-        {
-            const auto suffix = existing.substring (prefix.length());
-            const auto number = suffix.getLargeIntValue();
-            if (number > 0 && number < (juce::int64) taken.size() && juce::String (number) == suffix)
-                taken[(size_t) number] = true;
-        }
-    }
-
-    for (size_t i = 0; i < taken.size(); ++i)
-        if (! taken[i])
-            return i == 0 ? base : prefix + juce::String ((int) i);
-
-    return prefix + juce::String ((int) taken.size());
 }
 
 void AudioMediator::updatePolyphony()
@@ -607,7 +592,7 @@ void AudioMediator::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& ch
 
     if (auto* gesture = findGesture (Gesture::getGestureTreeUuid (child)))
     {
-        gestureComponents.removeObject (gesture);
+        deleteGestureComponent (gesture);
         sendChangeMessage();
     }
 }

@@ -6,6 +6,7 @@
 #include "canvas/ParamEnvelopeEditor.h"
 #include "document/AssetPath.h"
 #include "document/Gesture.h"
+#include "document/GestureNameIndex.h"
 #include "document/PluginParamAddress.h"
 #include "engine/AudioMosaic.h"
 
@@ -143,7 +144,10 @@ public:
     /** A name that no gesture bears: `name` without a "-N" suffix (N > 0), then that base followed
         by "-1", "-2", ...
     */
-    juce::String makeUniqueGestureName (const juce::String& name) const;
+    juce::String makeUniqueGestureName (const juce::String& name);
+
+    /** Told by a gesture whose "DisplayName" changed, so unique names stay quick to find. */
+    void gestureRenamed (Gesture& gesture, const juce::String& oldName);
 
     /** Counts the largest number of gesture components whose horizontal extents overlap on the
         canvas (in pixels) and gives it to the engine as its polyphony; never below 1.
@@ -217,6 +221,7 @@ private:
     void timerCallback() override;
     Gesture* findGesture (const juce::String& uuidText) const;
     Gesture* addGestureComponent (std::unique_ptr<Gesture> gesture);
+    void deleteGestureComponent (Gesture* gesture);
     juce::UndoManager* undoForWrites() noexcept;
     void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);
     static juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type, juce::UndoManager* undo);
@@ -225,6 +230,7 @@ private:
     juce::HashMap<juce::String, AudioMosaic::Ptr> sampleCache { 101 };
     juce::ThreadPool pool;
     juce::OwnedArray<Gesture> gestureComponents;
+    GestureNameIndex gestureNames;
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;
     juce::CriticalSection paramEditorsLock;

@@ -647,7 +647,9 @@ void Gesture::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
 
     if (property == IDs::DisplayName)
     {
-        displayName = state.getProperty (IDs::DisplayName).toString();
+        const auto oldName = std::exchange (displayName, getDisplayName());
+        if (auto* hub = ScribtoneApp::getAudioMediator())
+            hub->gestureRenamed (*this, oldName);
     }
     else if (auto* member = property == IDs::CueTime   ? &cueTime
                           : property == IDs::CueLength ? &cueLength

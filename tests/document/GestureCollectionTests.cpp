@@ -264,6 +264,19 @@ TEST_F (GestureCollection, UniqueNames)
         }
         EXPECT_EQ (hub.makeUniqueGestureName (c.name), c.expected) << c.name;
     }
+
+    // a number freed by a removal or a rename is found again
+    hub.removeAllGestures();
+    for (int i = 0; i < 5; ++i)
+        draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    EXPECT_EQ (hub.makeUniqueGestureName ("Sine"), "Sine-5");
+    hub.removeGesture (hub.getGestureComponents()[2]);
+    EXPECT_EQ (hub.makeUniqueGestureName ("Sine-4"), "Sine-2");
+    undo.beginNewTransaction();
+    hub.getGestureComponents()[0]->setDisplayName ("Lead");
+    EXPECT_EQ (hub.makeUniqueGestureName ("Sine"), "Sine");
+    undo.undo();
+    EXPECT_EQ (hub.makeUniqueGestureName ("Sine"), "Sine-2");
 }
 
 TEST_F (GestureCollection, PolyphonyCountsOverlapsOnTheCanvas)
