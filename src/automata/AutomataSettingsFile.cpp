@@ -1,0 +1,68 @@
+#include "automata/AutomataSettingsFile.h"
+
+#include "automata/AutomataSettingsDefaults.h"
+#include "document/AudioMediator.h"
+#include "document/DocumentNames.h"
+
+juce::File automataSettingsFileFor (const juce::File& chosenFile)
+{
+    return chosenFile.withFileExtension ("azebxml");
+}
+
+juce::Result saveAutomataSettingsFile (const juce::ValueTree& settings, const juce::File& chosenFile)
+{
+    if (chosenFile == juce::File())
+        return juce::Result::fail (TRANS ("No file was chosen for the automata settings."));
+
+    const auto target = automataSettingsFileFor (chosenFile);
+    const auto xml = settings.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail (TRANS ("There are no automata settings to save."));
+
+    // XmlElement::writeTo goes through a temporary file beside the target and replaces the target
+    // only when everything was written.
+    if (target.isDirectory() || ! xml->writeTo (target))
+        return juce::Result::fail (TRANS ("Couldn't write the automata settings file") + " " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+juce::Result readAutomataSettingsFile (const juce::File& file, juce::ValueTree& settings)
+{
+    if (! file.existsAsFile())
+        return juce::Result::fail (TRANS ("The automata settings file doesn't exist:") + " " + file.getFullPathName());
+
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+        return juce::Result::fail (TRANS ("This file is not an XML file:") + " " + file.getFullPathName());
+
+    // Any other XML would turn every setting into 0 or empty text.
+    if (! xml->hasTagName (IDs::AutomataSettings.toString()))
+        return juce::Result::fail (TRANS ("This file doesn't hold automata settings:") + " " + file.getFullPathName());
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return juce::Result::fail (TRANS ("This file doesn't hold automata settings:") + " " + file.getFullPathName());
+
+    // Attributes arrive as texts: store the settings with their types, defaults where missing.
+    AutomataSettingsDefaults::readFrom (tree).writeTo (tree);
+    settings = tree;
+    return juce::Result::ok();
+}
+
+juce::Result loadAutomataSettingsFile (const juce::File& file, AudioMediator& document, juce::ValueTree& loaded)
+{
+    juce::ValueTree settings;
+    const auto result = readAutomataSettingsFile (file, settings);
+
+    if (result.wasOk())
+    {
+        for (const auto& name : AutomataSettingsDefaults::propertyNames())
+            document.setAutomataSetting (name.toString(), settings[name]);
+
+        loaded = settings;
+    }
+
+    return result;
+}

@@ -1,0 +1,282 @@
+#include "engine/GestureAudioSource.h"
+
+#include "document/Gesture.h"
+#include "document/ResourceFolders.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    constexpr double outputScale = 0.1;
+    constexpr int tailLength = 64;
+
+    // Above this the phase could wrap more than once per sample and the saw (or an equation of x)
+    // would grow without bound; a pitch this high is outside every drawable range anyway.
+    constexpr double maximumFrequencyRatio = 0.499;
+
+    // An equation sound's file is a line or two of text; anything larger is not one.
+    constexpr juce::int64 maximumEquationFileSize = 64 * 1024;
+
+    double frequencyOfPitch (double midics) noexcept
+    {
+        return 440.0 * std::pow (2.0, (midics - 69.0) / 12.0);
+    }
+}
+
+GestureAudioSource::GestureAudioSource (const juce::String& method,
+                                        const juce::String& originalFile,
+                                        const std::string& synthExpression)
+{
+    if (method == "BasicOscillator")
+        synthMethod = SynthMethod::oscillator;
+    else if (method == "ResynthFromSampleV2")
+        synthMethod = SynthMethod::resynthesis;
+
+    if (synthMethod != SynthMethod::oscillator)
+        return;
+
+    waveformKind = waveformKindForName (originalFile);
+
+    if (waveformKind == equation)
+        equationParser.compile (synthExpression.empty() ? loadEquationText (originalFile) : synthExpression);
+
+    // The first block in the span glides up from here to the drawn pitch.
+    currentFrequency = 1.0;
+}
+
+GestureAudioSource::GestureAudioSource (Gesture& g)
+    : GestureAudioSource (g.getSynthMethod(), g.getOriginalFile(), g.getSynthExpression())
+{
+    gesture = &g;
+    madeForGesture = true;
+}
+
+GestureAudioSource::~GestureAudioSource() = default;
+
+GestureAudioSource::WaveformKind GestureAudioSource::waveformKindForName (const juce::String& originalFile)
+{
+    const auto name = originalFile.replaceCharacter ('/', '\\');
+
+    if (name == "Basic\\Saw.txt")     return saw;
+    if (name == "Basic\\Sine.txt")    return sine;
+    if (name == "Basic\\Square.txt")  return square;
+    if (name.endsWith (".txt"))       return equation;
+    return none;
+}
+
+std::string GestureAudioSource::loadEquationText (const juce::String& originalFile)
+{
+    const auto isFactorySound = originalFile.startsWith ("Basic/") || originalFile.startsWith ("Basic\\");
+    const auto folder = isFactorySound ? getSynthesisFolder() : getCustomEquationsFolder();
+    const auto file = folder.getChildFile (originalFile.replaceCharacter ('\\', '/'));
+
+    // A name from a project file must not reach outside its folder.
+    if (file.isAChildOf (folder) && isRegularFile (file) && file.getSize() <= maximumEquationFileSize)
+        return file.loadFileAsString().trim().toStdString();
+
+    return "sin(x)";
+}
+
+//==============================================================================
+void GestureAudioSource::setHandOver (double newPitch, double newAmplitude, double newLocalTime) noexcept
+{
+    if (std::isfinite (newPitch))
+        pitch.exchange (newPitch);
+
+    if (std::isfinite (newAmplitude) && std::isfinite ((float) newAmplitude))
+        amplitude.exchange ((float) newAmplitude);
+
+    localTime.exchange (std::isfinite (newLocalTime) ? newLocalTime : -1.0);
+}
+
+void GestureAudioSource::setCueLength (double seconds) noexcept
+{
+    cueLength.exchange (std::isfinite (seconds) ? seconds : 0.0);
+}
+
+void GestureAudioSource::setAudioMosaic (AudioMosaic::Ptr newMosaic)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (audioMosaicLock);
+        std::swap (audioMosaic, newMosaic);
+    }
+
+    // newMosaic now holds the previous sound, released here rather than under the lock.
+}
+
+AudioMosaic::Ptr GestureAudioSource::getAudioMosaic() const
+{
+    const juce::SpinLock::ScopedLockType sl (audioMosaicLock);
+    return audioMosaic;
+}
+
+double GestureAudioSource::readCueLength() const noexcept
+{
+    if (! madeForGesture)
+        return cueLength.load();
+
+    const auto* g = gesture.get();
+    return g != nullptr ? g->getCueLength() : 0.0;
+}
+
+void GestureAudioSource::resetPlayback() noexcept   { playbackResetRequested.store (true); }
+void GestureAudioSource::clearFade() noexcept       { fadeClearRequested.store (true); }
+
+void GestureAudioSource::applyPendingRequests() noexcept
+{
+    if (playbackResetRequested.exchange (false))
+    {
+        previousLocalTime = -1.0f;
+        lastGain = 0.0f;
+        phase = 0.0;
+    }
+
+    if (fadeClearRequested.exchange (false))
+        lastGain = 0.0f;
+}
+
+//==============================================================================
+void GestureAudioSource::prepareToPlay (int, double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 0.0;
+    phaseIncrement = sampleRate > 0.0 ? currentFrequency / sampleRate * twoPi : 0.0;
+}
+
+void GestureAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
+{
+    applyPendingRequests();
+
+    if (block.buffer == nullptr || block.buffer->getNumChannels() == 0 || block.numSamples <= 0)
+        return;
+
+    const auto lengthSeconds = readCueLength();
+    auto t = localTime.load();
+
+    // An unprepared voice, or a gesture without length (or gone), is outside its span.
+    if (sampleRate <= 0.0 || ! (lengthSeconds > 0.0))
+        t = -1.0;
+
+    const auto inSpan = t >= 0.0 && t <= 1.0;
+    const auto onset = inSpan && (previousLocalTime < 0.0f || previousLocalTime > 1.0f);
+    previousLocalTime = (float) t;
+
+    if (synthMethod != SynthMethod::oscillator)
+    {
+        // Sample gestures stay silent until they have a resynthesis path; other methods always.
+        // The block is cleared, never left as it was: in a mixer it holds another voice's sound.
+        block.clearActiveBufferRegion();
+        lastGain = 0.0f;
+        return;
+    }
+
+    if (inSpan)
+        renderOscillatorInSpan (block, t, lengthSeconds * sampleRate, onset);
+    else
+        renderOscillatorTail (block);
+}
+
+void GestureAudioSource::renderOscillatorInSpan (const juce::AudioSourceChannelInfo& block, double t,
+                                                 double lengthInSamples, bool onset)
+{
+    const auto n = block.numSamples;
+    const auto target = juce::jmin (frequencyOfPitch (pitch.load()), sampleRate * maximumFrequencyRatio);
+    const auto frequencyStep = target == currentFrequency ? 0.0 : (target - currentFrequency) / n;
+
+    const auto level = amplitude.load();
+    auto startGain = lastGain;
+    auto endGain = level;
+
+    if (onset)
+    {
+        startGain = 0.0f;
+    }
+    else if (t < 0.01)
+    {
+        endGain = (float) (t / 0.01 * level);
+    }
+    else if (lengthInSamples * t > lengthInSamples - n)
+    {
+        endGain = 0.0f;  // this block reaches the gesture's last samples
+    }
+    else if (t > 0.99)
+    {
+        endGain = (float) ((1.0 - t) / 0.01 * level);
+    }
+
+    renderWaveform (block, n, frequencyStep, startGain, (endGain - startGain) / (float) n);
+
+    if (frequencyStep != 0.0)
+    {
+        currentFrequency = target;
+        phaseIncrement = target / sampleRate * twoPi;
+    }
+
+    lastGain = endGain;
+}
+
+void GestureAudioSource::renderOscillatorTail (const juce::AudioSourceChannelInfo& block)
+{
+    block.clearActiveBufferRegion();
+
+    if (lastGain > 0.001f && waveformKind != none)
+    {
+        const auto m = juce::jmin (block.numSamples, tailLength);
+        renderWaveform (block, m, 0.0, lastGain, -lastGain / (float) m);
+    }
+
+    lastGain = 0.0f;
+}
+
+void GestureAudioSource::renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples,
+                                         double frequencyStep, float startGain, float gainStep) noexcept
+{
+    auto* left = block.buffer->getWritePointer (0, block.startSample);
+    auto* right = block.buffer->getNumChannels() > 1 ? block.buffer->getWritePointer (1, block.startSample) : nullptr;
+
+    switch (waveformKind)
+    {
+        case saw:       renderWave<saw>      (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case sine:      renderWave<sine>     (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case square:    renderWave<square>   (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case equation:  renderWave<equation> (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+        case none:      renderWave<none>     (left, right, numSamples, frequencyStep, startGain, gainStep); break;
+    }
+}
+
+template <int Kind>
+void GestureAudioSource::renderWave (float* left, float* right, int numSamples, double frequencyStep,
+                                     float startGain, float gainStep) noexcept
+{
+    for (int k = 0; k < numSamples; ++k)
+    {
+        double value = 0.0;
+
+        if constexpr (Kind == saw)           value = phase / juce::MathConstants<double>::pi;
+        else if constexpr (Kind == sine)     value = std::sin (phase);
+        else if constexpr (Kind == square)   value = phase < juce::MathConstants<double>::pi ? -1.0 : 1.0;
+        else if constexpr (Kind == equation) value = equationParser.evaluate (phase);
+
+        if (frequencyStep != 0.0)
+        {
+            currentFrequency += frequencyStep;
+            phaseIncrement = currentFrequency / sampleRate * twoPi;
+        }
+
+        phase += phaseIncrement;
+
+        if (phase >= twoPi)
+            phase -= twoPi;
+
+        auto sample = (float) (outputScale * value) * (startGain + gainStep * (float) k);
+
+        if constexpr (Kind == equation)
+            if (! std::isfinite (sample))
+                sample = 0.0f;
+
+        left[k] = sample;
+
+        if (right != nullptr)
+            right[k] = sample;
+    }
+}

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include "engine/AudioMosaic.h"
+#include "engine/EquationParser.h"
+
+#include <atomic>
+#include <string>
+
+class Gesture;
+
+/** The voice of one gesture: renders the gesture's oscillator (saw, sine, square or a custom
+    equation of "x", the phase in 0..2π) one block at a time, at the pitch, amplitude and local
+    time handed to it before every block.
+
+    The local time is 0 at the gesture's start and 1 at its end; outside 0..1 the voice is silent
+    apart from a fade-out tail of at most 64 samples. A new span starts with a ramp from 0, the
+    first and last 1 % of the span fade in and out, and the block that reaches the gesture's last
+    samples ramps to 0.
+
+    Threads: the voice is made and prepared on the message thread; getNextAudioBlock runs on one
+    render thread at a time. setHandOver, setCueLength, resetPlayback and clearFade may be called
+    from any thread at any time: they only store atomics, which the render reads at the start of
+    its next block. The render never allocates, locks or throws.
+
+    A sample gesture ("ResynthFromSampleV2") renders silence: its resynthesis path is not part of
+    this voice yet. Its sound's AudioMosaic is already stored (setAudioMosaic).
+*/
+class GestureAudioSource : public juce::AudioSource
+{
+public:
+    enum WaveformKind
+    {
+        saw = 0,
+        sine = 1,
+        square = 2,
+        equation = 3,
+        none = 4
+    };
+
+    /** How the gesture's sound is made, from its synthesis method text. */
+    enum class SynthMethod
+    {
+        oscillator,   // "BasicOscillator": synthesis and custom-equation sounds
+        resynthesis,  // "ResynthFromSampleV2": samples
+        unknown       // anything else: the voice stays silent
+    };
+
+    /** A voice for a sound given by its three texts: the synthesis method, the "OriginalFile"
+        name (such as "Basic\Saw.txt") and the custom equation stored with the gesture (empty when
+        none). An equation sound without a stored equation reads it from its file ("Basic\..."
+        in the synthesis folder, anything else in "CustomEquations"), and plays "sin(x)" when
+        that file does not exist. The equation is compiled here; when it does not compile the
+        voice is silent and getEquationError() says why.
+    */
+    GestureAudioSource (const juce::String& synthMethod,
+                        const juce::String& originalFile,
+                        const std::string& synthExpression);
+
+    /** The voice of a gesture: its sound's texts as above, and its length read from the gesture
+        before every block. Once the gesture is gone the voice is silent (the player removes the
+        voice before the gesture is destroyed).
+    */
+    explicit GestureAudioSource (Gesture& gesture);
+
+    ~GestureAudioSource() override;
+
+    //==============================================================================
+    /** Stores the values for the next block: pitch in midics, linear amplitude, and local time
+        (0..1 inside the gesture). Values that are not finite are ignored, and a local time that
+        is not finite counts as outside the gesture.
+    */
+    void setHandOver (double pitch, double amplitude, double localTime) noexcept;
+
+    /** The gesture's length in seconds, which times the end fade, for a voice made without a
+        gesture; a voice whose length is not above 0 is silent.
+    */
+    void setCueLength (double seconds) noexcept;
+
+    /** Gives a sample gesture's voice the sound it plays; the previous one is released here, on
+        the calling thread. Message thread. */
+    void setAudioMosaic (AudioMosaic::Ptr newMosaic);
+    AudioMosaic::Ptr getAudioMosaic() const;
+
+    /** Starts afresh at the next block: phase 0, no previous block, gain 0. For the start of
+        playback. */
+    void resetPlayback() noexcept;
+
+    /** Drops the fade-out tail: the next block starts from gain 0. For the stop of playback. */
+    void clearFade() noexcept;
+
+    //==============================================================================
+    SynthMethod getSynthMethod() const noexcept          { return synthMethod; }
+    WaveformKind getWaveformKind() const noexcept        { return waveformKind; }
+
+    /** Empty unless the voice's equation failed to compile: then a sentence for the user. */
+    const juce::String& getEquationError() const noexcept { return equationParser.getError(); }
+
+    /** The waveform an "OriginalFile" name stands for; '\' and '/' both separate. */
+    static WaveformKind waveformKindForName (const juce::String& originalFile);
+
+    /** The equation text kept in an equation sound's file, or "sin(x)" when there is no such
+        file. Message thread only (reads the file). */
+    static std::string loadEquationText (const juce::String& originalFile);
+
+    //==============================================================================
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override {}
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& block) override;
+
+private:
+    void applyPendingRequests() noexcept;
+    double readCueLength() const noexcept;
+    void renderOscillatorInSpan (const juce::AudioSourceChannelInfo& block, double localTime,
+                                 double lengthInSamples, bool onset);
+    void renderOscillatorTail (const juce::AudioSourceChannelInfo& block);
+
+    void renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples, double frequencyStep,
+                         float startGain, float gainStep) noexcept;
+
+    /** Writes numSamples of the waveform, times 0.1 and a gain ramp, to the left and (when not
+        null) right channel, advancing the phase and gliding the frequency by frequencyStep. */
+    template <int Kind>
+    void renderWave (float* left, float* right, int numSamples, double frequencyStep,
+                     float startGain, float gainStep) noexcept;
+
+    // Hand-over values, written by the player, read once per block.
+    std::atomic<double> pitch { 60.0 };
+    std::atomic<double> localTime { -1.0 };
+    std::atomic<double> cueLength { 0.0 };
+    std::atomic<float> amplitude { 1.0f };
+    std::atomic<bool> playbackResetRequested { false }, fadeClearRequested { false };
+
+    // Render state, owned by the render thread once prepared.
+    double currentFrequency = 440.0;
+    double sampleRate = 0.0;
+    double phase = 0.0;
+    double phaseIncrement = 0.0;
+    float lastGain = 0.0f;
+    float previousLocalTime = -1.0f;
+
+    // The gesture, when the voice was made for one; read only for its length.
+    juce::WeakReference<Gesture> gesture;
+    bool madeForGesture = false;
+
+    // The sample's analysis, for the resynthesis path. Swapped under the lock, never released
+    // on the render thread.
+    AudioMosaic::Ptr audioMosaic;
+    mutable juce::SpinLock audioMosaicLock;
+
+    SynthMethod synthMethod = SynthMethod::unknown;
+    WaveformKind waveformKind = none;
+    EquationParser equationParser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GestureAudioSource)
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+/** Counts the heap allocations (malloc and friends, hence also operator new and JUCE's buffers)
+    that the calling thread makes while a ScopedAllocationCount lives. Other threads are never
+    counted. Counting needs the runner's own allocator hooks, which sanitizer builds leave out:
+    there isAvailable() is false.
+*/
+class ScopedAllocationCount
+{
+public:
+    ScopedAllocationCount();
+    ~ScopedAllocationCount();
+
+    /** Allocations by this thread since construction. */
+    long get() const noexcept;
+
+    static bool isAvailable() noexcept;
+
+private:
+    long startCount;
+    bool wasCounting;
+};

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include "document/DocumentNames.h"
+#include "document/Gesture.h"
+#include "document/ResourceFolders.h"
+#include "engine/AudioMeasures.h"
+#include "engine/GestureAudioSource.h"
+#include "support/ScopedInstallFolder.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace audio_measures;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double a4 = 69.0;  // 440 Hz
+
+/** One prepared voice and the blocks it renders. */
+struct VoiceRig
+{
+    explicit VoiceRig (const juce::String& originalFile, const std::string& expression = {},
+                       const juce::String& method = "BasicOscillator")
+        : voice (method, originalFile, expression)
+    {
+        voice.prepareToPlay (blockSize, rate);
+        voice.setCueLength (10.0);
+    }
+
+    juce::AudioBuffer<float> render (double t, double pitch = a4, double amplitude = 1.0, int channels = 2)
+    {
+        juce::AudioBuffer<float> block (channels, blockSize);
+        block.clear();
+        voice.setHandOver (pitch, amplitude, t);
+        voice.getNextAudioBlock ({ &block, 0, blockSize });
+        return block;
+    }
+
+    /** Channel 0 of `count` consecutive blocks in the middle of the gesture. */
+    std::vector<float> renderSpan (int count, double pitch = a4, double amplitude = 1.0)
+    {
+        std::vector<float> samples;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto block = render (0.5, pitch, amplitude);
+            const auto part = channelSamples (block, 0);
+            samples.insert (samples.end(), part.begin(), part.end());
+        }
+        return samples;
+    }
+
+    GestureAudioSource voice;
+};
+
+// With a square wave every sample's size is 0.1 × the gain applied to it.
+float gainOf (const juce::AudioBuffer<float>& block, int sample)
+{
+    return std::abs (block.getSample (0, sample)) / 0.1f;
+}
+} // namespace
+
+TEST (GestureAudioSource, RecognisesWaveformNamesWithEitherSeparator)
+{
+    const struct { const char* name; GestureAudioSource::WaveformKind kind; } cases[] = {
+        { "Basic\\Saw.txt",    GestureAudioSource::saw },
+        { "Basic/Saw.txt",     GestureAudioSource::saw },
+        { "Basic\\Sine.txt",   GestureAudioSource::sine },
+        { "Basic/Square.txt",  GestureAudioSource::square },
+        { "Basic\\Expr.txt",   GestureAudioSource::equation },
+        { "MyWave.txt",        GestureAudioSource::equation },
+        { "Basic\\saw.txt",    GestureAudioSource::equation },  // case-sensitive: just a ".txt" name
+        { "Basic\\Saw.TXT",    GestureAudioSource::none },
+        { "",                  GestureAudioSource::none },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (GestureAudioSource::waveformKindForName (c.name), c.kind) << c.name;
+}
+
+TEST (GestureAudioSource, WaveformsHaveTheirFrequencyLevelAndShape)
+{
+    const struct { const char* file; double peak, mean, rms; } cases[] = {
+        { "Basic\\Saw.txt",     0.2, 0.1, 0.2 / std::sqrt (3.0) },  // not centred: 0 up to 0.2
+        { "Basic\\Sine.txt",    0.1, 0.0, 0.1 / std::sqrt (2.0) },
+        { "Basic\\Square.txt",  0.1, 0.0, 0.1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        VoiceRig rig (c.file);
+        rig.renderSpan (2);  // the onset block glides up from 1 Hz
+        const auto x = rig.renderSpan (16);
+
+        EXPECT_NEAR (frequencyByZeroCrossings (x, rate), 440.0, 0.2);
+        EXPECT_NEAR (peak (x), c.peak, 2e-3);
+        EXPECT_NEAR (mean (x), c.mean, 3e-3);
+        EXPECT_NEAR (rms (x), c.rms, 2e-3);
+        EXPECT_LT (magnitudeAt (x, 430.0, rate), 0.2 * magnitudeAt (x, 440.0, rate));
+    }
+
+    // The square takes only its two values: −0.1 for phases below π, +0.1 from π on.
+    VoiceRig square ("Basic\\Square.txt");
+    square.renderSpan (2);
+    for (auto v : square.renderSpan (2))
+        EXPECT_TRUE (v == -0.1f || v == 0.1f) << v;
+}
+
+TEST (GestureAudioSource, EquationsPlayLikeTheWaveformsTheyDescribe)
+{
+    const struct { const char* expression; const char* file; } cases[] = {
+        { "sin(x)",           "Basic\\Sine.txt" },
+        { "x/pi",             "Basic\\Saw.txt" },
+        { "x < pi ? -1 : 1",  "Basic\\Square.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+        VoiceRig equation ("Basic\\Expr.txt", c.expression);
+        VoiceRig direct (c.file);
+
+        EXPECT_EQ (equation.voice.getWaveformKind(), GestureAudioSource::equation);
+        EXPECT_TRUE (equation.voice.getEquationError().isEmpty());
+
+        // Onset, glide and steady blocks alike.
+        const auto a = equation.renderSpan (4);
+        const auto b = direct.renderSpan (4);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR (a[i], b[i], 1e-6) << "sample " << i;
+    }
+}
+
+TEST (GestureAudioSource, EquationWithoutStoredTextIsReadFromItsFile)
+{
+    ScopedInstallFolder install;
+    const auto documents = getCustomEquationsFolder();
+    writeTextFile (documents.getChildFile ("MyWave.txt"), "x/pi\n");
+    writeTextFile (install.get().getChildFile ("Synthesis/Basic/Ramp.txt"), "x/pi");
+    writeTextFile (documents.getParentDirectory().getChildFile ("Outside.txt"), "x/pi");
+
+    const struct { const char* file; const char* expression; const char* playsLike; } cases[] = {
+        { "Basic\\Expr.txt",      "",       "Basic\\Sine.txt" },  // no such file: sin(x)
+        { "Basic\\Ramp.txt",      "",       "Basic\\Saw.txt" },   // the synthesis folder
+        { "Basic/Ramp.txt",       "",       "Basic\\Saw.txt" },
+        { "MyWave.txt",           "",       "Basic\\Saw.txt" },   // the user's equations
+        { "MyWave.txt",           "sin(x)", "Basic\\Sine.txt" },  // the stored text wins
+        { "..\\Outside.txt",      "",       "Basic\\Sine.txt" },  // never outside the folder
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        VoiceRig equation (c.file, c.expression);
+        VoiceRig expected (c.playsLike);
+        const auto a = equation.renderSpan (3);
+        const auto b = expected.renderSpan (3);
+        for (size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR (a[i], b[i], 1e-6) << "sample " << i;
+    }
+}
+
+TEST (GestureAudioSource, BadEquationIsSilentAndSaysWhy)
+{
+    for (const auto* text : { "sin(x", "nonsense(x)", "x +", "y * 2" })
+    {
+        SCOPED_TRACE (text);
+        VoiceRig rig ("Basic\\Expr.txt", text);
+
+        EXPECT_TRUE (rig.voice.getEquationError().contains ("cannot be used"));
+        EXPECT_TRUE (rig.voice.getEquationError().contains (text));
+        EXPECT_EQ (peak (rig.renderSpan (3)), 0.0f);
+    }
+}
+
+TEST (GestureAudioSource, EquationValuesThatAreNotFiniteBecomeSilence)
+{
+    for (const auto* text : { "1/(x-x)", "infinity", "sqrt(-1)", "1e300*(x+1)", "log(x)" })
+    {
+        SCOPED_TRACE (text);
+        VoiceRig rig ("Basic\\Expr.txt", text);
+        EXPECT_TRUE (rig.voice.getEquationError().isEmpty());
+
+        const auto x = rig.renderSpan (3);
+        for (auto v : x)
+            ASSERT_TRUE (std::isfinite (v));
+    }
+}
+
+TEST (GestureAudioSource, ExtremePitchesStayBoundedAndFinite)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    for (const auto* file : { "Basic\\Saw.txt", "Basic\\Sine.txt" })
+    {
+        for (const auto pitch : { -1000.0, 135.0, 200.0, 1.0e4, nan })
+        {
+            SCOPED_TRACE (juce::String (file) + " at " + juce::String (pitch));
+            VoiceRig rig (file);
+            const auto x = rig.renderSpan (8, pitch);
+            for (auto v : x)
+                ASSERT_TRUE (std::isfinite (v));
+            EXPECT_LE (peak (x), 0.2f + 1e-6f);
+        }
+    }
+}
+
+TEST (GestureAudioSource, NewSpanRampsFromZeroAndGlidesUpToThePitch)
+{
+    VoiceRig rig ("Basic\\Sine.txt");
+    const auto first = rig.render (0.5);
+
+    // The onset ramp starts at 0, and the glide from 1 Hz gives barely two periods in the block.
+    EXPECT_EQ (first.getSample (0, 0), 0.0f);
+    for (int k = 0; k < blockSize; ++k)
+        ASSERT_LE (std::abs (first.getSample (0, k)), 0.1f * (float) k / blockSize + 1e-6f);
+    EXPECT_LT (frequencyByZeroCrossings (channelSamples (first, 0), rate), 300.0);
+
+    EXPECT_NEAR (frequencyByZeroCrossings (rig.renderSpan (8), rate), 440.0, 0.2);
+
+    // A pitch change glides linearly over the next block, then holds.
+    const auto glide = channelSamples (rig.render (0.5, a4 + 12.0), 0);
+    const auto firstHalf = frequencyByZeroCrossings ({ glide.begin(), glide.begin() + 256 }, rate);
+    const auto secondHalf = frequencyByZeroCrossings ({ glide.begin() + 256, glide.end() }, rate);
+    EXPECT_GT (firstHalf, 460.0);
+    EXPECT_LT (firstHalf, secondHalf);
+    EXPECT_LT (secondHalf, 870.0);
+    EXPECT_NEAR (frequencyByZeroCrossings (rig.renderSpan (8, a4 + 12.0), rate), 880.0, 0.5);
+}
+
+TEST (GestureAudioSource, GainFollowsTheFadeRules)
+{
+    const struct
+    {
+        const char* name;
+        double previousT, t, lengthSeconds;
+        float startGain, endGain;
+    } cases[] = {
+        { "middle",                     0.5,  0.5,   10.0, 1.0f, 1.0f },
+        { "first 1 %",                  0.5,  0.005, 10.0, 1.0f, 0.5f },
+        { "last 1 %",                   0.5,  0.995, 10.0, 1.0f, 0.5f },
+        { "block reaches the end",      0.5,  0.995, 1.0,  1.0f, 0.0f },  // before the 1 % rule
+        { "end exactly",                0.5,  1.0,   10.0, 1.0f, 0.0f },
+        { "onset ignores the 1 % rule", -1.0, 0.005, 10.0, 0.0f, 1.0f },
+        { "start exactly",              -1.0, 0.0,   10.0, 0.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig ("Basic\\Square.txt");
+        rig.render (0.5);
+        rig.render (c.previousT);
+        rig.voice.setCueLength (c.lengthSeconds);
+        const auto block = rig.render (c.t);
+
+        EXPECT_NEAR (gainOf (block, 0), c.startGain, 1e-5);
+        EXPECT_NEAR (gainOf (block, blockSize - 1), c.startGain + (c.endGain - c.startGain) * (blockSize - 1) / blockSize, 1e-5);
+        EXPECT_NEAR (gainOf (block, blockSize / 2), (c.startGain + c.endGain) / 2, 1e-5);
+    }
+}
+
+TEST (GestureAudioSource, LeavingTheSpanGivesAShortTailOnlyInsideTheRegion)
+{
+    const struct { const char* name; float amplitude; bool clearFade; bool tail; } cases[] = {
+        { "audible",            0.5f,   false, true },
+        { "at the threshold",   0.001f, false, false },
+        { "fade cleared",       1.0f,   true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig ("Basic\\Square.txt");
+        rig.renderSpan (2, a4, c.amplitude);
+        if (c.clearFade)
+            rig.voice.clearFade();
+
+        // The block's region lies between guard samples that must keep their value.
+        juce::AudioBuffer<float> buffer (2, blockSize + 200);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 7.0f, buffer.getNumSamples());
+
+        rig.voice.setHandOver (a4, c.amplitude, 1.5);
+        rig.voice.getNextAudioBlock ({ &buffer, 100, blockSize });
+
+        for (int i = 0; i < 100; ++i)
+            ASSERT_TRUE (buffer.getSample (0, i) == 7.0f && buffer.getSample (1, blockSize + 100 + i) == 7.0f);
+
+        for (int k = 0; k < blockSize; ++k)
+        {
+            const auto v = std::abs (buffer.getSample (0, 100 + k));
+            if (k >= 64 || ! c.tail)
+                ASSERT_EQ (v, 0.0f) << k;
+            else
+                ASSERT_NEAR (v, 0.1f * c.amplitude * (1.0f - k / 64.0f), 1e-6f) << k;
+        }
+
+        EXPECT_EQ (peak (channelSamples (rig.render (1.5), 0)), 0.0f);
+    }
+}
+
+TEST (GestureAudioSource, ResetPlaybackStartsAfresh)
+{
+    VoiceRig rig ("Basic\\Square.txt");
+    rig.renderSpan (4);
+    rig.voice.resetPlayback();
+
+    const auto block = rig.render (0.5);
+    EXPECT_EQ (block.getSample (0, 0), 0.0f);  // onset ramp again
+    EXPECT_LT (block.getSample (0, 1), 0.0f);  // phase 0: the square's lower half
+}
+
+TEST (GestureAudioSource, VoicesWithoutAnOscillatorClearTheirBlock)
+{
+    juce::ThreadPool pool (1);
+    AudioMosaic::Ptr mosaic (new AudioMosaic ("missing.wav", nullptr, pool, rate));
+
+    for (const auto* method : { "ResynthFromSampleV2", "SomethingElse" })
+    {
+        SCOPED_TRACE (method);
+        GestureAudioSource voice (method, "sound.wav", {});
+        voice.prepareToPlay (blockSize, rate);
+        voice.setCueLength (1.0);
+        voice.setAudioMosaic (mosaic);
+        EXPECT_EQ (voice.getAudioMosaic(), mosaic);
+
+        // In a mixer the block holds another voice's sound: it must not be left as it was.
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.3f, blockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.3f, blockSize);
+        voice.setHandOver (a4, 1.0, 0.5);
+        voice.getNextAudioBlock ({ &block, 0, blockSize });
+        EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+    }
+}
+
+TEST (GestureAudioSource, RendersIntoAMonoBlock)
+{
+    VoiceRig rig ("Basic\\Sine.txt");
+    rig.render (0.5, a4, 1.0, 1);
+    EXPECT_NEAR (rig.render (0.5, a4, 1.0, 1).getMagnitude (0, 0, blockSize), 0.1f, 1e-3f);
+}
+
+TEST (GestureAudioSource, GestureVoiceTimesItsEndByTheGestureAndFallsSilentWithoutIt)
+{
+    juce::ValueTree tree (IDs::Gesture);
+    tree.setProperty (IDs::GestureSynthMethod, "BasicOscillator", nullptr);
+    tree.setProperty (IDs::OriginalFile, "Basic/Square.txt", nullptr);
+    tree.setProperty (IDs::CueLength, 1.0, nullptr);
+    auto gesture = std::make_unique<Gesture> (tree);
+
+    GestureAudioSource voice (*gesture);
+    voice.prepareToPlay (blockSize, rate);
+    voice.setCueLength (100.0);  // ignored: the gesture's own length counts
+    EXPECT_EQ (voice.getWaveformKind(), GestureAudioSource::square);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    const auto render = [&] (double t)
+    {
+        voice.setHandOver (a4, 1.0, t);
+        voice.getNextAudioBlock ({ &block, 0, blockSize });
+    };
+
+    render (0.5);
+    render (0.5);
+    render (0.995);  // within the last block of a 1 s gesture: ramps to 0
+    EXPECT_NEAR (gainOf (block, blockSize - 1), 1.0f / blockSize, 1e-5);
+
+    render (0.5);
+    gesture.reset();
+    render (0.5);
+    render (0.5);
+    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+}

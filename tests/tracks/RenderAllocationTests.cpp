@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/AllocationCounter.h"
+#include "engine/AudioMeasures.h"
+#include "engine/GestureAudioSource.h"
+#include "engine/HelperTone.h"
+#include "tracks/AudioTrack.h"
+#include "tracks/InternalPluginFormat.h"
+#include "tracks/MixTableAudio.h"
+#include "tracks/TrackTestDoubles.h"
+
+using namespace track_doubles;
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> internalPlugin (InternalPluginFormat& format, const char* name)
+{
+    juce::PluginDescription description;
+    description.name = name;
+    juce::String error;
+    return format.createInstanceFromDescription (description, 48000.0, 512, error);
+}
+} // namespace
+
+TEST (RenderAllocations, NoneAfterWarmUpInAnyRender)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    {
+        ScopedAllocationCount probe;
+        juce::AudioBuffer<float> buffer (2, 64);
+        auto boxed = std::make_unique<int> (1);
+        ASSERT_GE (probe.get(), 2) << "the counter must see JUCE buffers and operator new";
+    }
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    // Two tracks, one with every built-in processor in its chain, and voices of every kind.
+    InternalPluginFormat format;
+    MixTableAudio mix;
+    AudioTrack plain, processed;
+    wireTrack (plain);
+    wireTrack (processed, internalPlugin (format, "Gain PlugIn"), internalPlugin (format, "Reverb"),
+               internalPlugin (format, "NoiseGate"), internalPlugin (format, "Surround PlugIn"));
+    mix.addInput (&plain);
+    mix.addInput (&processed);
+    mix.prepareToPlay (rate, blockSize);
+
+    juce::OwnedArray<GestureAudioSource> voices;
+    const char* files[] = { "Basic\\Sine.txt", "Basic\\Saw.txt", "Basic\\Square.txt", "Basic\\Expr.txt" };
+    for (int i = 0; i < 64; ++i)
+    {
+        auto* voice = voices.add (new GestureAudioSource ("BasicOscillator", files[i % 4], i % 4 == 3 ? "sin(x)*0.5+sin(2*x)*0.25" : ""));
+        voice->setCueLength (0.5 + 0.01 * i);
+        (i % 2 == 0 ? plain : processed).addSource (voice);
+    }
+
+    HelperTone tone;
+    tone.prepareToPlay (blockSize, rate);
+    tone.start (440.0, 0.2f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto renderBlock = [&] (int index)
+    {
+        // Local times sweep through and past every span: onsets, glides, fades and tails.
+        for (int v = 0; v < voices.size(); ++v)
+            voices[v]->setHandOver (50.0 + (index + v) % 40, 0.5, std::fmod (index * 0.013 + v * 0.1, 1.6) - 0.3);
+
+        if (index % 97 == 0)
+            tone.setFrequency (300.0 + index % 500);
+
+        mix.processBlock (block, midi);
+        tone.getNextAudioBlock ({ &block, 0, blockSize });
+    };
+
+    for (int i = 0; i < 200; ++i)
+        renderBlock (i);
+
+    long allocations = 0;
+    {
+        ScopedAllocationCount counter;
+        for (int i = 200; i < 3200; ++i)
+            renderBlock (i);
+        allocations = counter.get();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (audio_measures::allFinite (block));
+
+    plain.removeAllSources();
+    processed.removeAllSources();
+}
