@@ -218,7 +218,10 @@ void AudioMediator::removeAllGestures()
     gestureNames.clear();
 
     if (auto* player = ScribtoneApp::getSoundsPlayer())
+    {
+        player->removeAllSources();
         player->setPolyphony (1);
+    }
 
     sendChangeMessage();
 }

@@ -5,6 +5,8 @@
 #include "document/AudioMediator.h"
 #include "document/DisplayStyle.h"
 #include "document/ResourceFolders.h"
+#include "engine/GestureAudioSource.h"
+#include "engine/SoundsPlayer.h"
 
 #include <cmath>
 
@@ -286,18 +288,55 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
 //==============================================================================
 void Gesture::attachVoice()
 {
+    auto* player = ScribtoneApp::getSoundsPlayer();
+    if (player == nullptr)
+        return;
+
+    auto voice = std::make_unique<GestureAudioSource> (*this);
+    voice->setAudioMosaic (audioMosaic);
+    source = voice.get();
+    player->addSource (voice.release(), this);
 }
 
 void Gesture::detachVoice()
 {
+    if (auto* player = ScribtoneApp::getSoundsPlayer(); player != nullptr && source != nullptr)
+        player->removeSource (source);
+
+    source = nullptr;
 }
 
 void Gesture::assignTrack (int trackIndex, bool applyToSelection)
 {
-    // The canvas's lasso selection comes with the canvas; until then a gesture is assigned alone.
-    juce::ignoreUnused (applyToSelection);
+    juce::Array<Gesture*> gestures;
+    if (auto* hub = ScribtoneApp::getAudioMediator(); hub != nullptr && applyToSelection)
+        gestures = hub->getSelectedGestures();
+    if (gestures.isEmpty())
+        gestures.add (this);
 
-    write (state, IDs::AssignedTrack, trackIndex);
+    auto* player = ScribtoneApp::getSoundsPlayer();
+    auto* graph = player != nullptr ? player->getTrackGraph (trackIndex) : nullptr;
+
+    for (auto* gesture : gestures)
+    {
+        // A track that does not exist takes no voice; the number is kept all the same, so the
+        // gesture finds its track once it is made.
+        if (graph != nullptr && gesture->source != nullptr)
+            player->moveSourceToTrack (gesture->source, graph);
+
+        gesture->write (gesture->state, IDs::AssignedTrack, trackIndex);
+    }
+}
+
+void Gesture::followAssignedTrack()
+{
+    // Undo and redo of a track assignment move the voice back with the number.
+    const int trackIndex = (int) state.getProperty (IDs::AssignedTrack, 0);
+    auto* player = ScribtoneApp::getSoundsPlayer();
+
+    if (player != nullptr && source != nullptr && trackIndex != getAssignedTrackIndex())
+        if (auto* graph = player->getTrackGraph (trackIndex))
+            player->moveSourceToTrack (source, graph);
 }
 
 int Gesture::getGroup() const
@@ -326,6 +365,9 @@ void Gesture::setAudioMosaic (AudioMosaic::Ptr newSample)
         audioMosaic->removeChangeListener (this);
 
     audioMosaic = newSample;
+
+    if (source != nullptr)
+        source->setAudioMosaic (newSample);
 }
 
 //==============================================================================
@@ -665,6 +707,10 @@ void Gesture::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     else if (property == IDs::OriginalFile)
     {
         rebindSample();
+    }
+    else if (property == IDs::AssignedTrack)
+    {
+        followAssignedTrack();
     }
 
     if (boundsChanged)

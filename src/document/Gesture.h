@@ -193,6 +193,7 @@ private:
     void rebindSample();
     void attachVoice();
     void detachVoice();
+    void followAssignedTrack();
 
     /** Re-reads a curve whose stored points changed (an edit, undo or redo). */
     void curveChildChanged (const juce::ValueTree& changed);

@@ -1,23 +1,168 @@
 #include "engine/SoundsPlayer.h"
 
+#include "document/Gesture.h"
+
 SoundsPlayer::SoundsPlayer (juce::AudioDeviceManager& dm, juce::AudioPluginFormatManager& fm)
     : deviceManager (dm), formatManager (fm)
 {
 }
 
-SoundsPlayer::~SoundsPlayer() = default;
+SoundsPlayer::~SoundsPlayer()
+{
+    mixGraph.removeAllInputs();
+
+    // The gestures outlive the engine at shutdown: they must not reach for their deleted voices.
+    for (auto& voice : voices)
+        if (auto* gesture = voice.gesture.get())
+            gesture->forgetSource();
+}
 
 void SoundsPlayer::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
 {
     blockSize = samplesPerBlockExpected;
     sampleRate = newSampleRate;
+    mixGraph.prepareToPlay (newSampleRate, samplesPerBlockExpected);
+
+    // No block renders while the device is being prepared; the lock keeps it that way.
+    const juce::ScopedLock sl (renderLock);
+    for (auto& voice : voices)
+        voice.source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 }
 
 void SoundsPlayer::releaseResources()
 {
+    mixGraph.releaseResources();
 }
 
 void SoundsPlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
     block.clearActiveBufferRegion();
+}
+
+//==============================================================================
+template <typename Item>
+void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
+{
+    if (list.size() == list.capacity())
+    {
+        // Grown outside the lock; only the moves, which allocate nothing, happen inside it.
+        std::vector<Item> larger;
+        larger.reserve (juce::jmax ((size_t) 8, list.size() * 2));
+        {
+            const juce::ScopedLock sl (renderLock);
+            for (auto& existing : list)
+                larger.push_back (std::move (existing));
+            list.swap (larger);
+        }
+        // `larger` now holds the old storage, freed here.
+    }
+
+    const juce::ScopedLock sl (renderLock);
+    list.push_back (std::move (item));
+}
+
+void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture)
+{
+    if (voice == nullptr)
+        return;
+
+    voice->prepareToPlay (getBlockSize(), getSampleRate());
+    appendUnderRenderLock (voices, Voice { std::unique_ptr<GestureAudioSource> (voice), gesture });
+}
+
+void SoundsPlayer::removeSource (GestureAudioSource* voice)
+{
+    auto found = std::find_if (voices.begin(), voices.end(), [voice] (const Voice& v) { return v.source.get() == voice; });
+    if (voice == nullptr || found == voices.end())
+        return;
+
+    // Each track's mixer guarantees that no block of it touches the voice once this returns.
+    for (auto& track : tracks)
+        track->getAudioTrack().removeSource (voice);
+
+    Voice removed;
+    {
+        const juce::ScopedLock sl (renderLock);
+        removed = std::move (*found);
+        voices.erase (found);
+    }
+
+    removed.source->releaseResources();
+    // `removed` deletes the voice here, outside the lock.
+}
+
+void SoundsPlayer::removeAllSources()
+{
+    for (auto& track : tracks)
+        track->getAudioTrack().removeAllSources();
+
+    std::vector<Voice> removed;
+    {
+        const juce::ScopedLock sl (renderLock);
+        voices.swap (removed);
+    }
+
+    for (auto& voice : removed)
+        if (auto* gesture = voice.gesture.get())
+            gesture->forgetSource();
+}
+
+void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph* graph)
+{
+    const auto isOurs = std::any_of (tracks.begin(), tracks.end(), [graph] (const auto& t) { return t.get() == graph; });
+    if (voice == nullptr || graph == nullptr || ! isOurs)
+        return;
+
+    // Off every track that holds it, whatever its gesture recorded: a saved track index may name
+    // a track that no longer exists.
+    for (auto& track : tracks)
+        track->getAudioTrack().removeSource (voice);
+
+    graph->getAudioTrack().addSource (voice);
+
+    if (auto* gesture = getGestureOf (voice))
+        gesture->setAssignedTrackIndex (graph->getTrackNumber());
+}
+
+GestureAudioSource* SoundsPlayer::getSource (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumSources()) ? voices[(size_t) index].source.get() : nullptr;
+}
+
+Gesture* SoundsPlayer::getGestureOf (const GestureAudioSource* voice) const
+{
+    for (const auto& v : voices)
+        if (v.source.get() == voice)
+            return v.gesture.get();
+
+    return nullptr;
+}
+
+bool SoundsPlayer::containsSource (const GestureAudioSource* voice) const noexcept
+{
+    return std::any_of (voices.begin(), voices.end(), [voice] (const Voice& v) { return v.source.get() == voice; });
+}
+
+//==============================================================================
+AudioTrackGraph* SoundsPlayer::addTrack (int trackNumber)
+{
+    auto graph = std::make_unique<AudioTrackGraph> (formatManager, trackNumber);
+    auto* added = graph.get();
+    appendUnderRenderLock (tracks, std::move (graph));
+    mixGraph.addInput (&added->getAudioTrack());
+    return added;
+}
+
+AudioTrackGraph* SoundsPlayer::getTrackGraph (int trackNumber) const noexcept
+{
+    for (const auto& track : tracks)
+        if (track->getTrackNumber() == trackNumber)
+            return track.get();
+
+    return nullptr;
+}
+
+AudioTrackGraph* SoundsPlayer::getTrack (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, getNumTracks()) ? tracks[(size_t) index].get() : nullptr;
 }
