@@ -2,6 +2,7 @@
 
 #include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
+#include "engine/SoundsPlayer.h"
 
 namespace
 {
@@ -21,12 +22,15 @@ struct RunningServices
 };
 } // namespace
 
-// Many gestures made at once (as an automata launch makes them) and taken back by one undo:
-// time per gesture for each half.
+// Many gestures made at once (as an automata launch makes them), each with its voice on track 0,
+// and taken back by one undo: time per gesture for each half.
 static void createAndUndoGestures (benchmark::State& state)
 {
     RunningServices services;
     auto& hub = *ScribtoneApp::getAudioMediator();
+    auto& player = *ScribtoneApp::getSoundsPlayer();
+    player.prepareToPlay (512, 48000.0);
+    player.addTrack (0);
     auto& undo = hub.getUndoManager();
     const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
     const auto count = (int) state.range (0);

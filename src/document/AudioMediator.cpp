@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 AudioMediator::AudioMediator()
     : assetManager (ZebAssetManager::getShared()),
@@ -123,14 +122,8 @@ Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array
     if (! AssetPath::existsAsFile (sound))
         return nullptr;
 
-    juce::Array<juce::Point<float>> points;
-    for (const auto& p : drawnPoints)
-        if (std::isfinite (p.x) && std::isfinite (p.y))
-            points.add (p);
-
-    // A stroke without duration (one point, or a pen that did not move in time) would divide
-    // by zero when its times are normalised and play a gesture of length 0.
-    if (points.size() < 2 || ! (points.getLast().x - points.getFirst().x > 0.0f))
+    const auto points = Gesture::usableStrokePoints (drawnPoints);
+    if (points.isEmpty())
         return nullptr;
 
     const auto portablePath = AssetPath::toPortableString (sound);

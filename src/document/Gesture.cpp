@@ -104,18 +104,29 @@ void Gesture::write (juce::ValueTree tree, const juce::Identifier& property, con
     tree.setProperty (property, value, AudioMediator::getUndoManagerForWrites());
 }
 
-void Gesture::buildFromPoints (const juce::Array<juce::Point<float>>& drawnPoints)
+juce::Array<juce::Point<float>> Gesture::usableStrokePoints (const juce::Array<juce::Point<float>>& drawnPoints)
 {
+    juce::Array<juce::Point<float>> points;
+    for (const auto& p : drawnPoints)
+        if (std::isfinite (p.x) && std::isfinite (p.y))
+            points.add (p);
+
+    // A stroke without duration (one point, or a pen that did not move in time) has no time axis
+    // to normalise onto: it would put NaN into the curve and the file, and play for no time.
+    if (points.size() < 2 || ! (points.getLast().x - points.getFirst().x > 0.0f))
+        points.clear();
+
+    return points;
+}
+
+void Gesture::buildFromPoints (const juce::Array<juce::Point<float>>& strokePoints)
+{
+    const auto drawnPoints = usableStrokePoints (strokePoints);
     if (drawnPoints.isEmpty())
         return;
 
     const float start = drawnPoints.getFirst().x;
     const float length = drawnPoints.getLast().x - start;
-
-    // A stroke without duration has no time axis to normalise onto: nothing is written, so no
-    // NaN reaches the curve or the file. The hub makes no gesture from such strokes.
-    if (! (length > 0.0f) || ! std::isfinite (length))
-        return;
 
     float low = drawnPoints.getFirst().y, high = low;
     for (const auto& p : drawnPoints)

@@ -43,7 +43,8 @@ public:
 
     /** A new oscillator gesture ("BasicOscillator") for a synthesis or custom-equation sound,
         given by its portable path text, from drawn points (time in project seconds, pitch in
-        midics) in drawing order. Its tree is new and detached; the caller appends it.
+        midics) in drawing order. Its tree is new and detached; the caller appends it. Points
+        that usableStrokePoints refuses leave cue, range and curve unwritten.
     */
     Gesture (const juce::String& soundPortablePath, const juce::Array<juce::Point<float>>& drawnPoints);
 
@@ -152,6 +153,11 @@ public:
     juce::Rectangle<int> boundsOnLayer (juce::Rectangle<float> visibleArea, int width, int height) const;
 
     static constexpr int borderSize = 10;
+
+    /** The points of a stroke that a gesture can be made from: those with finite numbers, and
+        none at all when fewer than two are left or the last is not later than the first.
+    */
+    static juce::Array<juce::Point<float>> usableStrokePoints (const juce::Array<juce::Point<float>>& drawnPoints);
 
     //==============================================================================
     /** True when the tree's type is "Gesture". */

@@ -70,10 +70,17 @@ void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture)
     appendUnderRenderLock (voices, Voice { std::unique_ptr<GestureAudioSource> (voice), gesture });
 }
 
+std::vector<SoundsPlayer::Voice>::const_iterator SoundsPlayer::findVoice (const GestureAudioSource* voice) const
+{
+    // From the newest: a voice is usually looked for right after it was added.
+    const auto found = std::find_if (voices.rbegin(), voices.rend(), [voice] (const Voice& v) { return v.source.get() == voice; });
+    return voice == nullptr || found == voices.rend() ? voices.end() : std::prev (found.base());
+}
+
 void SoundsPlayer::removeSource (GestureAudioSource* voice)
 {
-    auto found = std::find_if (voices.begin(), voices.end(), [voice] (const Voice& v) { return v.source.get() == voice; });
-    if (voice == nullptr || found == voices.end())
+    const auto found = findVoice (voice);
+    if (found == voices.end())
         return;
 
     // Each track's mixer guarantees that no block of it touches the voice once this returns.
@@ -83,8 +90,9 @@ void SoundsPlayer::removeSource (GestureAudioSource* voice)
     Voice removed;
     {
         const juce::ScopedLock sl (renderLock);
-        removed = std::move (*found);
-        voices.erase (found);
+        const auto position = voices.begin() + (found - voices.cbegin());
+        removed = std::move (*position);
+        voices.erase (position);
     }
 
     removed.source->releaseResources();
@@ -131,16 +139,13 @@ GestureAudioSource* SoundsPlayer::getSource (int index) const noexcept
 
 Gesture* SoundsPlayer::getGestureOf (const GestureAudioSource* voice) const
 {
-    for (const auto& v : voices)
-        if (v.source.get() == voice)
-            return v.gesture.get();
-
-    return nullptr;
+    const auto found = findVoice (voice);
+    return found != voices.end() ? found->gesture.get() : nullptr;
 }
 
-bool SoundsPlayer::containsSource (const GestureAudioSource* voice) const noexcept
+bool SoundsPlayer::containsSource (const GestureAudioSource* voice) const
 {
-    return std::any_of (voices.begin(), voices.end(), [voice] (const Voice& v) { return v.source.get() == voice; });
+    return findVoice (voice) != voices.end();
 }
 
 //==============================================================================

@@ -102,7 +102,7 @@ public:
     /** The gesture a voice plays, null once that gesture is gone (or for a voice not held). */
     Gesture* getGestureOf (const GestureAudioSource* voice) const;
 
-    bool containsSource (const GestureAudioSource* voice) const noexcept;
+    bool containsSource (const GestureAudioSource* voice) const;
 
     //==============================================================================
     // Tracks (message thread)
@@ -130,6 +130,7 @@ private:
 
     template <typename Item>
     void appendUnderRenderLock (std::vector<Item>& list, Item item);
+    std::vector<Voice>::const_iterator findVoice (const GestureAudioSource* voice) const;
 
     juce::AudioDeviceManager& deviceManager;
     juce::AudioPluginFormatManager& formatManager;
