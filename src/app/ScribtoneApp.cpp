@@ -4,6 +4,7 @@
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
 #include "engine/SoundsPlayer.h"
+#include "tracks/InternalPluginFormat.h"
 
 #include <iostream>
 
@@ -49,10 +50,12 @@ void ScribtoneApp::createServices()
     deviceManager.initialise (1, 2, nullptr, true);
 
     formatManager.addFormat (new juce::VST3PluginFormat());
+    formatManager.addFormat (new InternalPluginFormat());
 
     displayStyle = std::make_unique<DisplayStyle>();
     audioMediator = std::make_unique<AudioMediator>();
     soundsPlayer = std::make_unique<SoundsPlayer> (deviceManager, formatManager);
+    soundsPlayer->setInternalPluginDescriptions (InternalPluginFormat().getAllTypes());
 }
 
 void ScribtoneApp::destroyServices()

@@ -6,6 +6,7 @@
 #include "engine/SoundsPlayer.h"
 #include "support/ScopedInstallFolder.h"
 #include "support/TestApplication.h"
+#include "tracks/InternalPluginFormat.h"
 
 TEST (UserLocale, LanguageCodeOfLocale)
 {
@@ -57,7 +58,12 @@ TEST (ScribtoneApp, ServicesAreReachableThroughTheGetters)
         ScribtoneApp::setCurrentTool (17); // stored as given
         EXPECT_EQ (ScribtoneApp::getCurrentTool(), 17);
 
-        EXPECT_EQ (ScribtoneApp::getPluginFormatManager().getFormat (0)->getName(), "VST3");
+        auto& formats = ScribtoneApp::getPluginFormatManager();
+        ASSERT_EQ (formats.getNumFormats(), 2);
+        EXPECT_EQ (formats.getFormat (0)->getName(), "VST3");
+        EXPECT_EQ (formats.getFormat (1)->getName(), "Internal");
+        EXPECT_EQ (ScribtoneApp::getSoundsPlayer()->getInternalPluginDescriptions().size(),
+                   InternalPluginFormat().getAllTypes().size());
 
         // no sound card here: that is a normal state
         EXPECT_EQ (ScribtoneApp::getSoundsPlayer()->getSampleRate(), 0.0);
