@@ -37,6 +37,11 @@ public:
     ~AudioMosaic() override;
 
     int getAnalysisState() const noexcept { return analysisState.load(); }
+
+    /** Publishes the analysis's progress; the pitch curve must be complete before the state
+        becomes Analysed. The change message that announces the end is the caller's to send.
+    */
+    void setAnalysisState (AnalysisState newState) noexcept { analysisState = newState; }
     bool isAnalysed() const noexcept { return getAnalysisState() == Analysed; }
 
     juce::String getName() const { return name; }

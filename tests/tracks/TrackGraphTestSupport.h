@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 #include "tracks/AudioTrackGraph.h"
+#include "tracks/FilterGraphFormat.h"
 #include "tracks/InternalPluginFormat.h"
 
 #include <functional>
@@ -41,6 +42,22 @@ inline bool waitForNodes (AudioTrackGraph& graph, int count)
     const auto reached = pumpUntil ([&] { return graph.getAudioTrack().getNumNodes() >= count; });
     pumpMessages (30);
     return reached && graph.getAudioTrack().getNumNodes() == count;
+}
+
+/** The length of a new track's chain here: input, output and the factory plug-ins installed
+    (a sanitizer build has none). */
+inline int defaultChainLength()
+{
+    int length = 2;
+    for (auto name : { "GainPlugin.vst3", "PanPlugin.vst3" })
+        length += FilterGraphFormat::getPlatformPluginsFolder().getChildFile (name).isDirectory() ? 1 : 0;
+    return length;
+}
+
+/** Waits until the default chain of a new graph is complete. */
+inline bool waitForDefaultChain (AudioTrackGraph& graph)
+{
+    return waitForNodes (graph, defaultChainLength()) && graph.getChainOrder().size() == defaultChainLength();
 }
 
 /** A graph with its default chain in place; `onWarning` records instead of showing a box. */
