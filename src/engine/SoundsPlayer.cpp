@@ -1,10 +1,29 @@
 #include "engine/SoundsPlayer.h"
 
+#include "app/ScribtoneApp.h"
+#include "canvas/ParamEnvelopeEditor.h"
+#include "document/AudioMediator.h"
 #include "document/Gesture.h"
+#include "engine/AudioExportFile.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double fadeInSeconds = 0.001;
+
+    // Rendering without an audio device (an export on a machine without a sound card).
+    constexpr double offlineSampleRate = 48000.0;
+    constexpr int offlineBlockSize = 512;
+}
 
 SoundsPlayer::SoundsPlayer (juce::AudioDeviceManager& dm, juce::AudioPluginFormatManager& fm)
-    : deviceManager (dm), formatManager (fm)
+    : deviceManager (dm), formatManager (fm), helperTone (std::make_unique<HelperTone>())
 {
+    loadKnownPluginList();
+
+    if (auto* hub = ScribtoneApp::getAudioMediator())
+        setParameterCurves (&hub->getParamEditors(), &hub->getParamEditorsLock());
 }
 
 SoundsPlayer::~SoundsPlayer()
@@ -22,21 +41,270 @@ void SoundsPlayer::prepareToPlay (int samplesPerBlockExpected, double newSampleR
     blockSize = samplesPerBlockExpected;
     sampleRate = newSampleRate;
     mixGraph.prepareToPlay (newSampleRate, samplesPerBlockExpected);
+    helperTone->prepareToPlay (samplesPerBlockExpected, newSampleRate);
+
+    juce::AudioBuffer<float> preparedMix (2, juce::jmax (0, samplesPerBlockExpected));
 
     // No block renders while the device is being prepared; the lock keeps it that way.
     const juce::ScopedLock sl (renderLock);
+    std::swap (mixBuffer, preparedMix);
+
     for (auto& voice : voices)
         voice.source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 }
 
 void SoundsPlayer::releaseResources()
 {
+    helperTone->releaseResources();
     mixGraph.releaseResources();
 }
 
 void SoundsPlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
+    const juce::ScopedLock sl (renderLock);
+
+    // An export renders on the message thread; the device hears silence until the file is written.
+    if (playState.load() == exporting)
+    {
+        block.clearActiveBufferRegion();
+        return;
+    }
+
+    renderBlock (block);
+}
+
+void SoundsPlayer::renderBlock (const juce::AudioSourceChannelInfo& block)
+{
+    if (block.buffer == nullptr || block.numSamples <= 0)
+        return;
+
     block.clearActiveBufferRegion();
+    const auto state = playState.load();
+
+    if (state == toneOnly || state == playingWithTone)
+        helperTone->getNextAudioBlock (block);
+
+    const auto rate = sampleRate.load();
+    const auto pieceLength = mixBuffer.getNumSamples();
+
+    if (state == stopped || state == toneOnly || rate <= 0.0 || pieceLength == 0)
+    {
+        previousState = state;
+        return;
+    }
+
+    const auto advances = state == playing || state == exporting || state == playingWithTone;
+
+    for (int done = 0; done < block.numSamples; done += pieceLength)
+    {
+        const auto length = juce::jmin (pieceLength, block.numSamples - done);
+        const auto time = (double) playPosition.load() / rate;
+
+        handOverToVoices (time);
+        applyParameterCurves (time);
+        mixInto (*block.buffer, block.startSample + done, length);
+
+        if (advances)
+            playPosition.fetch_add (length);
+    }
+
+    if (state == playing && previousState != playing)
+        fadeIn (block);
+
+    previousState = state;
+}
+
+void SoundsPlayer::handOverToVoices (double time) noexcept
+{
+    // The divisor is never below 1: a voice can render before the document recounts.
+    const auto scale = (muted.load() ? 0.0f : 1.0f) / (float) juce::jmax (1, polyphony.load());
+
+    for (auto& voice : voices)
+    {
+        const auto* gesture = voice.gesture.get();
+        if (gesture == nullptr)
+            continue;
+
+        // A gesture without length, or with a time that is not a number, is outside its span.
+        const auto length = gesture->getCueLength();
+        auto localTime = length > 0.0 ? (time - gesture->getCueTime()) / length : -1.0;
+        if (! std::isfinite (localTime))
+            localTime = -1.0;
+
+        const auto amplitude = gesture->getAmplitudeAt (localTime) * scale;
+        const auto pitch = gesture->getPitchAt (localTime);
+        voice.source->setHandOver (pitch, amplitude, localTime);
+    }
+}
+
+void SoundsPlayer::applyParameterCurves (double time) noexcept
+{
+    if (parameterCurves == nullptr || parameterCurvesLock == nullptr)
+        return;
+
+    // The document changes its curve list only by swapping in one built beforehand.
+    const juce::ScopedLock sl (*parameterCurvesLock);
+
+    for (auto* curve : *parameterCurves)
+    {
+        const auto address = curve->getAddress();
+        const auto value = curve->getValueAt (time);
+
+        // The first track with the curve's number; a curve naming no track or node does nothing.
+        for (auto& track : tracks)
+        {
+            if (track->getTrackNumber() == address.trackNumber)
+            {
+                track->setParameterForRender (address.nodeId, address.parameterIndex, (float) value);
+                break;
+            }
+        }
+    }
+}
+
+void SoundsPlayer::mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples)
+{
+    // A view of the mix buffer as long as this piece; cleared, because the mix graph leaves a
+    // block untouched when no track is in the mix.
+    juce::AudioBuffer<float> mix (mixBuffer.getArrayOfWritePointers(), mixBuffer.getNumChannels(), numSamples);
+    mix.clear();
+    mixGraph.processBlock (mix, noMidi);
+
+    if (mix.hasBeenCleared())
+        return;
+
+    if (block.getNumChannels() == 1)
+    {
+        block.addFrom (0, startSample, mix, 0, 0, numSamples, 0.5f);
+        block.addFrom (0, startSample, mix, 1, 0, numSamples, 0.5f);
+        return;
+    }
+
+    for (int channel = 0; channel < juce::jmin (2, block.getNumChannels()); ++channel)
+        block.addFrom (channel, startSample, mix, channel, 0, numSamples);
+}
+
+void SoundsPlayer::fadeIn (const juce::AudioSourceChannelInfo& block) const
+{
+    const auto rampLength = juce::jmin (block.numSamples, juce::jmax (1, juce::roundToInt (sampleRate.load() * fadeInSeconds)));
+
+    for (int channel = 0; channel < block.buffer->getNumChannels(); ++channel)
+        block.buffer->applyGainRamp (channel, block.startSample, rampLength, 0.0f, 1.0f);
+}
+
+//==============================================================================
+void SoundsPlayer::setPlayState (int newState)
+{
+    playState = newState;
+
+    if (newState == stopped)
+    {
+        // The render no longer touches the mix once it sees the stop.
+        mixGraph.reset();
+        resetVoices (false);
+    }
+    else if (newState == playing)
+    {
+        resetVoices (true);
+    }
+}
+
+void SoundsPlayer::stopAndRewind (int seconds)
+{
+    setPlayState (stopped);
+    setPlayTimeSeconds (juce::jmax (0, seconds));
+}
+
+bool SoundsPlayer::isPlaying() const noexcept
+{
+    const auto state = getPlayState();
+    return state == playing || state == playingWithTone;
+}
+
+double SoundsPlayer::getPlayTimeSeconds() const noexcept
+{
+    const auto rate = getSampleRate();
+    return rate > 0.0 ? (double) getPlayPosition() / rate : 0.0;
+}
+
+void SoundsPlayer::setPlayTimeSeconds (double seconds) noexcept
+{
+    if (std::isfinite (seconds))
+        setPlayPosition ((juce::int64) (seconds * getSampleRate()));
+}
+
+void SoundsPlayer::getGesturesTimeRange (double& start, double& end) const
+{
+    start = end = 0.0;
+    bool first = true;
+
+    for (const auto& voice : voices)
+    {
+        if (const auto* gesture = voice.gesture.get())
+        {
+            const auto cue = gesture->getCueTime();
+            const auto last = cue + juce::jmax (0.0, gesture->getCueLength());
+            start = first ? cue : juce::jmin (start, cue);
+            end = first ? last : juce::jmax (end, last);
+            first = false;
+        }
+    }
+}
+
+void SoundsPlayer::resetVoices (bool startAfresh)
+{
+    // Requests that each voice applies at the start of its next block.
+    for (auto& voice : voices)
+    {
+        if (startAfresh)
+            voice.source->resetPlayback();
+        else
+            voice.source->clearFade();
+    }
+}
+
+//==============================================================================
+void SoundsPlayer::startHelperTone (double frequency, double level)
+{
+    helperTone->start (frequency, (float) level);
+    playState = isPlaying() ? playingWithTone : toneOnly;
+}
+
+void SoundsPlayer::stopHelperTone()
+{
+    helperTone->stop();
+}
+
+void SoundsPlayer::setHelperToneFrequency (double frequency)
+{
+    helperTone->setFrequency (frequency);
+}
+
+//==============================================================================
+void SoundsPlayer::setInternalPluginDescriptions (const juce::Array<juce::PluginDescription>& descriptions)
+{
+    internalPluginDescriptions = descriptions;
+
+    for (const auto& description : descriptions)
+        knownPlugins.addType (description);
+}
+
+void SoundsPlayer::loadKnownPluginList()
+{
+    if (ScribtoneApp::getApp() != nullptr)
+        if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
+            if (auto saved = juce::parseXML (settings->getValue ("pluginList")))
+                knownPlugins.recreateFromXml (*saved);
+
+    for (const auto& description : internalPluginDescriptions)
+        knownPlugins.addType (description);
+}
+
+void SoundsPlayer::setParameterCurves (const juce::OwnedArray<ParamEnvelopeEditor>* curves, const juce::CriticalSection* curvesLock)
+{
+    const juce::ScopedLock sl (renderLock);
+    parameterCurves = curves;
+    parameterCurvesLock = curvesLock;
 }
 
 //==============================================================================
@@ -151,11 +419,38 @@ bool SoundsPlayer::containsSource (const GestureAudioSource* voice) const
 //==============================================================================
 AudioTrackGraph* SoundsPlayer::addTrack (int trackNumber)
 {
-    auto graph = std::make_unique<AudioTrackGraph> (formatManager, trackNumber);
+    auto graph = std::make_unique<AudioTrackGraph> (formatManager, trackNumber, &knownPlugins);
     auto* added = graph.get();
     appendUnderRenderLock (tracks, std::move (graph));
     mixGraph.addInput (&added->getAudioTrack());
     return added;
+}
+
+void SoundsPlayer::removeTrack (AudioTrackGraph* graph)
+{
+    const auto found = std::find_if (tracks.begin(), tracks.end(), [graph] (const auto& t) { return t.get() == graph; });
+    if (graph == nullptr || found == tracks.end())
+        return;
+
+    // The mix has no removal of one input: it is emptied, and the other tracks come back.
+    mixGraph.removeAllInputs();
+
+    std::unique_ptr<AudioTrackGraph> removed;
+    {
+        const juce::ScopedLock sl (renderLock);
+        removed = std::move (*found);
+        tracks.erase (found);
+    }
+
+    for (auto& track : tracks)
+        mixGraph.addInput (&track->getAudioTrack());
+
+    // `removed` goes here, out of every block's reach; its track lets go of its voices.
+}
+
+void SoundsPlayer::removeAllTracksFromMix()
+{
+    mixGraph.removeAllInputs();
 }
 
 AudioTrackGraph* SoundsPlayer::getTrackGraph (int trackNumber) const noexcept
@@ -170,4 +465,155 @@ AudioTrackGraph* SoundsPlayer::getTrackGraph (int trackNumber) const noexcept
 AudioTrackGraph* SoundsPlayer::getTrack (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, getNumTracks()) ? tracks[(size_t) index].get() : nullptr;
+}
+
+//==============================================================================
+juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeconds)
+{
+    setPlayState (exporting);
+
+    // Waits for the device's block in flight; every later device block sees the export and
+    // stays silent.
+    {
+        const juce::ScopedLock sl (renderLock);
+    }
+
+    const auto finishWith = [this] (juce::Result result)
+    {
+        setPlayState (stopped);
+        return result;
+    };
+
+    // A sample gesture is silent until its analysis is done, and the busy message thread could
+    // not finish it: the file would lack sounds that playback has.
+    if (hasSoundsBeingAnalysed())
+        return finishWith (juce::Result::fail (TRANS ("Some sounds are still being analysed. Export again once they are ready.")));
+
+    if (deviceManager.getCurrentAudioDevice() == nullptr || getSampleRate() <= 0.0 || getBlockSize() <= 0)
+        prepareToPlay (offlineBlockSize, offlineSampleRate);
+
+    const auto rate = getSampleRate();
+    const auto block = getBlockSize();
+
+    AudioExportFile output (file, rate);
+    if (output.getStatus().failed())
+        return finishWith (output.getStatus());
+
+    double start = 0.0, end = 0.0;
+    getGesturesTimeRange (start, end);
+
+    // The same piece gives the same file: voices start afresh, the plug-ins start from the
+    // parameter values of the first block.
+    const auto startTime = std::isfinite (startSeconds) ? juce::jmax (0.0, (double) startSeconds) : 0.0;
+    resetVoices (true);
+    setPlayPosition ((int) (startTime * rate));
+    {
+        const juce::ScopedLock sl (renderLock);
+        applyParameterCurves (startTime);
+    }
+    mixGraph.reset();
+
+    juce::AudioBuffer<float> buffer (2, block);
+    bool written = true;
+
+    while (written && end * rate > (double) getPlayPosition())
+    {
+        {
+            const juce::ScopedLock sl (renderLock);
+            renderBlock ({ &buffer, 0, block });
+        }
+
+        written = output.write (buffer, block);
+    }
+
+    setPlayState (stopped);
+    sendChangeMessage();
+
+    return output.finish();
+}
+
+bool SoundsPlayer::hasSoundsBeingAnalysed() const
+{
+    for (const auto& voice : voices)
+    {
+        if (voice.gesture.get() == nullptr)
+            continue;
+
+        if (const auto sample = voice.source->getAudioMosaic())
+        {
+            const auto state = sample->getAnalysisState();
+            if (state != AudioMosaic::Analysed && state != AudioMosaic::Failed)
+                return true;
+        }
+    }
+
+    return false;
+}
+
+//==============================================================================
+void SoundsPlayer::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ playCommand, stopCommand, returnCommand, recordCommand, muteCommand });
+}
+
+void SoundsPlayer::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    const juce::String category ("play");
+
+    switch (commandID)
+    {
+        case playCommand:
+            result.setInfo (TRANS ("Play"), "Start playback", category, 0);
+            result.addDefaultKeypress (juce::KeyPress::spaceKey, juce::ModifierKeys::noModifiers);
+            break;
+
+        case stopCommand:
+            result.setInfo (TRANS ("Stop"), "Stop playback", category, 0);
+            break;
+
+        case returnCommand:
+            result.setInfo ("Return", "Set playhead to start", category, 0);
+            result.addDefaultKeypress (juce::KeyPress::returnKey, juce::ModifierKeys::noModifiers);
+            break;
+
+        case recordCommand:
+            result.setInfo (TRANS ("Record"), "Start recording", category, 0);
+            result.addDefaultKeypress ('r', juce::ModifierKeys::noModifiers);
+            break;
+
+        case muteCommand:
+            result.setInfo ("'M' Key' pressed", "Mute Audio", category, 0);
+            result.addDefaultKeypress ('m', juce::ModifierKeys::noModifiers);
+            break;
+
+        default:
+            if (auto* app = ScribtoneApp::getApp())
+                app->getCommandInfo (commandID, result);
+            break;
+    }
+}
+
+bool SoundsPlayer::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case playCommand:
+            // The key toggles; the menu item and the button always start playing afresh.
+            if (info.invocationMethod == InvocationInfo::fromKeyPress && isPlaying())
+                setPlayState (stopped);
+            else
+                setPlayState (playing);
+            break;
+
+        case stopCommand:    setPlayState (stopped); break;
+        case returnCommand:  setPlayPosition (0); break;
+        case muteCommand:    setMuted (! isMuted()); break;
+
+        // Recording is started from the tool bar, which owns the recorder.
+        case recordCommand:
+        default:
+            break;
+    }
+
+    return true;
 }

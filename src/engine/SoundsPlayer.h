@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/GestureAudioSource.h"
+#include "engine/HelperTone.h"
 #include "tracks/AudioTrackGraph.h"
 #include "tracks/MixTableAudio.h"
 
@@ -12,12 +13,19 @@
 #include <vector>
 
 class Gesture;
+class ParamEnvelopeEditor;
 
 /** The sound engine: transport, voices, track graphs and the mix graph. The application creates
     it once, after the document hub, and deletes it before the hub.
 
-    The transport state, play position and polyphony are shared with the audio thread and are
-    atomics.
+    Every block it turns the document into sound: it hands each voice its gesture's pitch,
+    amplitude and local time at the play time, sets the plug-in parameters that follow a curve,
+    and lets the mix graph render every track through its plug-in chain. It answers the play
+    commands (400 to 404, category "play") and renders the piece into audio files.
+
+    The transport state, play position, polyphony and mute flag are shared with the audio thread
+    and are atomics; voice resets and the helper tone's commands are requests the render applies
+    at the start of its next block.
 
     The engine owns one voice per gesture and one track graph per track. The message thread adds
     and removes them while the audio thread renders: the render holds getRenderLock() for a whole
@@ -26,9 +34,20 @@ class Gesture;
     Once a removal has returned, no block touches what was removed.
 */
 class SoundsPlayer : public juce::AudioSource,
+                     public juce::ApplicationCommandTarget,
                      public juce::ChangeBroadcaster
 {
 public:
+    /** The play commands. */
+    enum CommandIDs
+    {
+        playCommand = 400,
+        stopCommand = 401,
+        returnCommand = 402,
+        recordCommand = 403,
+        muteCommand = 404
+    };
+
     /** The transport states. */
     enum PlayState
     {
@@ -44,20 +63,50 @@ public:
     ~SoundsPlayer() override;
 
     //==============================================================================
-    /** Stores the rate and block size and prepares the mix graph and every voice with them. */
+    /** Stores the rate and block size and prepares the mix graph, the helper tone and every
+        voice with them. Not while a block renders: the device calls it before its first block. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
+
+    /** Renders one device block (audio thread): nothing in state 0, the helper tone alone in
+        state 3, otherwise every voice at the play time through its track's chain, the mix added
+        once onto the block (over the helper tone in state 5). Playing after another state fades
+        in over 1 ms. Blocks longer than the prepared size are rendered in pieces of that size.
+        While an export runs, the device gets silence. Allocates nothing.
+    */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& block) override;
 
     /** The device rate last given to prepareToPlay; 0 before the first preparation. */
     double getSampleRate() const noexcept { return sampleRate.load(); }
     int getBlockSize() const noexcept { return blockSize.load(); }
 
+    //==============================================================================
+    // Transport (message thread)
+
     int getPlayState() const noexcept { return playState.load(); }
-    void setPlayState (int newState) noexcept { playState = newState; }
+
+    /** Sets the transport state; stopping (0) also resets the mix graph and drops every voice's
+        fade, playing (2) starts every voice afresh. */
+    void setPlayState (int newState);
+
+    /** Stops, resets the mix graph and the voices' fades, and puts the play position at
+        `seconds` (0 for anything negative). */
+    void stopAndRewind (int seconds);
+
+    /** States 2 and 5. */
+    bool isPlaying() const noexcept;
+    bool isExporting() const noexcept { return getPlayState() == exporting; }
 
     juce::int64 getPlayPosition() const noexcept { return playPosition.load(); }
     void setPlayPosition (juce::int64 samples) noexcept { playPosition = samples; }
+
+    /** The play position in seconds; 0 while there is no sample rate. */
+    double getPlayTimeSeconds() const noexcept;
+    void setPlayTimeSeconds (double seconds) noexcept;
+
+    /** The earliest start and latest end (cue time + cue length) of the gestures that have a
+        voice; both 0 without gestures. */
+    void getGesturesTimeRange (double& start, double& end) const;
 
     bool isMuted() const noexcept { return muted.load(); }
     void setMuted (bool shouldBeMuted) noexcept { muted = shouldBeMuted; }
@@ -68,9 +117,44 @@ public:
     int getPolyphony() const noexcept { return polyphony.load(); }
     void setPolyphony (int count) noexcept { polyphony = juce::jmax (1, count); }
 
-    /** The built-in processors that a track's chain can hold, copied in at start-up. */
-    void setInternalPluginDescriptions (const juce::Array<juce::PluginDescription>& descriptions) { internalPluginDescriptions = descriptions; }
+    //==============================================================================
+    // The helper tone that sounds the pen's pitch (message thread)
+
+    /** Starts the tone at `frequency` Hz and `level` from its attack; the transport goes to 5
+        while playing, else to 3. */
+    void startHelperTone (double frequency, double level);
+
+    /** Releases the tone; the transport state stays. */
+    void stopHelperTone();
+    void setHelperToneFrequency (double frequency);
+
+    //==============================================================================
+    // Plug-ins (message thread)
+
+    /** The built-in processors that a track's chain can hold, copied in at start-up; they join
+        the known plug-in list. */
+    void setInternalPluginDescriptions (const juce::Array<juce::PluginDescription>& descriptions);
     const juce::Array<juce::PluginDescription>& getInternalPluginDescriptions() const noexcept { return internalPluginDescriptions; }
+
+    /** Rebuilds the known plug-in list from the user setting "pluginList" (when an application
+        runs), then adds the built-in types. */
+    void loadKnownPluginList();
+    juce::KnownPluginList& getKnownPluginList() noexcept { return knownPlugins; }
+
+    /** The document's parameter curves and the lock held while that list changes. The render
+        reads them every block; by default those of the running application's document hub. */
+    void setParameterCurves (const juce::OwnedArray<ParamEnvelopeEditor>* curves, const juce::CriticalSection* curvesLock);
+
+    //==============================================================================
+    /** Renders the piece from `startSeconds` to the end of its last gesture into `file`, in the
+        format its extension names (".wav", ".aif", ".ogg"...), 2 channels, 24 bits, faster than
+        real time, on the calling (message) thread. The device hears silence meanwhile. With no
+        audio device the piece renders at 48000 Hz in blocks of 512. The file is written beside
+        the target and replaces it only once complete: a failure (no format for the extension,
+        no writer, a write error, sounds still being analysed) leaves an existing file as it was
+        and is returned for the caller to show. Ends stopped, with a change message.
+    */
+    juce::Result renderToFile (const juce::File& file, float startSeconds);
 
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
@@ -110,6 +194,14 @@ public:
     /** A new track graph for that track number, appended to the track list and to the mix. */
     AudioTrackGraph* addTrack (int trackNumber);
 
+    /** Takes the graph out of the mix and the track list and deletes it once no block can reach
+        it; its voices stay with the engine, on no track. A graph the engine does not hold is
+        left alone. */
+    void removeTrack (AudioTrackGraph* graph);
+
+    /** Empties the mix graph's inputs; the track graphs stay. */
+    void removeAllTracksFromMix();
+
     /** The first track graph with that number, or null. */
     AudioTrackGraph* getTrackGraph (int trackNumber) const noexcept;
 
@@ -120,6 +212,12 @@ public:
 
     /** Held by the render for a whole block, and briefly by every change of the lists. */
     const juce::CriticalSection& getRenderLock() const noexcept { return renderLock; }
+
+    //==============================================================================
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
 
 private:
     struct Voice
@@ -132,6 +230,16 @@ private:
     void appendUnderRenderLock (std::vector<Item>& list, Item item);
     std::vector<Voice>::const_iterator findVoice (const GestureAudioSource* voice) const;
 
+    // The render, with the render lock held.
+    void renderBlock (const juce::AudioSourceChannelInfo& block);
+    void handOverToVoices (double time) noexcept;
+    void applyParameterCurves (double time) noexcept;
+    void mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples);
+    void fadeIn (const juce::AudioSourceChannelInfo& block) const;
+
+    void resetVoices (bool startAfresh);
+    bool hasSoundsBeingAnalysed() const;
+
     juce::AudioDeviceManager& deviceManager;
     juce::AudioPluginFormatManager& formatManager;
 
@@ -143,6 +251,16 @@ private:
     std::atomic<int> polyphony { 1 };
 
     juce::Array<juce::PluginDescription> internalPluginDescriptions;
+    juce::KnownPluginList knownPlugins;
+
+    const juce::OwnedArray<ParamEnvelopeEditor>* parameterCurves = nullptr;
+    const juce::CriticalSection* parameterCurvesLock = nullptr;
+
+    // Owned by the render once prepared.
+    int previousState = stopped;
+    juce::AudioBuffer<float> mixBuffer;
+    juce::MidiBuffer noMidi;
+    std::unique_ptr<HelperTone> helperTone;
 
     // Destroyed in reverse: the mix lets go of the tracks, the tracks of the voices, then the
     // voices go.

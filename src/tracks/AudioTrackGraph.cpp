@@ -173,7 +173,7 @@ void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstan
 
     node->properties.set (xProperty, position.x);
     node->properties.set (yProperty, position.y);
-    node->properties.set (trackIdProperty, trackNumber);
+    node->properties.set (trackIdProperty, getTrackNumber());
     changed();
     node->getProcessor()->enableAllBuses();
 
@@ -632,7 +632,7 @@ juce::Result AudioTrackGraph::loadDocument (const juce::File& file)
 {
     auto xml = parseRegularFile (file);
 
-    if (xml == nullptr || ! FilterGraphFormat::isGraphElement (*xml, trackNumber))
+    if (xml == nullptr || ! FilterGraphFormat::isGraphElement (*xml, getTrackNumber()))
         return juce::Result::fail (TRANS ("Not a valid graph file"));
 
     track.removeChangeListener (this);
@@ -648,7 +648,7 @@ juce::Result AudioTrackGraph::loadDocument (const juce::File& file)
 juce::Result AudioTrackGraph::saveDocument (const juce::File& file)
 {
     // writeTo writes a temporary file and replaces the target only once the whole text is out.
-    if (createXml (trackNumber)->writeTo (file))
+    if (createXml (getTrackNumber())->writeTo (file))
         return juce::Result::ok();
 
     return juce::Result::fail (TRANS ("Couldn't write to the file"));

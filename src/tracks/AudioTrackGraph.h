@@ -5,6 +5,7 @@
 
 #include "tracks/AudioTrack.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -46,7 +47,8 @@ public:
     AudioTrack& getAudioTrack() noexcept                { return track; }
     const AudioTrack& getAudioTrack() const noexcept    { return track; }
 
-    int getTrackNumber() const noexcept                 { return trackNumber; }
+    /** The number of the track; the render reads it to find a parameter curve's track. */
+    int getTrackNumber() const noexcept                 { return trackNumber.load(); }
     void setTrackNumber (int newTrackNumber) noexcept   { trackNumber = newTrackNumber; }
 
     /** The node ids of the chain in signal order, from the audio input to the audio output. */
@@ -163,7 +165,7 @@ private:
     juce::AudioPluginFormatManager& formatManager;
     juce::KnownPluginList* knownPlugins;
     juce::Array<int> chainOrder;
-    int trackNumber;
+    std::atomic<int> trackNumber;
 
     // Bumped by every clear or restore; a completion carrying an older value is dropped.
     int creationGeneration = 0;
