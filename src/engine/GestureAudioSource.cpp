@@ -42,7 +42,7 @@ GestureAudioSource::GestureAudioSource (const juce::String& method,
         equationParser.compile (synthExpression.empty() ? loadEquationText (originalFile) : synthExpression);
 
     // The first block in the span glides up from here to the drawn pitch.
-    currentFrequency = 1.0;
+    currentFrequency = startFrequency = 1.0;
 }
 
 GestureAudioSource::GestureAudioSource (Gesture& g)
@@ -130,6 +130,8 @@ void GestureAudioSource::applyPendingRequests() noexcept
         previousLocalTime = -1.0f;
         lastGain = 0.0f;
         phase = 0.0;
+        currentFrequency = startFrequency;
+        phaseIncrement = sampleRate > 0.0 ? currentFrequency / sampleRate * twoPi : 0.0;
     }
 
     if (fadeClearRequested.exchange (false))

@@ -83,8 +83,9 @@ public:
     void setAudioMosaic (AudioMosaic::Ptr newMosaic);
     AudioMosaic::Ptr getAudioMosaic() const;
 
-    /** Starts afresh at the next block: phase 0, no previous block, gain 0. For the start of
-        playback. */
+    /** Starts afresh at the next block, as a new voice would: phase 0, no previous block, gain
+        0, and the first block's glide from where a new voice starts. For the start of playback
+        and of an export, which must render the same piece the same way every time. */
     void resetPlayback() noexcept;
 
     /** Drops the fade-out tail: the next block starts from gain 0. For the stop of playback. */
@@ -134,6 +135,7 @@ private:
 
     // Render state, owned by the render thread once prepared.
     double currentFrequency = 440.0;
+    double startFrequency = 440.0;
     double sampleRate = 0.0;
     double phase = 0.0;
     double phaseIncrement = 0.0;
