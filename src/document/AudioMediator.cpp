@@ -567,6 +567,43 @@ void AudioMediator::changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelop
 }
 
 //==============================================================================
+bool AudioMediator::saveProject (const juce::File& file)
+{
+    return ProjectFile::save (*this, ScribtoneApp::getMixTableWindow(), file);
+}
+
+ProjectFile::OpenResult AudioMediator::loadProject (const juce::File& file)
+{
+    return ProjectFile::open (*this, ScribtoneApp::getMixTableWindow(), file);
+}
+
+void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures)
+{
+    removeAllGestures();
+    removeAllParamEditors();
+
+    // Replaced without undo: the trees come from a file, and the history is cleared after.
+    for (const auto& type : { IDs::ProjectSettings, IDs::Gestures })
+        if (auto old = documentTree.getChildWithName (type); old.isValid())
+            documentTree.removeChild (old, nullptr);
+
+    documentTree.addChild (projectSettings, 0, nullptr);
+    documentTree.addChild (gestures, 1, nullptr);
+
+    for (const auto& child : gestures)
+    {
+        if (! Gesture::isGestureTree (child))
+            continue;
+
+        auto* gesture = addGestureComponent (std::make_unique<Gesture> (child));
+        setCurrentGesture (gesture);
+        gesture->updateBounds();
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
 void AudioMediator::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
 {
     if (! Gesture::isGestureTree (child))

@@ -8,6 +8,7 @@
 #include "document/Gesture.h"
 #include "document/GestureNameIndex.h"
 #include "document/PluginParamAddress.h"
+#include "document/ProjectFile.h"
 #include "engine/AudioMosaic.h"
 
 #include <map>
@@ -209,6 +210,22 @@ public:
 
     /** Held by the audio thread while it reads the list of parameter curves. */
     const juce::CriticalSection& getParamEditorsLock() const noexcept { return paramEditorsLock; }
+
+    //==============================================================================
+    // The project file
+
+    /** Writes the project (the document and the mixer's track graphs); false when nothing could
+        be written. See ProjectFile. */
+    bool saveProject (const juce::File& file);
+
+    /** Opens a project; a file that cannot be opened changes nothing. The result says what was
+        left out, for the user. See ProjectFile. */
+    ProjectFile::OpenResult loadProject (const juce::File& file);
+
+    /** Puts `projectSettings` and `gestures` in place of the document's, without undo (the
+        settings first), after removing every gesture, its voice and every parameter curve, and
+        builds one gesture per "Gesture" child, each made current in turn. */
+    void replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures);
 
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}

@@ -2,6 +2,7 @@
 
 #include "app/ScribtoneApp.h"
 #include "engine/SoundsPlayer.h"
+#include "plugin_ui/WarningBox.h"
 #include "tracks/AudioTrackGraph.h"
 
 namespace
@@ -31,7 +32,7 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
     addTrack (0);
     addTrack (1);
 
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    if (isDisplayAvailable())
     {
         addToDesktop();
         setVisible (true);

@@ -2,11 +2,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
+
+bool isDisplayAvailable()
+{
+    const char* displayName = std::getenv ("DISPLAY");
+    return displayName != nullptr && *displayName != 0
+        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
 
 void showWarningBox (const juce::String& title, const juce::String& message)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (! isDisplayAvailable())
     {
         std::cerr << title << ": " << message.replaceCharacters ("\r\n", "  ") << std::endl;
         return;

@@ -7,3 +7,7 @@
     as one line instead. Message thread.
 */
 void showWarningBox (const juce::String& title, const juce::String& message);
+
+/** Whether windows can be shown: DISPLAY is set and names a reachable screen. An unset DISPLAY
+    counts as none, although the windowing layer would otherwise try ":0". */
+bool isDisplayAvailable();

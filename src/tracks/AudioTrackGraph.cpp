@@ -337,6 +337,10 @@ std::unique_ptr<juce::XmlElement> AudioTrackGraph::writeNodeXml (const Node& nod
 
     juce::PluginDescription description;
     plugin->fillInPluginDescription (description);
+
+    // Hosted plug-ins stamp their description with the current time: an unchanged graph would
+    // never save the same way twice. The plug-in file's own time stands in.
+    description.lastInfoUpdateTime = description.lastFileModTime;
     element->addChildElement (description.createXml().release());
 
     juce::MemoryBlock state;
@@ -462,7 +466,11 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
 
     node->properties.set (xProperty, filterElement.getDoubleAttribute (xProperty));
     node->properties.set (yProperty, filterElement.getDoubleAttribute (yProperty));
-    node->properties.set (dpiAwareProperty, filterElement.getDoubleAttribute (dpiAwareProperty));
+
+    // An empty "DPIAware" was never set: it stays unset (and reads as 0), so that the graph
+    // saves again the way it was saved.
+    if (filterElement.getStringAttribute (dpiAwareProperty).isNotEmpty())
+        node->properties.set (dpiAwareProperty, filterElement.getDoubleAttribute (dpiAwareProperty));
 
     // The windows marked open are reopened by the plug-in windows once those exist; their
     // positions and states are kept meanwhile.

@@ -1,0 +1,238 @@
+#include "document/ProjectFile.h"
+
+#include "app/ScribtoneApp.h"
+#include "document/AudioMediator.h"
+#include "document/DocumentNames.h"
+#include "document/ResourceFolders.h"
+#include "engine/SoundsPlayer.h"
+#include "plugin_ui/MixTableWindow.h"
+#include "tracks/AudioTrackGraph.h"
+#include "tracks/FilterGraphFormat.h"
+
+namespace
+{
+    const juce::String filterGraphsTag ("FilterGraphs");
+
+    /** The first child whose tag is `name`, compared without regard to case. */
+    const juce::XmlElement* childNamed (const juce::XmlElement& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (name))
+                return child;
+
+        return nullptr;
+    }
+
+    /** A tree of the given type built from an element whose tag may differ in case. */
+    juce::ValueTree treeOfType (const juce::XmlElement& element, const juce::Identifier& type)
+    {
+        auto tree = juce::ValueTree::fromXml (element);
+        if (! tree.isValid() || tree.hasType (type))
+            return tree;
+
+        juce::ValueTree renamed (type);
+        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+        return renamed;
+    }
+
+    /** Whether a parameter's stored curve should drive it again: it is bound ("2") and has points. */
+    bool followsStoredCurve (const juce::ValueTree& parameter, juce::ValueTree& curve)
+    {
+        curve = parameter.getChildWithName (IDs::PluginParamCurvePoints);
+        return curve.isValid() && (int) parameter.getProperty (IDs::PluginParamIsEditableByCurve) == 2
+            && curve.getChildWithName (IDs::Pitch).getNumChildren() > 0;
+    }
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> ProjectFile::createXml (AudioMediator& hub, const MixTableWindow* mixer)
+{
+    hub.getProjectSettingsTree().setProperty (IDs::Version, currentVersion, nullptr);
+
+    auto xml = hub.getDocumentTree().createXml();
+
+    // The settings stand first, as an open puts them, so that saving what was opened gives
+    // the same file.
+    if (auto* settings = xml->getChildByName (IDs::ProjectSettings.toString()); settings != nullptr && xml->getFirstChildElement() != settings)
+    {
+        xml->removeChildElement (settings, false);
+        xml->insertChildElement (settings, 0);
+    }
+
+    auto* graphs = xml->createNewChildElement (filterGraphsTag);
+
+    if (mixer != nullptr)
+        for (int i = 0; i < mixer->getNumTracks(); ++i)
+            graphs->addChildElement (new juce::XmlElement (mixer->getTrackGraphXml (i)));
+
+    return xml;
+}
+
+bool ProjectFile::save (AudioMediator& hub, const MixTableWindow* mixer, const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    const auto folder = file.getParentDirectory();
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return false;
+
+    if (file.exists() && ! file.hasWriteAccess())
+        return false;
+
+    // writeTo writes a temporary file and replaces the target only when the whole text is out.
+    return createXml (hub, mixer)->writeTo (file);
+}
+
+//==============================================================================
+ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* mixer, const juce::File& file)
+{
+    OpenResult result;
+
+    // Everything is read and checked before the document changes.
+    std::unique_ptr<juce::XmlElement> project;
+    if (isRegularFile (file))
+        project = juce::parseXML (file);
+
+    if (project == nullptr)
+    {
+        result.error = TRANS ("This file cannot be read as a project: ") + file.getFileName();
+        return result;
+    }
+
+    const auto* gesturesElement = childNamed (*project, IDs::Gestures.toString());
+    if (gesturesElement == nullptr)
+    {
+        result.error = TRANS ("This file holds no gestures and is not a project: ") + file.getFileName();
+        return result;
+    }
+
+    auto gestures = treeOfType (*gesturesElement, IDs::Gestures);
+
+    // A file with gestures but no settings opens like an older file, with default settings:
+    // its gestures would otherwise sit in the document unseen and unheard.
+    juce::ValueTree settings (IDs::ProjectSettings);
+    if (const auto* settingsElement = childNamed (*project, IDs::ProjectSettings.toString()))
+        if (auto stored = treeOfType (*settingsElement, IDs::ProjectSettings); stored.isValid())
+            settings = stored;
+
+    const auto olderFile = ! settings.hasProperty (IDs::Version);
+
+    if (auto* app = ScribtoneApp::getApp())
+        app->setMainWindowTitle (file.getFileName());
+
+    hub.replaceDocument (settings, gestures);
+
+    if (olderFile)
+    {
+        rebuildTracksForOlderFile (hub, mixer);
+    }
+    else
+    {
+        restoreParameterCurves (hub);
+
+        if (mixer != nullptr)
+            restoreTrackGraphs (*project, *mixer, result.skipped);
+    }
+
+    reportGesturesWithoutTrack (hub, result.skipped);
+    hub.updatePolyphony();
+
+    // Nothing before the open can be undone into the opened document.
+    hub.getUndoManager().clearUndoHistory();
+
+    result.opened = true;
+    return result;
+}
+
+void ProjectFile::restoreParameterCurves (AudioMediator& hub)
+{
+    for (const auto& track : hub.getTracksTree())
+    {
+        const auto trackNumber = (int) track.getProperty (IDs::TrackNumber);
+
+        for (const auto& node : track)
+        {
+            for (const auto& parameter : node)
+            {
+                juce::ValueTree curve;
+
+                // A curve the user released stays released.
+                if (! followsStoredCurve (parameter, curve))
+                    continue;
+
+                const auto parameterIndex = (int) parameter.getProperty (IDs::parameterID);
+                const PluginParamAddress address { "Track" + juce::String (trackNumber) + "_Plugin"
+                                                       + parameter.getProperty (IDs::PluginParamName).toString()
+                                                       + "_Param" + juce::String (parameterIndex),
+                                                   trackNumber, (int) node.getProperty (IDs::NodeUniqueID), parameterIndex };
+
+                auto* editor = hub.addParamEditor (address, curve);
+                editor->setVisible ((int) parameter.getProperty (IDs::PluginParamCurveIsVisible) == 2);
+            }
+        }
+    }
+}
+
+void ProjectFile::rebuildTracksForOlderFile (AudioMediator& hub, MixTableWindow* mixer)
+{
+    if (mixer != nullptr)
+    {
+        for (int i = 0; i < mixer->getNumTracks(); ++i)
+            mixer->getTrackEditor (i)->getGraph().clear();
+
+        for (int i = mixer->getNumTracks(); --i >= 0;)
+            mixer->removeTrack (i);
+
+        if (auto* player = ScribtoneApp::getSoundsPlayer())
+            player->removeAllTracksFromMix();
+
+        mixer->addTrack (0);
+        mixer->addTrack (1);
+    }
+
+    for (auto* gesture : hub.getGestureComponents())
+        gesture->assignTrack (0, false);
+}
+
+void ProjectFile::restoreTrackGraphs (const juce::XmlElement& project, MixTableWindow& mixer, juce::StringArray& skipped)
+{
+    const auto tracks = mixer.getNumTracks();
+
+    for (int i = 0; i < tracks; ++i)
+        for (const auto& problem : mixer.getTrackEditor (i)->getGraph().loadFromProjectXml (project, i))
+            skipped.add (TRANS ("Track") + " " + juce::String (i + 1) + ": " + problem);
+
+    // Graphs of tracks the mixer does not have are left in the file, and said so.
+    for (auto* graphs : project.getChildIterator())
+    {
+        if (! graphs->getTagName().equalsIgnoreCase (filterGraphsTag))
+            continue;
+
+        for (auto* graph : graphs->getChildIterator())
+        {
+            const auto tag = graph->getTagName().toUpperCase();
+            const auto number = tag.fromFirstOccurrenceOf ("FILTERGRAPH", false, false);
+
+            if (tag.startsWith ("FILTERGRAPH") && number.containsOnly ("0123456789") && number.isNotEmpty()
+                && (number.length() > 9 || number.getIntValue() >= tracks))
+                skipped.add (TRANS ("The plug-ins of track") + " " + number + " " + TRANS ("were not loaded: the mixer has no such track"));
+        }
+    }
+}
+
+void ProjectFile::reportGesturesWithoutTrack (AudioMediator& hub, juce::StringArray& skipped)
+{
+    auto* player = ScribtoneApp::getSoundsPlayer();
+    if (player == nullptr)
+        return;
+
+    for (auto* gesture : hub.getGestureComponents())
+    {
+        const auto trackNumber = (int) gesture->getState().getProperty (IDs::AssignedTrack, 0);
+
+        if (player->getTrackGraph (trackNumber) == nullptr)
+            skipped.add (gesture->getDisplayName() + ": " + TRANS ("its track") + " " + juce::String (trackNumber)
+                         + " " + TRANS ("does not exist; it stays silent until it is moved to a track"));
+    }
+}
