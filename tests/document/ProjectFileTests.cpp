@@ -65,6 +65,14 @@ struct Project : GestureDocument
 
     juce::File file (const juce::String& name) const { return tempFolder.getChildFile (name); }
 
+    /** Makes the project, saves it as `name` and gives the file's XML, to be edited and written
+        back as some other file would have it. */
+    std::unique_ptr<juce::XmlElement> savedProject (const juce::File& saved)
+    {
+        makeProject();
+        return ProjectFile::save (hub, mixer.get(), saved) ? juce::parseXML (saved) : nullptr;
+    }
+
     SoundsPlayer& player = *ScribtoneApp::getSoundsPlayer();
     MixTableWindow::Ptr mixer { new MixTableWindow (app.get().getPluginFormatManager(), app.get().getDeviceManager()) };
     bool chainsReady = true;
@@ -125,12 +133,11 @@ TEST_F (Project, SaveOpenAndSaveAgainGiveTheSameFile)
 TEST_F (Project, AnOlderFileOpensWithTwoFreshTracksAndEveryGestureOnTheFirst)
 {
     ASSERT_TRUE (chainsReady);
-    makeProject();
     const auto saved = file ("old.zebxml");
-    ASSERT_TRUE (ProjectFile::save (hub, mixer.get(), saved));
+    auto xml = savedProject (saved);
+    ASSERT_NE (xml, nullptr);
 
     // Written before "Version" existed, with a third track the mixer never had.
-    auto xml = juce::parseXML (saved);
     xml->getChildByName ("ProjectSettings")->removeAttribute ("Version");
     xml->getChildByName ("Gestures")->getChildElement (0)->setAttribute ("AssignedTrack", 2);
     ASSERT_TRUE (xml->writeTo (saved));
@@ -191,11 +198,10 @@ TEST_F (Project, AFileThatCannotBeOpenedChangesNothing)
 TEST_F (Project, DamagedPartsAreLeftOutAndReportedWhileTheRestOpens)
 {
     ASSERT_TRUE (chainsReady);
-    makeProject();
     const auto saved = file ("damaged.zebxml");
-    ASSERT_TRUE (ProjectFile::save (hub, mixer.get(), saved));
+    auto xml = savedProject (saved);
+    ASSERT_NE (xml, nullptr);
 
-    auto xml = juce::parseXML (saved);
     auto* graphs = xml->getChildByName ("FilterGraphs");
     auto* track1 = graphs->getChildElement (1);
 
