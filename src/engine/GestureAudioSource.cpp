@@ -18,6 +18,12 @@ namespace
     // An equation sound's file is a line or two of text; anything larger is not one.
     constexpr juce::int64 maximumEquationFileSize = 64 * 1024;
 
+    // The resynthesis's grain buffer and crossfades, in seconds, and the rumble it removes.
+    constexpr double grainBufferSeconds = 0.15;
+    constexpr double crossfadeSeconds = 0.05;
+    constexpr double highPassFrequency = 50.0;
+    constexpr float silentGain = 0.001f;
+
     double frequencyOfPitch (double midics) noexcept
     {
         return 440.0 * std::pow (2.0, (midics - 69.0) / 12.0);
@@ -130,6 +136,7 @@ void GestureAudioSource::applyPendingRequests() noexcept
         previousLocalTime = -1.0f;
         lastGain = 0.0f;
         phase = 0.0;
+        restartRing();
     }
 
     if (fadeClearRequested.exchange (false))
@@ -137,10 +144,45 @@ void GestureAudioSource::applyPendingRequests() noexcept
 }
 
 //==============================================================================
-void GestureAudioSource::prepareToPlay (int, double newSampleRate)
+void GestureAudioSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 0.0;
     phaseIncrement = sampleRate > 0.0 ? currentFrequency / sampleRate * twoPi : 0.0;
+
+    if (synthMethod == SynthMethod::resynthesis)
+        prepareResynthesis (samplesPerBlockExpected);
+}
+
+void GestureAudioSource::prepareResynthesis (int samplesPerBlockExpected)
+{
+    const auto grainLength = (int) (sampleRate * grainBufferSeconds);
+    const auto crossfadeLength = (int) (sampleRate * crossfadeSeconds);
+    largestPart = juce::jmax (grainLength, samplesPerBlockExpected, 1);
+    const auto ringLength = sampleRate > 0.0 ? 3 * largestPart : 0;
+
+    if (grainBuffer.getNumSamples() != grainLength || grainBuffer.getNumChannels() != 2)
+        grainBuffer.setSize (2, grainLength);
+
+    if (ringBuffer.getNumSamples() != ringLength || ringBuffer.getNumChannels() != 2)
+    {
+        // New storage: the positions start again inside it.
+        ringBuffer.setSize (2, ringLength);
+        ringBuffer.clear();
+        ringReadPosition = ringWritePosition = 0;
+    }
+
+    crossfadeWindows.setSize (2, crossfadeLength);
+    for (int i = 0; i < crossfadeLength; ++i)
+    {
+        const auto angle = (float) i * 1.5707964f / (float) crossfadeLength;
+        crossfadeWindows.setSample (0, i, std::sin (angle));
+        crossfadeWindows.setSample (1, i, std::cos (angle));
+    }
+
+    // The filters keep their running state; a rate this low has no 50 Hz to remove.
+    if (sampleRate > 2.0 * highPassFrequency)
+        for (auto& filter : highPassFilters)
+            filter.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, highPassFrequency));
 }
 
 void GestureAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
@@ -161,9 +203,14 @@ void GestureAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     const auto onset = inSpan && (previousLocalTime < 0.0f || previousLocalTime > 1.0f);
     previousLocalTime = (float) t;
 
+    if (synthMethod == SynthMethod::resynthesis)
+    {
+        renderResynthesis (block, t, onset);
+        return;
+    }
+
     if (synthMethod != SynthMethod::oscillator)
     {
-        // Sample gestures stay silent until they have a resynthesis path; other methods always.
         // The block is cleared, never left as it was: in a mixer it holds another voice's sound.
         block.clearActiveBufferRegion();
         lastGain = 0.0f;
@@ -226,6 +273,173 @@ void GestureAudioSource::renderOscillatorTail (const juce::AudioSourceChannelInf
     }
 
     lastGain = 0.0f;
+}
+
+//==============================================================================
+void GestureAudioSource::renderResynthesis (const juce::AudioSourceChannelInfo& block, double t, bool onset)
+{
+    // Held for the block, so the sample cannot be swapped out from under the render; the
+    // message thread holds it only to swap a pointer.
+    const juce::SpinLock::ScopedLockType sl (audioMosaicLock);
+    const auto* mosaic = audioMosaic.get();
+
+    if (mosaic == nullptr || ! mosaic->isAnalysed() || crossfadeWindows.getNumSamples() < 1
+        || ringBuffer.getNumSamples() == 0)
+    {
+        block.clearActiveBufferRegion();
+        lastGain = 0.0f;
+        return;
+    }
+
+    if (t < 0.0 || t > 1.0)
+    {
+        renderResynthesisTail (block);
+        return;
+    }
+
+    // Grains left from another place in the sample must not sound at a new start.
+    if (onset)
+        restartRing();
+
+    const auto n = block.numSamples;
+
+    // Silent where the sample is not pitched, and from four blocks before the end of its pitch
+    // curve on. Either fades out over one block and then stays silent, rather than rising and
+    // falling again every block.
+    const auto regionIndex = mosaic->getRegionIndexAt ((float) t);
+    const auto pitched = regionIndex >= 0
+                          && mosaic->getRegions()[regionIndex]->regionClass == SegmentClass::Pitched;
+    const auto curveEnd = (double) mosaic->getPitchCurve().getLastTime();
+    const auto nearEnd = t * curveEnd + 4.0 * n > curveEnd;
+    const auto targetGain = pitched && ! nearEnd ? amplitude.load() : 0.0f;
+
+    for (int done = 0; done < n; done += largestPart)
+        renderResynthesisPart (*mosaic, *block.buffer, block.startSample + done, juce::jmin (largestPart, n - done),
+                               t, targetGain, onset && done == 0);
+}
+
+void GestureAudioSource::renderResynthesisPart (const AudioMosaic& mosaic, juce::AudioBuffer<float>& buffer, int start,
+                                                int n, double t, float targetGain, bool onset)
+{
+    const auto crossfadeLength = crossfadeWindows.getNumSamples();
+    const auto midics = pitch.load();
+
+    // Each grain adds at least one crossfade length, so this many always fill the part.
+    const auto maximumGrains = n / crossfadeLength + 4;
+
+    for (int grains = 0; grains < maximumGrains; ++grains)
+    {
+        const auto available = ringAvailable();
+        if (available - crossfadeLength > n)
+            break;
+
+        addGrain (mosaic, t, midics, available);
+    }
+
+    readRing (buffer, start, n, onset ? 0.0f : lastGain, targetGain);
+    lastGain = targetGain;
+}
+
+void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double midics, int available)
+{
+    const auto crossfadeLength = crossfadeWindows.getNumSamples();
+    const auto ringLength = ringBuffer.getNumSamples();
+    const auto regionIndex = mosaic.getRegionIndexAt ((float) t);
+    const auto pitched = regionIndex >= 0
+                          && mosaic.getRegions()[regionIndex]->regionClass == SegmentClass::Pitched;
+
+    const auto rendered = pitched ? mosaic.renderPitchedGrain (grainBuffer, t, midics, crossfadeLength, sampleRate)
+                                  : mosaic.renderSilentGrain (grainBuffer, t, midics, crossfadeLength, sampleRate);
+    const auto grainLength = juce::jlimit (2 * crossfadeLength, grainBuffer.getNumSamples(), rendered);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* grain = grainBuffer.getWritePointer (c);
+        juce::FloatVectorOperations::multiply (grain, crossfadeWindows.getReadPointer (0), crossfadeLength);
+        juce::FloatVectorOperations::multiply (grain + grainLength - crossfadeLength, crossfadeWindows.getReadPointer (1),
+                                               crossfadeLength);
+    }
+
+    // The new grain's rising head overlaps the previous grain's falling tail.
+    ringWritePosition -= juce::jmin (available, crossfadeLength);
+    if (ringWritePosition < 0)
+        ringWritePosition += ringLength;
+
+    const auto writeIntoRing = [&] (int from, int count, bool add)
+    {
+        for (int done = 0; done < count;)
+        {
+            const auto part = juce::jmin (count - done, ringLength - ringWritePosition);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* destination = ringBuffer.getWritePointer (c, ringWritePosition);
+                const auto* source = grainBuffer.getReadPointer (c, from + done);
+
+                if (add)
+                    juce::FloatVectorOperations::add (destination, source, part);
+                else
+                    juce::FloatVectorOperations::copy (destination, source, part);
+            }
+
+            done += part;
+            ringWritePosition = (ringWritePosition + part) % ringLength;
+        }
+    };
+
+    writeIntoRing (0, crossfadeLength, true);
+    writeIntoRing (crossfadeLength, grainLength - crossfadeLength, false);
+}
+
+void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, int n, float startGain, float endGain)
+{
+    const auto ringLength = ringBuffer.getNumSamples();
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    auto position = ringReadPosition;
+
+    for (int done = 0; done < n;)
+    {
+        const auto part = juce::jmin (n - done, ringLength - position);
+
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, start + done, ringBuffer, c, position, part);
+
+        done += part;
+        position = (position + part) % ringLength;
+    }
+
+    ringReadPosition = position;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        highPassFilters[c].processSamples (buffer.getWritePointer (c, start), n);
+        buffer.applyGainRamp (c, start, n, startGain, endGain);
+    }
+}
+
+void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelInfo& block)
+{
+    // The fade-out continues the voice's own sound; the block holds someone else's.
+    if (lastGain > silentGain && ringAvailable() >= block.numSamples && block.numSamples <= largestPart)
+        readRing (*block.buffer, block.startSample, block.numSamples, lastGain, 0.0f);
+    else
+        block.clearActiveBufferRegion();
+
+    lastGain = 0.0f;
+}
+
+void GestureAudioSource::restartRing() noexcept
+{
+    ringReadPosition = ringWritePosition = 0;
+
+    // The first grain's head is added onto what lies there.
+    ringBuffer.clear (0, juce::jmin (ringBuffer.getNumSamples(), crossfadeWindows.getNumSamples()));
+}
+
+int GestureAudioSource::ringAvailable() const noexcept
+{
+    const auto ringLength = ringBuffer.getNumSamples();
+    return ringLength > 0 ? (ringWritePosition - ringReadPosition + ringLength) % ringLength : 0;
 }
 
 void GestureAudioSource::renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples,

@@ -24,8 +24,13 @@ class Gesture;
     from any thread at any time: they only store atomics, which the render reads at the start of
     its next block. The render never allocates, locks or throws.
 
-    A sample gesture ("ResynthFromSampleV2") renders silence: its resynthesis path is not part of
-    this voice yet. Its sound's AudioMosaic is already stored (setAudioMosaic).
+    A sample gesture ("ResynthFromSampleV2") is resynthesised from its sound's analysed sample
+    (setAudioMosaic): grains of 0.1 s cut at upward zero crossings around the local time's place
+    in the sample, resampled to the drawn pitch, overlapped with 50 ms quarter-sine crossfades in
+    a ring buffer and high-passed at 50 Hz. It is silent until the sample is analysed, in stretches
+    of the sample that are not pitched, and over the last four blocks before the end of the
+    sample's pitch curve; each of those fades out once and stays silent. Its buffers are sized in
+    prepareToPlay (only for sample gestures) and its render allocates nothing.
 */
 class GestureAudioSource : public juce::AudioSource
 {
@@ -116,6 +121,16 @@ private:
                                  double lengthInSamples, bool onset);
     void renderOscillatorTail (const juce::AudioSourceChannelInfo& block);
 
+    void prepareResynthesis (int samplesPerBlockExpected);
+    void renderResynthesis (const juce::AudioSourceChannelInfo& block, double localTime, bool onset);
+    void renderResynthesisPart (const AudioMosaic& mosaic, juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                                double localTime, float targetGain, bool onset);
+    void renderResynthesisTail (const juce::AudioSourceChannelInfo& block);
+    void addGrain (const AudioMosaic& mosaic, double localTime, double midics, int available);
+    void readRing (juce::AudioBuffer<float>& buffer, int start, int numSamples, float startGain, float endGain);
+    void restartRing() noexcept;
+    int ringAvailable() const noexcept;
+
     void renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples, double frequencyStep,
                          float startGain, float gainStep) noexcept;
 
@@ -144,10 +159,16 @@ private:
     juce::WeakReference<Gesture> gesture;
     bool madeForGesture = false;
 
-    // The sample's analysis, for the resynthesis path. Swapped under the lock, never released
-    // on the render thread.
+    // The resynthesis path: a 50 Hz high-pass per channel, the analysed sample (swapped under
+    // the lock, which the render holds for its block, and never released on the render thread),
+    // the ring the grains are overlapped in, one grain, and the rising (channel 0) and falling
+    // (channel 1) crossfade windows. Sized only for sample gestures.
+    juce::IIRFilter highPassFilters[2];
     AudioMosaic::Ptr audioMosaic;
     mutable juce::SpinLock audioMosaicLock;
+    juce::AudioBuffer<float> ringBuffer, grainBuffer, crossfadeWindows;
+    int ringReadPosition = 0, ringWritePosition = 0;
+    int largestPart = 0;   // samples rendered at once; a longer block is rendered in parts
 
     SynthMethod synthMethod = SynthMethod::unknown;
     WaveformKind waveformKind = none;
