@@ -360,35 +360,63 @@ void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double m
                                                crossfadeLength);
     }
 
-    // The new grain's rising head overlaps the previous grain's falling tail.
-    ringWritePosition -= juce::jmin (available, crossfadeLength);
-    if (ringWritePosition < 0)
-        ringWritePosition += ringLength;
+    // The new grain's rising head overlaps the previous grain's falling tail. Where it reaches
+    // past what is written, the ring still holds an old lap's samples: cleared first.
+    const auto overlap = grainOverlap (midics, available);
+    writeIntoRing (0, crossfadeLength - overlap, RingWrite::clear);
+    ringWritePosition = (ringWritePosition - crossfadeLength + ringLength) % ringLength;
 
-    const auto writeIntoRing = [&] (int from, int count, bool add)
+    writeIntoRing (0, crossfadeLength, RingWrite::add);
+    writeIntoRing (crossfadeLength, grainLength - crossfadeLength, RingWrite::copy);
+    previousGrainLength = grainLength;
+}
+
+int GestureAudioSource::grainOverlap (double midics, int available) noexcept
+{
+    const auto crossfadeLength = crossfadeWindows.getNumSamples();
+    const auto overlap = juce::jmin (available, crossfadeLength);
+
+    if (previousGrainLength == 0 || overlap == 0)
+        return overlap;
+
+    // Every grain starts at the same phase of the drawn pitch, so grains must start a whole
+    // number of its periods apart, or each crossfade would shift the phase and the sound would
+    // drift off the pitch (by up to half a period per grain). The next grain therefore starts
+    // at the first whole period after where it would have started, carrying the fraction of a
+    // sample that whole samples cannot place.
+    const auto period = sampleRate / frequencyOfPitch (midics);
+    const auto hop = previousGrainLength - overlap;
+
+    if (! (period > 0.0 && period <= hop))
+        return overlap;
+
+    const auto delay = std::ceil ((double) hop / period) * period - hop + hopRemainder;
+    const auto wholeDelay = juce::jlimit (0, overlap, (int) std::lround (delay));
+    hopRemainder = delay - wholeDelay;
+    return overlap - wholeDelay;
+}
+
+void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how) noexcept
+{
+    const auto ringLength = ringBuffer.getNumSamples();
+
+    for (int done = 0; done < count;)
     {
-        for (int done = 0; done < count;)
+        const auto part = juce::jmin (count - done, ringLength - ringWritePosition);
+
+        for (int c = 0; c < 2; ++c)
         {
-            const auto part = juce::jmin (count - done, ringLength - ringWritePosition);
+            auto* destination = ringBuffer.getWritePointer (c, ringWritePosition);
+            const auto* source = grainBuffer.getReadPointer (c, grainStart + done);
 
-            for (int c = 0; c < 2; ++c)
-            {
-                auto* destination = ringBuffer.getWritePointer (c, ringWritePosition);
-                const auto* source = grainBuffer.getReadPointer (c, from + done);
-
-                if (add)
-                    juce::FloatVectorOperations::add (destination, source, part);
-                else
-                    juce::FloatVectorOperations::copy (destination, source, part);
-            }
-
-            done += part;
-            ringWritePosition = (ringWritePosition + part) % ringLength;
+            if (how == RingWrite::add)        juce::FloatVectorOperations::add (destination, source, part);
+            else if (how == RingWrite::copy)  juce::FloatVectorOperations::copy (destination, source, part);
+            else                              juce::FloatVectorOperations::clear (destination, part);
         }
-    };
 
-    writeIntoRing (0, crossfadeLength, true);
-    writeIntoRing (crossfadeLength, grainLength - crossfadeLength, false);
+        done += part;
+        ringWritePosition = (ringWritePosition + part) % ringLength;
+    }
 }
 
 void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, int n, float startGain, float endGain)
@@ -431,6 +459,11 @@ void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelIn
 void GestureAudioSource::restartRing() noexcept
 {
     ringReadPosition = ringWritePosition = 0;
+    previousGrainLength = 0;
+    hopRemainder = 0.0;
+
+    for (auto& filter : highPassFilters)
+        filter.reset();
 
     // The first grain's head is added onto what lies there.
     ringBuffer.clear (0, juce::jmin (ringBuffer.getNumSamples(), crossfadeWindows.getNumSamples()));

@@ -128,6 +128,9 @@ private:
     void renderResynthesisTail (const juce::AudioSourceChannelInfo& block);
     void addGrain (const AudioMosaic& mosaic, double localTime, double midics, int available);
     void readRing (juce::AudioBuffer<float>& buffer, int start, int numSamples, float startGain, float endGain);
+    enum class RingWrite { add, copy, clear };
+    void writeIntoRing (int grainStart, int count, RingWrite how) noexcept;
+    int grainOverlap (double midics, int available) noexcept;
     void restartRing() noexcept;
     int ringAvailable() const noexcept;
 
@@ -168,6 +171,8 @@ private:
     mutable juce::SpinLock audioMosaicLock;
     juce::AudioBuffer<float> ringBuffer, grainBuffer, crossfadeWindows;
     int ringReadPosition = 0, ringWritePosition = 0;
+    int previousGrainLength = 0;   // 0: the next grain overlaps nothing
+    double hopRemainder = 0.0;     // how far the grains placed so far lie off their ideal places
     int largestPart = 0;   // samples rendered at once; a longer block is rendered in parts
 
     SynthMethod synthMethod = SynthMethod::unknown;
