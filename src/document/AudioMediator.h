@@ -6,9 +6,13 @@
 #include "canvas/ParamEnvelopeEditor.h"
 #include "document/AssetPath.h"
 #include "document/Gesture.h"
+#include "document/GestureNameIndex.h"
+#include "document/PluginParamAddress.h"
 #include "engine/AudioMosaic.h"
 
+#include <map>
 #include <memory>
+#include <vector>
 
 /** The document hub: holds the document tree and its undo manager, owns every gesture component
     and every parameter curve, remembers the current gesture and the sound selected in the side
@@ -18,7 +22,10 @@
     redo rebuild the canvas by themselves. Every 500 ms, unless a mouse button is held, it starts
     a new undo transaction: one stroke, drag or resize is one undo step.
 
-    Everything here runs on the message thread.
+    Everything here runs on the message thread. The one exception is the list of parameter curves,
+    which the audio thread reads while holding getParamEditorsLock(): the hub changes that list
+    only by swapping in a list built beforehand, and deletes removed curves after letting go of
+    the lock.
 */
 class AudioMediator : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener,
@@ -33,6 +40,12 @@ public:
     juce::OwnedArray<Gesture>& getGestureComponents() noexcept { return gestureComponents; }
     juce::OwnedArray<ParamEnvelopeEditor>& getParamEditors() noexcept { return paramEditors; }
     juce::ThreadPool& getThreadPool() noexcept { return pool; }
+
+    /** The running application's undo manager for a document write, or null when the write must
+        go without undo: while that undo manager is undoing or redoing (the framework would drop
+        the write), or when no application runs.
+    */
+    static juce::UndoManager* getUndoManagerForWrites();
 
     /** The root's "Gestures" tree, appended through the undo manager when missing. */
     juce::ValueTree getGesturesTree();
@@ -62,15 +75,140 @@ public:
     */
     AudioMosaic::Ptr getAudioMosaic (const juce::String& portablePath);
 
-    /** The gesture whose curves are being edited; null once it is deleted. */
-    Gesture* getCurrentGesture() const noexcept { return currentGesture.get(); }
-    void setCurrentGesture (Gesture* gesture);
-
-    /** The lock held while the list of parameter curves changes. */
-    const juce::CriticalSection& getParamEditorsLock() const noexcept { return paramEditorsLock; }
-
     /** The analysis rate used while no audio device has given the engine a rate. */
     static constexpr double fallbackAnalysisRate = 44100.0;
+
+    //==============================================================================
+    // The gestures
+
+    /** A new gesture from a drawn stroke (x: project seconds, y: midics) on `sound`: an oscillator
+        for synthesis and custom-equation sounds, a resynthesis of the shared analysis otherwise.
+        Its tree is appended to "Gestures" through the undo manager. Returns null, changing
+        nothing, when the sound's file does not exist or the stroke has no duration (fewer than
+        two usable points, or its last point not after its first).
+    */
+    Gesture* createGesture (const AssetPath& sound, const juce::Array<juce::Point<float>>& drawnPoints);
+
+    /** Removes the gesture's tree through the undo manager and deletes its component; a gesture
+        that is not in the collection is ignored.
+    */
+    void removeGesture (Gesture* gesture);
+
+    /** Removes the current gesture, when there is one. */
+    void deleteCurrentGesture();
+
+    /** Removes every selected gesture, in one undo step, and empties the selection. */
+    void deleteSelectedGestures();
+
+    /** Removes the given gestures in one undo step. */
+    void removeGestures (const juce::Array<Gesture*>& gestures);
+
+    /** The gestures marked selected, in component-list order. */
+    juce::Array<Gesture*> getSelectedGestures() const;
+
+    /** Removes every gesture (one undo step when there was any), every voice from the engine and
+        its tracks, and sets the polyphony to 1.
+    */
+    void removeAllGestures();
+
+    /** The gesture whose curves are being edited; null once it is deleted. */
+    Gesture* getCurrentGesture() const noexcept { return currentGesture.get(); }
+
+    /** Makes `gesture` (or none) the current gesture, switching the editors of the old one off
+        and of the new one on.
+    */
+    void setCurrentGesture (Gesture* gesture);
+
+    /** The component with that identity, or null. */
+    Gesture* findGesture (const juce::Uuid& uuid) const;
+
+    /** The smallest group number in 1..32 that no gesture uses; 33 when all of them are used. */
+    int getFirstFreeGroupNumber() const;
+
+    /** Group number (0 included) → ascending positions in the component list. */
+    std::map<int, juce::Array<int>> getGroupMap() const;
+
+    /** The components of a group, in component-list order. */
+    juce::Array<Gesture*> getGesturesInGroup (int group) const;
+
+    /** The colour a group is drawn in; orange for 0 and for numbers without a colour of their own. */
+    static juce::Colour getGroupColour (int group);
+
+    /** Copies group `group` into a new group so that its earliest gesture starts at the drop's
+        time (x, seconds) with its pitch centre on the drop's pitch (y, midics); the others keep
+        their distances. When no group number is free the copies stay ungrouped. Returns the new
+        gestures (none when the group is empty).
+    */
+    std::vector<Gesture*> duplicateGroup (int group, juce::Point<float> dropPoint);
+
+    /** A name that no gesture bears: `name` without a "-N" suffix (N > 0), then that base followed
+        by "-1", "-2", ...
+    */
+    juce::String makeUniqueGestureName (const juce::String& name);
+
+    /** Told by a gesture whose "DisplayName" changed, so unique names stay quick to find. */
+    void gestureRenamed (Gesture& gesture, const juce::String& oldName);
+
+    /** Counts the largest number of gesture components whose horizontal extents overlap on the
+        canvas (in pixels) and gives it to the engine as its polyphony; never below 1.
+    */
+    void updatePolyphony();
+
+    //==============================================================================
+    // Tracks and plug-in parameter curves (all written without undo)
+
+    /** root/"ProjectSettings"/"Tracks", created when missing. */
+    juce::ValueTree getTracksTree();
+
+    /** The first "Track" whose "TrackNumber" is `trackNumber`; invalid when there is none. */
+    juce::ValueTree getTrackTree (int trackNumber);
+
+    /** Makes sure exactly one "Track" carries `trackNumber`, appending one when none does. An
+        existing track is never renumbered, so its plug-ins and curves stay with it.
+    */
+    void setTrackNumber (int trackNumber);
+
+    /** "TrackNumber" sets the selected track ("SelectedTrack"); "TrackOnOff" sets the on/off state
+        of the selected track. Other names change nothing.
+    */
+    void setTrackSetting (const juce::String& settingName, const juce::var& value);
+
+    /** As above, but "TrackOnOff" goes to the track `trackNumber` (the track whose switch moved),
+        whichever track is selected.
+    */
+    void setTrackSetting (const juce::String& settingName, const juce::var& value, int trackNumber);
+
+    /** The "Track", "PluginBlock" or "PluginParameter" tree an address names (a -1 stops at the
+        level above); invalid when a level is missing or the track number is -1.
+    */
+    juce::ValueTree getParameterTree (const PluginParamAddress& address);
+
+    /** Hangs a "PluginParamCurvePoints" curve tree first under its parameter's tree (any other
+        curve tree it had there is replaced); other kinds, missing parameters and curves already
+        in place change nothing.
+    */
+    void storeParameterCurve (const juce::String& kindName, juce::ValueTree curveTree, const PluginParamAddress& address);
+
+    /** Makes a parameter follow a new flat curve at `value` (editable), stop following its curve
+        (not editable), or shows or hides its curve; records both flags in the parameter's tree
+        (1 no, 2 yes).
+    */
+    void setParameterCurveState (const PluginParamAddress& address, float value, bool editable, bool visible, int interpolationMode);
+
+    /** A curve read from a stored "PluginParamCurvePoints" tree. */
+    ParamEnvelopeEditor* addParamEditor (const PluginParamAddress& address, const juce::ValueTree& storedCurve);
+
+    /** A new flat curve at `value`, stored in the document at once. */
+    ParamEnvelopeEditor* addParamEditor (const PluginParamAddress& address, float value, int interpolationMode);
+
+    /** The position of the curve of that parameter (name ignored), -1 when none. */
+    int indexOfParamEditor (const PluginParamAddress& address) const;
+
+    void removeParamEditor (const PluginParamAddress& address);
+    void removeAllParamEditors();
+
+    /** Held by the audio thread while it reads the list of parameter curves. */
+    const juce::CriticalSection& getParamEditorsLock() const noexcept { return paramEditorsLock; }
 
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
@@ -82,12 +220,17 @@ public:
 private:
     void timerCallback() override;
     Gesture* findGesture (const juce::String& uuidText) const;
+    Gesture* addGestureComponent (std::unique_ptr<Gesture> gesture);
+    void deleteGestureComponent (Gesture* gesture);
+    juce::UndoManager* undoForWrites() noexcept;
+    void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);
     static juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type, juce::UndoManager* undo);
 
     std::shared_ptr<ZebAssetManager> assetManager;
     juce::HashMap<juce::String, AudioMosaic::Ptr> sampleCache { 101 };
     juce::ThreadPool pool;
     juce::OwnedArray<Gesture> gestureComponents;
+    GestureNameIndex gestureNames;
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;
     juce::CriticalSection paramEditorsLock;

@@ -95,6 +95,30 @@ public:
         sendChangeMessage();
     }
 
+    /** Moves the point at `index` to (`time`, `value`) in place, keeping its time between its
+        neighbours' times so the points stay in order. Allocates nothing and sends no change
+        message (the caller announces a finished step). A non-finite time or value, or an index
+        out of range, changes nothing.
+    */
+    void movePoint (int index, TimeType time, ValueType value)
+    {
+        if (! isFinite (time) || ! isFinite (value))
+            return;
+
+        const juce::ScopedLock sl (lock);
+
+        if (index < 0 || index >= (int) points.size())
+            return;
+
+        const auto i = (size_t) index;
+        if (i > 0)
+            time = std::max (time, points[i - 1].first);
+        if (i + 1 < points.size())
+            time = std::min (time, points[i + 1].first);
+
+        points[i] = { time, value };
+    }
+
     /** Removes every point and sends a change message. */
     void clear()
     {

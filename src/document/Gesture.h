@@ -2,25 +2,92 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "document/Envelope.h"
+#include "canvas/EnvelopeEditor.h"
 #include "document/DocumentNames.h"
+#include "document/Envelope.h"
+#include "document/ZebAssetManager.h"
 #include "engine/AudioMosaic.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
-/** One drawn sound event and its component on the canvas: a span of project time, a pitch range
-    in midics, pitch and amplitude curves over gesture-local time 0..1, and the sound it plays.
+class GestureAudioSource;
 
-    Its "Gesture" tree in the document is the saved truth; the members mirror it for the canvas
-    and the audio thread (the times and the pitch range are atomics the audio thread reads).
+/** One drawn sound event and its component on the canvas: a span of project time (cue time and
+    cue length), a pitch range in midics, pitch and amplitude curves over gesture-local time 0..1,
+    the sound it plays, the track it plays on and an optional group number.
+
+    Its "Gesture" tree in the document is the saved truth. Edits are written into the tree
+    through the document hub's undo manager, and the gesture's own tree listener copies what
+    changed back into the members, so undo and redo move, resize and redraw the gesture. The cue
+    time, cue length and pitch range are atomics and the curves lock themselves, because the
+    audio thread reads them every block through the gesture's voice.
+
+    A gesture made while the hub's undo manager is undoing or redoing writes without undo: the
+    framework drops every undoable write made at that moment.
+
+    The hub owns every gesture; the engine owns its voice, which the gesture removes from the
+    engine when it is destroyed. Message thread only.
 */
-class Gesture : public juce::Component
+class Gesture : public juce::Component,
+                public juce::ChangeListener,
+                public juce::ValueTree::Listener
 {
 public:
-    /** A gesture read from a "Gesture" tree; a tree without "UUID" gets a random identity. */
+    /** A gesture read from a "Gesture" tree, which it keeps and listens to. Missing values keep
+        their defaults, non-finite numbers read as 0, a tree without a usable or unique "UUID"
+        gets a new one written (without undo), and older saved forms are converted.
+    */
     explicit Gesture (const juce::ValueTree& gestureTree);
+
+    /** A new oscillator gesture ("BasicOscillator") for a synthesis or custom-equation sound,
+        given by its portable path text, from drawn points (time in project seconds, pitch in
+        midics) in drawing order. Its tree is new and detached; the caller appends it. Points
+        that usableStrokePoints refuses leave cue, range and curve unwritten.
+    */
+    Gesture (const juce::String& soundPortablePath, const juce::Array<juce::Point<float>>& drawnPoints);
+
+    /** A new sample gesture ("ResynthFromSampleV2") playing `sample`, from drawn points. */
+    Gesture (AudioMosaic::Ptr sample, const juce::Array<juce::Point<float>>& drawnPoints);
+
     ~Gesture() override;
+
+    //==============================================================================
+    /** Moves the voice to the track with that number (when it exists) and writes "AssignedTrack".
+        With `applyToSelection`, the canvas's selected gestures are assigned instead, when there
+        is a selection.
+    */
+    void assignTrack (int trackIndex, bool applyToSelection);
+
+    /** "Group", 0 when absent. */
+    int getGroup() const;
+
+    /** Writes "Group" through the undo manager. */
+    void setGroup (int group);
+
+    /** Fills empty curves: the pitch curve from the analysed sample (or, without one, a flat curve
+        in the middle of the range), the amplitude curve with a constant 1. Defaults that do not
+        come from an analysis live in memory only. Then places the gesture again.
+    */
+    void completeEnvelopes();
+
+    /** A detached copy of the tree with a new "UUID" and a unique "DisplayName"; a non-negative
+        `time` becomes its "CueTime" and a non-negative `pitch` the centre of its pitch range.
+    */
+    juce::ValueTree makeDuplicateTree (double time, double pitch) const;
+
+    /** Binds another analysed sample (the voice gets it too); does not listen to it. */
+    void setAudioMosaic (AudioMosaic::Ptr newSample);
+
+    /** Writes "DisplayName" through the undo manager. */
+    void setDisplayName (const juce::String& newName);
+
+    //==============================================================================
+    juce::String getOriginalFile() const { return state.getProperty (IDs::OriginalFile).toString(); }
+
+    /** "DisplayName", "unnamed" when absent. */
+    juce::String getDisplayName() const;
 
     juce::Uuid getUuid() const noexcept { return uuid; }
 
@@ -31,35 +98,133 @@ public:
 
     juce::String getSynthMethod() const { return synthMethod; }
     std::string getSynthExpression() const { return synthExpression; }
-    juce::String getOriginalFile() const { return state.getProperty (IDs::OriginalFile).toString(); }
-    juce::String getDisplayName() const;
+    AudioMosaic::Ptr getAudioMosaic() const { return audioMosaic; }
+
+    /** True for a gesture that plays a sample: its method is "ResynthFromSampleV2" or empty. */
+    bool isSampleGesture() const noexcept { return sampleGesture; }
 
     double getCueTime() const noexcept { return cueTime.load(); }
     double getCueLength() const noexcept { return cueLength.load(); }
     double getMinMidics() const noexcept { return minMidics.load(); }
     double getMaxMidics() const noexcept { return maxMidics.load(); }
+    double getCentreMidics() const noexcept { return (getMinMidics() + getMaxMidics()) / 2.0; }
+
+    /** The pitch in midics at local time t (0..1): min + pitch curve (t) × (max − min). */
+    double getPitchAt (double localTime) const;
+
+    /** The amplitude curve's value at local time t. */
+    double getAmplitudeAt (double localTime) const;
+
+    /** x = cue time, y = lowest pitch, width = cue length, height = pitch span. */
+    juce::Rectangle<float> getArea() const;
 
     Envelope<double, double>& getPitchEnvelope() noexcept { return pitchEnvelope; }
     Envelope<double, double>& getAmplitudeEnvelope() noexcept { return amplitudeEnvelope; }
+    EnvelopeEditor& getPitchEditor() noexcept { return *pitchEditor; }
+    EnvelopeEditor& getAmplitudeEditor() noexcept { return *amplitudeEditor; }
 
+    /** The index of the track whose graph holds the voice; set by the engine when it moves it. */
     int getAssignedTrackIndex() const noexcept { return assignedTrack.load(); }
     void setAssignedTrackIndex (int index) noexcept { assignedTrack = index; }
 
-    AudioMosaic::Ptr getAudioMosaic() const { return audioMosaic; }
+    /** The gesture's voice in the engine, null when there is none. */
+    GestureAudioSource* getSource() const noexcept { return source; }
+
+    /** Called by the engine when it deletes the voice itself (all voices removed at once). */
+    void forgetSource() noexcept { source = nullptr; }
+
+    void markSelected (bool shouldBeSelected = true) noexcept { selected = shouldBeSelected; }
+    bool isSelected() const noexcept { return selected; }
+
+    /** The editors show their points and take presses while the gesture is being edited. */
+    void activateEditors();
+    void deactivateEditors();
+    bool isEditing() const noexcept { return editing; }
+
+    /** Places the component from its cue and pitch range on the canvas's gesture layer; without
+        that layer as parent nothing is placed, and the component only repaints.
+    */
+    void updateBounds();
+
+    /** The bounds the gesture takes on a layer of `width` × `height` pixels showing
+        `visibleArea` (x: start time, y: lowest pitch, width: duration in seconds, height: pitch
+        span in semitones): its drawn area with a margin of borderSize on every side.
+    */
+    juce::Rectangle<int> boundsOnLayer (juce::Rectangle<float> visibleArea, int width, int height) const;
+
+    static constexpr int borderSize = 10;
+
+    /** The points of a stroke that a gesture can be made from: those with finite numbers, and
+        none at all when fewer than two are left or the last is not later than the first.
+    */
+    static juce::Array<juce::Point<float>> usableStrokePoints (const juce::Array<juce::Point<float>>& drawnPoints);
+
+    //==============================================================================
+    /** True when the tree's type is "Gesture". */
+    static bool isGestureTree (const juce::ValueTree& tree);
 
     /** The "UUID" of a gesture tree, empty when it has none. */
     static juce::String getGestureTreeUuid (const juce::ValueTree& gestureTree);
 
+    /** The location an "OriginalLocation" text names: "Factory", "User", "Recorded", "Synth",
+        "CustomEquations"; anything else is an absolute path (location 0).
+    */
+    static ZebAssetManager::Location locationFromName (const juce::String& name);
+
+    /** The "OriginalLocation" text of a location; empty for the locations that are not saved. */
+    static juce::String nameOfLocation (ZebAssetManager::Location location);
+
+    /** The name a sound gives a new gesture: the file name after the last separator, without its
+        extension.
+    */
+    static juce::String nameFromSoundPath (const juce::String& relativePath);
+
+    //==============================================================================
+    void resized() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+
 private:
+    Gesture();
+
+    juce::ValueTree makeNewTree() const;
+    void buildFromPoints (const juce::Array<juce::Point<float>>& drawnPoints);
+    void readTree();
+    void setUpSound (bool fromTree, const juce::String& soundText);
+    void buildPitchFromAnalysis();
+    void convertDrawnPitchValues();
+    void fillDefaultAmplitude();
+    void rebindSample();
+    void attachVoice();
+    void detachVoice();
+    void followAssignedTrack();
+
+    /** Re-reads a curve whose stored points changed (an edit, undo or redo). */
+    void curveChildChanged (const juce::ValueTree& changed);
+
+    /** Writes `tree`'s property through the undo manager (without, while it undoes or redoes). */
+    void write (juce::ValueTree tree, const juce::Identifier& property, const juce::var& value) const;
+    void writeCurve (Envelope<double, double>& curve, const juce::Identifier& childType, juce::UndoManager* undo);
+
+    bool selected = false;
+    bool editing = false;
+    bool completing = false;
     juce::ValueTree state;
     juce::Uuid uuid;
     std::atomic<double> cueTime { 0.0 }, cueLength { 0.0 }, minMidics { 0.0 }, maxMidics { 0.0 };
     Envelope<double, double> pitchEnvelope { Envelope<double, double>::linearMode };
     Envelope<double, double> amplitudeEnvelope { Envelope<double, double>::linearMode };
+    double timeStretch = 1.0;
+    std::unique_ptr<EnvelopeEditor> pitchEditor, amplitudeEditor;
     AudioMosaic::Ptr audioMosaic;
     juce::String synthMethod;
-    std::string synthExpression;
+    bool sampleGesture = false;
+    GestureAudioSource* source = nullptr;
+    juce::String displayName;
     std::atomic<int> assignedTrack { 0 };
+    std::string synthExpression;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Gesture)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Gesture)

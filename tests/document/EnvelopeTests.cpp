@@ -123,6 +123,20 @@ TEST (Envelope, RemovePointKeepsEndsAndAlwaysAnnounces)
     e->removeChangeListener (&counter);
 }
 
+TEST (Envelope, MovePointKeepsTheOrder)
+{
+    auto e = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 0.5, 1 }, { 1, 0 } });
+    e->movePoint (1, 0.25, 0.75);
+    EXPECT_EQ (pointsOf (*e)[1], std::make_pair (0.25, 0.75));
+
+    // a move past a neighbour stops on its time; bad input changes nothing
+    e->movePoint (1, 3.0, 0.5);
+    EXPECT_EQ (pointsOf (*e)[1], std::make_pair (1.0, 0.5));
+    e->movePoint (1, std::numeric_limits<double>::quiet_NaN(), 0.1);
+    e->movePoint (7, 0.5, 0.1);
+    EXPECT_EQ (pointsOf (*e)[1], std::make_pair (1.0, 0.5));
+}
+
 TEST (Envelope, TreeRoundTripReusesChildrenAndRecordsNoUndoForUnchangedPoints)
 {
     juce::UndoManager undo;

@@ -1,0 +1,69 @@
+#include <benchmark/benchmark.h>
+
+#include "app/ScribtoneApp.h"
+#include "document/AudioMediator.h"
+#include "engine/SoundsPlayer.h"
+
+namespace
+{
+/** The program's services without a window, as the tests run them. */
+struct RunningServices
+{
+    RunningServices()
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        app = std::make_unique<ScribtoneApp>();
+        app->createServices();
+    }
+
+    ~RunningServices() { app->destroyServices(); }
+
+    std::unique_ptr<ScribtoneApp> app;
+};
+} // namespace
+
+// Many gestures made at once (as an automata launch makes them), each with its voice on track 0,
+// and taken back by one undo: time per gesture for each half.
+static void createAndUndoGestures (benchmark::State& state)
+{
+    RunningServices services;
+    auto& hub = *ScribtoneApp::getAudioMediator();
+    auto& player = *ScribtoneApp::getSoundsPlayer();
+    player.prepareToPlay (512, 48000.0);
+    player.addTrack (0);
+    auto& undo = hub.getUndoManager();
+    const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
+    const auto count = (int) state.range (0);
+
+    double createSeconds = 0.0, undoSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        hub.getGesturesTree();
+        undo.clearUndoHistory();
+        undo.beginNewTransaction();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        for (int i = 0; i < count; ++i)
+        {
+            const auto t = (float) i * 0.25f;
+            hub.createGesture (sine, juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 0.1f, 62.0f),
+                                                                      juce::Point<float> (t + 1.0f, 64.0f)));
+        }
+        const auto created = juce::Time::getMillisecondCounterHiRes();
+
+        undo.undo();
+        const auto undone = juce::Time::getMillisecondCounterHiRes();
+
+        if (hub.getGestureComponents().size() != 0)
+            state.SkipWithError ("undo left gestures behind");
+
+        createSeconds += (created - start) / 1000.0;
+        undoSeconds += (undone - created) / 1000.0;
+    }
+
+    const auto gestures = (double) count * (double) state.iterations();
+    state.counters["create_us_per_gesture"] = createSeconds * 1.0e6 / gestures;
+    state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
+}
+BENCHMARK (createAndUndoGestures)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -1,0 +1,85 @@
+#include "document/GestureNameIndex.h"
+
+namespace
+{
+/** The number written in decimal after `start` up to the end of `text`, without sign or leading
+    zeros; -1 for anything else.
+*/
+juce::int64 canonicalNumberAfter (const juce::String& text, int start)
+{
+    auto c = text.getCharPointer() + start;
+    if (c.isEmpty() || *c == '0')
+        return -1;
+
+    juce::int64 number = 0;
+    for (; ! c.isEmpty(); ++c)
+    {
+        if (! c.isDigit() || number > 100000000000LL)
+            return -1;
+        number = number * 10 + (*c - '0');
+    }
+    return number;
+}
+} // namespace
+
+juce::String GestureNameIndex::baseOf (const juce::String& name)
+{
+    const int dash = name.lastIndexOfChar ('-');
+    if (dash >= 1 && name.substring (dash + 1).initialSectionContainingOnly ("0123456789").getLargeIntValue() > 0)
+        return name.substring (0, dash);
+
+    return name;
+}
+
+void GestureNameIndex::add (const juce::String& name)
+{
+    counts.set (name, counts[name] + 1);
+}
+
+void GestureNameIndex::remove (const juce::String& name)
+{
+    const int remaining = counts[name] - 1;
+    if (remaining > 0)
+    {
+        counts.set (name, remaining);
+        return;
+    }
+
+    counts.remove (name);
+
+    // A numbered name going away frees its number for its base.
+    const int dash = name.lastIndexOfChar ('-');
+    if (dash < 0)
+        return;
+
+    const auto base = name.substring (0, dash);
+    const auto number = canonicalNumberAfter (name, dash + 1);
+    if (number > 0 && firstPossiblyFree.contains (base) && number < firstPossiblyFree[base])
+        firstPossiblyFree.set (base, number);
+}
+
+void GestureNameIndex::clear()
+{
+    counts.clear();
+    firstPossiblyFree.clear();
+}
+
+int GestureNameIndex::count (const juce::String& name) const
+{
+    return counts[name];
+}
+
+juce::String GestureNameIndex::makeUnique (const juce::String& name)
+{
+    const auto base = baseOf (name);
+    if (count (base) == 0)
+        return base;
+
+    // Every number below the remembered one is taken.
+    auto number = juce::jmax ((juce::int64) 1, firstPossiblyFree[base]);
+    while (count (base + "-" + juce::String (number)) > 0)
+        ++number;
+
+    firstPossiblyFree.set (base, number);
+    return base + "-" + juce::String (number);
+}

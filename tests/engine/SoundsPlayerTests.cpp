@@ -1,0 +1,307 @@
+#include "document/GestureTestSupport.h"
+
+#include "engine/AudioMeasures.h"
+#include "engine/SoundsPlayer.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+/** A document with a prepared engine and tracks 0 and 1. */
+struct EngineDocument : GestureDocument
+{
+    EngineDocument()
+    {
+        player.prepareToPlay (blockSize, rate);
+        player.addTrack (0);
+        player.addTrack (1);
+    }
+
+    bool onTrack (const Gesture& gesture, int trackNumber) const
+    {
+        auto* graph = player.getTrackGraph (trackNumber);
+        return graph != nullptr && graph->getAudioTrack().getSources().contains (gesture.getSource());
+    }
+
+    int tracksHolding (const GestureAudioSource* voice) const
+    {
+        int count = 0;
+        for (int i = 0; i < player.getNumTracks(); ++i)
+            count += player.getTrack (i)->getAudioTrack().getSources().contains (const_cast<GestureAudioSource*> (voice)) ? 1 : 0;
+        return count;
+    }
+
+    /** Plays one track from project time 0 for `seconds`, handing every voice on it its
+        gesture's pitch and level at each block as the engine does.
+    */
+    juce::AudioBuffer<float> playTrack (int trackNumber, double seconds)
+    {
+        auto& track = player.getTrackGraph (trackNumber)->getAudioTrack();
+        const int total = (int) (seconds * rate);
+        juce::AudioBuffer<float> output (2, total);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int position = 0; position + blockSize <= total; position += blockSize)
+        {
+            const double time = position / rate;
+            for (int i = 0; i < player.getNumSources(); ++i)
+            {
+                auto* voice = player.getSource (i);
+                if (auto* gesture = player.getGestureOf (voice))
+                {
+                    const double u = (time - gesture->getCueTime()) / gesture->getCueLength();
+                    voice->setHandOver (gesture->getPitchAt (u), gesture->getAmplitudeAt (u) / player.getPolyphony(), u);
+                }
+            }
+
+            track.processBlock (block, midi);
+            for (int channel = 0; channel < 2; ++channel)
+                output.copyFrom (channel, position, block, channel, 0, blockSize);
+        }
+        return output;
+    }
+
+    SoundsPlayer& player = *ScribtoneApp::getSoundsPlayer();
+};
+
+using SoundsPlayerVoices = EngineDocument;
+} // namespace
+
+TEST_F (SoundsPlayerVoices, AGestureSoundsAtThePitchAndLevelItsCurvesAskFor)
+{
+    using namespace audio_measures;
+
+    // A4 at half level on track 0: its amplitude curve is edited to 0.5
+    auto* steady = draw (sine(), { { 0.0f, 69.0f }, { 1.0f, 69.0f } });
+    juce::ValueTree amplitude (IDs::Amplitude);
+    for (double t : { 0.0, 1.0 })
+        amplitude.appendChild (juce::ValueTree (IDs::Point, { { IDs::time, t }, { IDs::value, 0.5 } }), nullptr);
+    steady->getState().appendChild (amplitude, &undo);
+    EXPECT_EQ (steady->getAmplitudeAt (0.5), 0.5);
+
+    // a glide from A3 to A4 at full level on track 1
+    auto* glide = draw (sine(), { { 0.0f, 57.0f }, { 1.0f, 69.0f } });
+    glide->assignTrack (1, false);
+
+    const auto first = playTrack (0, 1.0);
+    const auto middle = channelSamples (first, 0, 12000, 24000);
+    EXPECT_NEAR (frequencyByZeroCrossings (middle, rate), 440.0, 1.0);
+    EXPECT_NEAR (peak (middle), 0.05f, 0.002f);   // the voices' full scale is 0.1
+    EXPECT_EQ (channelSamples (first, 1, 12000, 24000), middle);
+
+    // in the middle of the glide, 63 midics
+    const auto second = playTrack (1, 1.0);
+    const auto around = channelSamples (second, 0, 24000 - 1024, 2048);
+    EXPECT_NEAR (frequencyByZeroCrossings (around, rate), midicsToFrequency (63.0), 6.0);
+    EXPECT_NEAR (peak (around), 0.1f, 0.002f);
+
+    // after its end a gesture is silent
+    const auto later = playTrack (0, 1.5);
+    EXPECT_LT (peak (channelSamples (later, 0, 50000, 20000)), 1.0e-6f);
+}
+
+TEST_F (SoundsPlayerVoices, VoicesFollowTheTrackAssignment)
+{
+    auto* gesture = draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    ASSERT_NE (gesture->getSource(), nullptr);
+    EXPECT_EQ (player.getNumSources(), 1);
+    EXPECT_EQ (player.getGestureOf (gesture->getSource()), gesture);
+    EXPECT_TRUE (onTrack (*gesture, 0));
+    undo.beginNewTransaction();
+
+    gesture->assignTrack (1, false);
+    EXPECT_TRUE (onTrack (*gesture, 1));
+    EXPECT_EQ (tracksHolding (gesture->getSource()), 1);
+    EXPECT_EQ (gesture->getAssignedTrackIndex(), 1);
+    EXPECT_EQ ((int) gesture->getState()[IDs::AssignedTrack], 1);
+
+    // undo and redo move the voice with the number
+    undo.undo();
+    EXPECT_TRUE (onTrack (*gesture, 0));
+    EXPECT_EQ (tracksHolding (gesture->getSource()), 1);
+    undo.redo();
+    EXPECT_TRUE (onTrack (*gesture, 1));
+
+    // a track that does not exist keeps the number and moves nothing, until it exists
+    gesture->assignTrack (7, false);
+    EXPECT_TRUE (onTrack (*gesture, 1));
+    EXPECT_EQ ((int) gesture->getState()[IDs::AssignedTrack], 7);
+    player.addTrack (7);
+    gesture->assignTrack (7, false);
+    EXPECT_TRUE (onTrack (*gesture, 7));
+    EXPECT_EQ (tracksHolding (gesture->getSource()), 1);
+}
+
+TEST_F (SoundsPlayerVoices, ATrackNumberWithoutTrackLeavesTheVoiceOnNone)
+{
+    auto* gesture = add (juce::ValueTree::fromXml (R"(<Gesture GestureSynthMethod="BasicOscillator" OriginalFile="Basic/Saw.txt"
+                                                       CueLength="1" MinMidics="60" MaxMidics="63" AssignedTrack="5"/>)"));
+    ASSERT_NE (gesture->getSource(), nullptr);
+    EXPECT_EQ (tracksHolding (gesture->getSource()), 0);
+    EXPECT_EQ (gesture->getAssignedTrackIndex(), 5);
+    EXPECT_EQ ((int) gesture->getState()[IDs::AssignedTrack], 5);
+
+    gesture->assignTrack (0, false);
+    EXPECT_TRUE (onTrack (*gesture, 0));
+    EXPECT_EQ (tracksHolding (gesture->getSource()), 1);
+}
+
+TEST_F (SoundsPlayerVoices, SelectedGesturesAreAssignedTogether)
+{
+    auto* a = draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    auto* b = draw (sine(), { { 1.0f, 60.0f }, { 2.0f, 62.0f } });
+    auto* c = draw (sine(), { { 2.0f, 60.0f }, { 3.0f, 62.0f } });
+    a->markSelected();
+    c->markSelected();
+
+    b->assignTrack (1, true);
+    EXPECT_TRUE (onTrack (*a, 1) && onTrack (*c, 1));
+    EXPECT_TRUE (onTrack (*b, 0));
+
+    b->assignTrack (1, false);
+    EXPECT_TRUE (onTrack (*b, 1));
+}
+
+TEST_F (SoundsPlayerVoices, RemovedGesturesTakeTheirVoicesAlong)
+{
+    auto* a = draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    auto* b = draw (sine(), { { 1.0f, 60.0f }, { 2.0f, 62.0f } });
+    b->assignTrack (1, false);
+    undo.beginNewTransaction();
+
+    hub.removeGesture (a);
+    EXPECT_EQ (player.getNumSources(), 1);
+    EXPECT_TRUE (player.getTrackGraph (0)->getAudioTrack().getSources().isEmpty());
+
+    hub.removeAllGestures();
+    EXPECT_EQ (player.getNumSources(), 0);
+    EXPECT_TRUE (player.getTrackGraph (1)->getAudioTrack().getSources().isEmpty());
+
+    // undo brings the gestures back, each voice on its track again
+    undo.undo();
+    ASSERT_EQ (hub.getGestureComponents().size(), 1);
+    EXPECT_TRUE (onTrack (*hub.getGestureComponents()[0], 1));
+    undo.undo();
+    ASSERT_EQ (hub.getGestureComponents().size(), 2);
+    EXPECT_EQ (player.getNumSources(), 2);
+    for (auto* g : hub.getGestureComponents())
+        EXPECT_EQ (tracksHolding (g->getSource()), 1);
+}
+
+TEST_F (SoundsPlayerVoices, SampleGesturesHandTheirSampleToTheVoice)
+{
+    auto* gesture = draw (AssetPath::fromPortableString (writeSample()), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    ASSERT_NE (gesture->getSource(), nullptr);
+    EXPECT_EQ (gesture->getSource()->getAudioMosaic(), gesture->getAudioMosaic());
+
+    auto other = hub.getAudioMosaic (writeSample ("other.wav"));
+    gesture->setAudioMosaic (other);
+    EXPECT_EQ (gesture->getSource()->getAudioMosaic(), other);
+
+    // a dropped path rebinds the sample; one that names no readable sound keeps it
+    gesture->getState().setProperty (IDs::OriginalFile, "%*%/" + tempFolder.getChildFile ("tone.wav").getFullPathName(), &undo);
+    EXPECT_EQ (gesture->getAudioMosaic()->getName(), "%*%/" + tempFolder.getChildFile ("tone.wav").getFullPathName());
+    gesture->getState().setProperty (IDs::OriginalFile, "Dragged from FileTreeView", &undo);
+    EXPECT_EQ (gesture->getSource()->getAudioMosaic(), gesture->getAudioMosaic());
+    EXPECT_NE (gesture->getAudioMosaic()->getAnalysisState(), AudioMosaic::Failed);
+}
+
+TEST_F (SoundsPlayerVoices, ForeignVoicesAndTracksAreIgnored)
+{
+    auto* gesture = draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    GestureAudioSource stray ("BasicOscillator", "Basic/Sine.txt", "");
+    AudioTrackGraph elsewhere (player.getFormatManager(), 0);
+
+    player.removeSource (&stray);
+    player.removeSource (nullptr);
+    player.moveSourceToTrack (gesture->getSource(), &elsewhere);
+    player.moveSourceToTrack (gesture->getSource(), nullptr);
+
+    EXPECT_EQ (player.getNumSources(), 1);
+    EXPECT_TRUE (onTrack (*gesture, 0));
+    EXPECT_TRUE (elsewhere.getAudioTrack().getSources().isEmpty());
+    EXPECT_EQ (player.getTrackGraph (9), nullptr);
+    EXPECT_EQ (player.getSource (3), nullptr);
+}
+
+// The message thread makes, moves and deletes gestures while another thread renders their voices
+// through the tracks and the mix, holding the render lock as the engine's render does. Run under
+// ThreadSanitizer by scripts/test.
+TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
+{
+    TestApplication app;
+    auto& hub = *ScribtoneApp::getAudioMediator();
+    auto& player = *ScribtoneApp::getSoundsPlayer();
+    player.prepareToPlay (256, rate);
+    player.addTrack (0);
+    player.addTrack (1);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 }, badBlocks { 0 };
+
+    std::thread renderer ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            {
+                const juce::ScopedLock sl (player.getRenderLock());
+                for (int i = 0; i < player.getNumSources(); ++i)
+                    player.getSource (i)->setHandOver (69.0, 0.5, 0.5);
+                player.getMixGraph().processBlock (block, midi);
+            }
+
+            if (! audio_measures::allFinite (block))
+                ++badBlocks;
+            ++blocks;
+        }
+    });
+
+    while (blocks == 0)
+        std::this_thread::yield();
+
+    juce::Random random (99);
+    const AssetPath sounds[] = { { "Basic/Sine.txt", ZebAssetManager::synthesis }, { "Basic/Expr.txt", ZebAssetManager::synthesis } };
+
+    for (int step = 0; step < 400; ++step)
+    {
+        const auto action = random.nextInt (10);
+        auto& gestures = hub.getGestureComponents();
+
+        if (action < 4 || gestures.isEmpty())
+        {
+            const auto t = (float) random.nextInt (10);
+            hub.createGesture (sounds[random.nextInt (2)], juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 1.0f, 64.0f)));
+        }
+        else if (action < 6)
+        {
+            gestures[random.nextInt (gestures.size())]->assignTrack (random.nextInt (2), false);
+        }
+        else if (action < 8)
+        {
+            hub.removeGesture (gestures[random.nextInt (gestures.size())]);
+        }
+        else if (action < 9)
+        {
+            hub.getUndoManager().undo();
+        }
+        else if (random.nextInt (8) == 0)
+        {
+            hub.removeAllGestures();
+        }
+
+        hub.getUndoManager().beginNewTransaction();
+    }
+
+    stop = true;
+    renderer.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (badBlocks.load(), 0);
+}
