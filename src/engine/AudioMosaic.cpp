@@ -39,7 +39,7 @@ AudioMosaic::AudioMosaic (const juce::String& nameToUse, std::unique_ptr<juce::A
     {
         // Nothing to analyse: failed at once, and no job that could outlive a holder the
         // caller does not keep.
-        analysisState = Failed;
+        publishFailure ("cannot be read: the file is missing or is not audio in a format this program reads");
         return;
     }
 
@@ -75,6 +75,12 @@ void AudioMosaic::publishAnalysed()
     // Posted whether or not anyone listens yet: a gesture that registers between now and the
     // delivery is still told.
     triggerAsyncUpdate();
+}
+
+void AudioMosaic::publishFailure (const juce::String& reason)
+{
+    failureMessage = "The sound \"" + name + "\" " + reason + ".";
+    analysisState.exchange (Failed);
 }
 
 void AudioMosaic::handleAsyncUpdate()

@@ -62,6 +62,9 @@ public:
     void setAnalysisState (AnalysisState newState) noexcept { analysisState = newState; }
     bool isAnalysed() const noexcept { return getAnalysisState() == Analysed; }
 
+    /** Once the state is Failed, a sentence for the user saying why; empty otherwise. */
+    juce::String getFailureMessage() const { return getAnalysisState() == Failed ? failureMessage : juce::String(); }
+
     juce::String getName() const { return name; }
 
     /** The file's length in samples at its own rate (0 without a reader). */
@@ -125,6 +128,9 @@ private:
 
     /** Called by the job once every result is stored. */
     void publishAnalysed();
+
+    /** Called by the job when the sound cannot be analysed; `reason` completes "The sound ...". */
+    void publishFailure (const juce::String& reason);
     void handleAsyncUpdate() override;
 
     const juce::String name;
@@ -138,6 +144,7 @@ private:
     std::atomic<int> analysisState { None };
     std::unique_ptr<AudioMosaicJob> job;
     juce::ThreadPool* pool = nullptr;
+    juce::String failureMessage;   // written before the state becomes Failed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMosaic)
 };

@@ -8,7 +8,7 @@
 
 namespace
 {
-    // Longer files (over 12 hours at 48 kHz) are refused rather than sized past what a buffer
+    // Longer files (over six hours at 48 kHz) are refused rather than sized past what a buffer
     // can index.
     constexpr double maximumLength = (double) (std::numeric_limits<int>::max() / 2);
     constexpr int readChunk = 1 << 16;
@@ -36,7 +36,7 @@ juce::ThreadPoolJob::JobStatus AudioMosaicJob::runJob()
 
             if (! loadSample())
             {
-                holder.analysisState.exchange (AudioMosaic::Failed);
+                holder.publishFailure (loadFailure);
                 return jobHasFinished;
             }
 
@@ -51,8 +51,7 @@ juce::ThreadPoolJob::JobStatus AudioMosaicJob::runJob()
     }
     catch (const std::bad_alloc&)
     {
-        // A sound too large for the memory left: nothing of it is played.
-        holder.analysisState.exchange (AudioMosaic::Failed);
+        holder.publishFailure ("is too large for the memory left");
         return jobHasFinished;
     }
 }
@@ -83,23 +82,24 @@ juce::ThreadPoolJob::JobStatus AudioMosaicJob::analyse()
 
 bool AudioMosaicJob::loadSample()
 {
+    const auto fail = [this] (const char* reason) { loadFailure = reason; return false; };
+
     if (reader == nullptr)
-        return false;
+        return fail ("cannot be read");
 
     const auto channels = (int) reader->numChannels;
     const auto fileLength = reader->lengthInSamples;
     const auto fileRate = reader->sampleRate;
 
-    if (channels <= 0 || fileLength < 0 || (double) fileLength > maximumLength
-        || ! std::isfinite (fileRate) || fileRate <= 0.0)
-        return false;
+    if (channels <= 0 || fileLength < 0 || ! std::isfinite (fileRate) || fileRate <= 0.0)
+        return fail ("is not audio this program can read: it has no channels or no sample rate");
 
-    const auto n = (int) fileLength;
+    const auto n = (int) juce::jmin (fileLength, (juce::int64) maximumLength);
     const auto ratio = fileRate / holder.analysisRate;
     const auto newLength = (double) n / ratio + 1.0;
 
-    if (! std::isfinite (newLength) || newLength > maximumLength)
-        return false;
+    if ((double) fileLength > maximumLength || ! std::isfinite (newLength) || newLength > maximumLength)
+        return fail ("is too long to analyse");
 
     juce::AudioBuffer<float> fileSamples (channels, n);
 
@@ -108,14 +108,14 @@ bool AudioMosaicJob::loadSample()
     for (int done = 0; done < n; done += readChunk)
     {
         if (shouldStop())
-            return false;
+            return fail ("was not analysed: the analysis was stopped");
 
         const auto count = juce::jmin (readChunk, n - done);
         for (int c = 0; c < channels; ++c)
             destinations[c] = fileSamples.getWritePointer (c, done);
 
         if (! reader->read (destinations.get(), channels, done, count))
-            return false;
+            return fail ("could not be read to its end");
     }
 
     // A float file may hold NaN or infinity, which would poison every filter they reach.

@@ -34,8 +34,9 @@ public:
 
     JobStatus runJob() override;
 
-    /** Reads the file into the holder's sample at the analysis rate; false when there is no
-        reader, the file cannot be read or is too long, or the job was asked to stop. */
+    /** Reads the file into the holder's sample at the analysis rate; false, with the reason
+        kept for the holder's failure message, when there is no reader, the file cannot be read
+        or is too long, or the job was asked to stop. */
     bool loadSample();
 
     //==============================================================================
@@ -77,6 +78,7 @@ private:
 
     AudioMosaic& holder;
     std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String loadFailure;   // why loadSample gave up
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMosaicJob)
 };

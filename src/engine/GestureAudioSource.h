@@ -22,12 +22,15 @@ class Gesture;
     Threads: the voice is made and prepared on the message thread; getNextAudioBlock runs on one
     render thread at a time. setHandOver, setCueLength, resetPlayback and clearFade may be called
     from any thread at any time: they only store atomics, which the render reads at the start of
-    its next block. The render never allocates, locks or throws.
+    its next block. The render never allocates or throws; besides its filters' own locks and the
+    lock of the sample's pitch curve, the only lock it takes is the one setAudioMosaic holds
+    while it swaps a pointer.
 
     A sample gesture ("ResynthFromSampleV2") is resynthesised from its sound's analysed sample
     (setAudioMosaic): grains of 0.1 s cut at upward zero crossings around the local time's place
     in the sample, resampled to the drawn pitch, overlapped with 50 ms quarter-sine crossfades in
-    a ring buffer and high-passed at 50 Hz. It is silent until the sample is analysed, in stretches
+    a ring buffer (each starting a whole number of periods of the drawn pitch after the one
+    before, so the crossfades keep the phase) and high-passed at 50 Hz. It is silent until the sample is analysed, in stretches
     of the sample that are not pitched, and over the last four blocks before the end of the
     sample's pitch curve; each of those fades out once and stays silent. Its buffers are sized in
     prepareToPlay (only for sample gestures) and its render allocates nothing.
@@ -84,12 +87,13 @@ public:
     void setCueLength (double seconds) noexcept;
 
     /** Gives a sample gesture's voice the sound it plays; the previous one is released here, on
-        the calling thread. Message thread. */
+        the calling thread, never on the render thread. Message thread; waits for a block being
+        rendered from the previous sound to finish. */
     void setAudioMosaic (AudioMosaic::Ptr newMosaic);
     AudioMosaic::Ptr getAudioMosaic() const;
 
-    /** Starts afresh at the next block: phase 0, no previous block, gain 0. For the start of
-        playback. */
+    /** Starts afresh at the next block: phase 0, no previous block, gain 0, no grains left
+        from before. For the start of playback. */
     void resetPlayback() noexcept;
 
     /** Drops the fade-out tail: the next block starts from gain 0. For the stop of playback. */

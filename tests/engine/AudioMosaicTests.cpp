@@ -177,6 +177,7 @@ TEST (AudioMosaic, AnalysisRunsInTheBackgroundAndAnnouncesItsEndToLateListeners)
     EXPECT_EQ (missing->getAnalysisState(), AudioMosaic::Failed);
     EXPECT_EQ (missing->getLengthInSamples(), 0);
     EXPECT_EQ (missing->getNumChannels(), 0);
+    EXPECT_TRUE (missing->getFailureMessage().startsWith ("The sound \"missing.wav\" cannot be read"));
     pumpMessages();
     EXPECT_EQ (listener.count, 1);
     missing->removeChangeListener (&listener);
@@ -253,6 +254,8 @@ TEST (AudioMosaic, BadInputFailsOrGivesASilentAnalysisAndNeverReadsOutsideTheSam
         const auto state = mosaic->getAnalysisState();
         ASSERT_TRUE (state == AudioMosaic::Analysed || state == AudioMosaic::Failed);
 
+        // A failure says which sound and why, for the user who chose it.
+        EXPECT_EQ (mosaic->getFailureMessage().contains ("\"sound.wav\""), state == AudioMosaic::Failed);
         if (state == AudioMosaic::Failed)
             continue;
 
