@@ -448,7 +448,7 @@ void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, 
 void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelInfo& block)
 {
     // The fade-out continues the voice's own sound; the block holds someone else's.
-    if (lastGain > silentGain && ringAvailable() >= block.numSamples && block.numSamples <= largestPart)
+    if (lastGain > silentGain && ringAvailable() >= block.numSamples)
         readRing (*block.buffer, block.startSample, block.numSamples, lastGain, 0.0f);
     else
         block.clearActiveBufferRegion();
@@ -464,9 +464,6 @@ void GestureAudioSource::restartRing() noexcept
 
     for (auto& filter : highPassFilters)
         filter.reset();
-
-    // The first grain's head is added onto what lies there.
-    ringBuffer.clear (0, juce::jmin (ringBuffer.getNumSamples(), crossfadeWindows.getNumSamples()));
 }
 
 int GestureAudioSource::ringAvailable() const noexcept

@@ -6,7 +6,9 @@
 
 using namespace audio_measures;
 
-TEST_F (GestureDocument, ADrawnSampleGestureSoundsAtItsPitchOnceItsSampleIsAnalysed)
+using SampleGesture = GestureDocument;
+
+TEST_F (SampleGesture, ADrawnSampleGestureSoundsAtItsPitchOnceItsSampleIsAnalysed)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
