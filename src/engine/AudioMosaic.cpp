@@ -61,11 +61,11 @@ AudioMosaic::AudioMosaic (const juce::String& nameToUse, const juce::AudioBuffer
 
 AudioMosaic::~AudioMosaic()
 {
-    cancelPendingUpdate();
-
     // The job works on this holder: it must have left the pool before anything here goes.
     if (pool != nullptr && job != nullptr)
         pool->removeJob (job.get(), true, -1);
+
+    cancelPendingUpdate();
 }
 
 void AudioMosaic::publishAnalysed()
@@ -94,7 +94,7 @@ int AudioMosaic::getRegionIndexAt (float t) const noexcept
     if (regions.isEmpty())
         return -1;
 
-    const auto position = (int) ((float) sample.getNumSamples() * t);
+    const auto position = std::isfinite (t) ? (int) ((float) sample.getNumSamples() * juce::jlimit (-1.0f, 2.0f, t)) : 0;
 
     // Regions are in sample order, so their ends rise: the first that reaches the position.
     const auto* first = regions.begin();
@@ -109,7 +109,7 @@ bool AudioMosaic::findGrain (GrainStart& grain, int n, double t, double midics, 
 {
     const auto length = sample.getNumSamples();
     const auto* s0 = sample.getReadPointer (0);
-    const auto position = (int) ((double) length * juce::jlimit (0.0, 1.0, t));
+    const auto position = std::isfinite (t) ? (int) ((double) length * juce::jlimit (0.0, 1.0, t)) : 0;
 
     const auto f = pitchCurve.getValueAt (position);
 

@@ -44,10 +44,11 @@ juce::ThreadPoolJob::JobStatus AudioMosaicJob::runJob()
         }
 
         // Asked to stop (the program is closing or the sound is dropped): the holder stays Loaded.
-        if (shouldStop() || holder.analysisState.load() != AudioMosaic::Loaded)
+        if (shouldExit() || holder.analysisState.load() != AudioMosaic::Loaded)
             return jobHasFinished;
 
-        return analyse();
+        analyse();
+        return jobHasFinished;
     }
     catch (const std::bad_alloc&)
     {
@@ -56,20 +57,20 @@ juce::ThreadPoolJob::JobStatus AudioMosaicJob::runJob()
     }
 }
 
-juce::ThreadPoolJob::JobStatus AudioMosaicJob::analyse()
+void AudioMosaicJob::analyse()
 {
-    const StopCheck stop = [this] { return shouldStop(); };
+    const StopCheck stop = [this] { return shouldExit(); };
 
     auto segments = segmentSample (holder.sample, holder.channelCount, stop);
-    if (shouldStop())
-        return jobHasFinished;
+    if (shouldExit())
+        return;
 
     smoothClasses (segments);
     markAttacks (segments);
     buildRegions (std::move (segments), holder.regions, holder.channelCount, holder.analysisRate);
 
     if (! buildPitchLists (holder.regions, stop))
-        return jobHasFinished;
+        return;
 
     // The frames' copies of the sample served the pitch tracking only.
     for (auto* region : holder.regions)
@@ -77,7 +78,6 @@ juce::ThreadPoolJob::JobStatus AudioMosaicJob::analyse()
 
     buildPitchCurve (holder.regions, holder.pitchCurve);
     holder.publishAnalysed();
-    return jobHasFinished;
 }
 
 bool AudioMosaicJob::loadSample()
@@ -107,7 +107,7 @@ bool AudioMosaicJob::loadSample()
 
     for (int done = 0; done < n; done += readChunk)
     {
-        if (shouldStop())
+        if (shouldExit())
             return fail ("was not analysed: the analysis was stopped");
 
         const auto count = juce::jmin (readChunk, n - done);

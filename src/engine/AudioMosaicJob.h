@@ -73,8 +73,7 @@ public:
     static void buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regions, Envelope<int, double>& curve);
 
 private:
-    bool shouldStop() const noexcept { return shouldExit(); }
-    JobStatus analyse();
+    void analyse();
 
     AudioMosaic& holder;
     std::unique_ptr<juce::AudioFormatReader> reader;
