@@ -183,6 +183,39 @@ TEST (AudioMosaic, AnalysisRunsInTheBackgroundAndAnnouncesItsEndToLateListeners)
     missing->removeChangeListener (&listener);
 }
 
+TEST (AudioMosaic, AnalysesEveryBasicFormatAtAnyRate)
+{
+    Analyser analyser;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    const struct { const char* extension; double fileRate; int channels; } cases[] = {
+        { "wav", 22050.0, 1 }, { "aiff", 96000.0, 2 }, { "flac", 44100.0, 1 }, { "ogg", 32000.0, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.extension);
+        auto* format = formats.findFormatForFileExtension (c.extension);
+        ASSERT_NE (format, nullptr);
+
+        juce::MemoryBlock bytes;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::MemoryOutputStream (bytes, false),
+                                                                                       c.fileRate, (unsigned int) c.channels, 16, {}, 5));
+            ASSERT_NE (writer, nullptr);
+            const auto sound = makeSound (c.fileRate, 0.5, sine (330.0), c.channels);
+            writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
+        }
+
+        auto mosaic = analyser.analyse (std::unique_ptr<juce::AudioFormatReader> (
+                                            format->createReaderFor (new juce::MemoryInputStream (bytes, true), true)), rate);
+        ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Analysed);
+        EXPECT_EQ (mosaic->getNumChannels(), c.channels);
+        EXPECT_NEAR (mosaic->getPitchCurve().getValueAt (mosaic->getSample().getNumSamples() / 2), 330.0, 3.0);
+    }
+}
+
 TEST (AudioMosaic, StoppingThePoolEndsAnAnalysisPromptly)
 {
     juce::ThreadPool pool (1);
