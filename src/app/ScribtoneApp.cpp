@@ -6,6 +6,7 @@
 #include "engine/SoundsPlayer.h"
 #include "tracks/InternalPluginFormat.h"
 
+#include <cstdlib>
 #include <iostream>
 
 ScribtoneApp::ScribtoneApp() = default;
@@ -15,8 +16,11 @@ ScribtoneApp::~ScribtoneApp() = default;
 void ScribtoneApp::initialise (const juce::String&)
 {
     // Without a display the first window would dereference a missing screen: say so and stop
-    // before building anything.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // before building anything. An unset DISPLAY counts as none, although the windowing layer
+    // would otherwise try ":0" behind the user's back.
+    const char* displayName = std::getenv ("DISPLAY");
+    if (displayName == nullptr || *displayName == 0
+        || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         std::cerr << "Scribtone3: no display available (DISPLAY not set or X server unreachable)" << std::endl;
         setApplicationReturnValue (1);
