@@ -3,19 +3,31 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "document/Envelope.h"
+#include "engine/MosaicRegion.h"
 
 #include <atomic>
+#include <memory>
 
-/** One sound file as the resynthesis plays it: the sample and the results of its analysis,
-    shared by every gesture and voice that uses the sound (reference-counted).
+class AudioMosaicJob;
 
-    The holder publishes its progress through an atomic analysis state; its pitch curve and
-    sample are written only before the state becomes Analysed and are read-only afterwards.
-    Until the background analysis exists, a holder built on a reader stays in state None and one
-    built without a reader (missing or unreadable file) reports Failed.
+/** One sound file as the resynthesis plays it: the whole sample resampled to the analysis rate,
+    with the results of its analysis (regions of one class of frames, and a pitch curve), shared
+    by every gesture and voice that uses the sound (reference-counted).
+
+    The constructor queues the analysis job on the given pool; the job publishes its progress
+    through the atomic analysis state (None, Loading, Loaded, Analysed, or Failed when the file
+    cannot be read). The sample, regions and curve are written only before the state becomes
+    Analysed and are read-only afterwards, so the audio thread reads them without a lock once it
+    has seen Analysed. When the analysis ends a change message is posted to the message thread;
+    it reaches every listener registered by the time it is delivered (a listener that registers
+    later must look at the state itself).
+
+    Destroying the holder removes its job from the pool first (waiting for a running job, which
+    stops promptly): the pool must still exist then.
 */
 class AudioMosaic : public juce::ReferenceCountedObject,
-                    public juce::ChangeBroadcaster
+                    public juce::ChangeBroadcaster,
+                    private juce::AsyncUpdater
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<AudioMosaic>;
@@ -29,20 +41,29 @@ public:
         Failed = 4
     };
 
-    /** Takes ownership of `reader`, which may be null. `analysisRate` is the rate the sample is
-        resampled to; `pool` is where the analysis runs.
+    /** Takes ownership of `reader`, which may be null (a missing or unreadable file: the holder
+        is Failed at once and queues nothing). `analysisRate` is the rate the sample is resampled
+        to; when it is not above 0 the file's own rate is used. The analysis runs on `pool`.
     */
     AudioMosaic (const juce::String& name, std::unique_ptr<juce::AudioFormatReader> reader,
                  juce::ThreadPool& pool, double analysisRate);
+
+    /** A holder of a sample already at `sampleRate`, in state Loaded, with no analysis job: for
+        callers that fill the regions and curve themselves and then set the state. */
+    AudioMosaic (const juce::String& name, const juce::AudioBuffer<float>& resampledSample, double sampleRate);
+
     ~AudioMosaic() override;
 
     int getAnalysisState() const noexcept { return analysisState.load(); }
 
-    /** Publishes the analysis's progress; the pitch curve must be complete before the state
-        becomes Analysed. The change message that announces the end is the caller's to send.
+    /** Publishes the analysis's progress; the regions and pitch curve must be complete before the
+        state becomes Analysed. The change message that announces the end is the caller's to send.
     */
     void setAnalysisState (AnalysisState newState) noexcept { analysisState = newState; }
     bool isAnalysed() const noexcept { return getAnalysisState() == Analysed; }
+
+    /** Once the state is Failed, a sentence for the user saying why; empty otherwise. */
+    juce::String getFailureMessage() const { return getAnalysisState() == Failed ? failureMessage : juce::String(); }
 
     juce::String getName() const { return name; }
 
@@ -52,25 +73,78 @@ public:
     /** The file's own sample rate (0 without a reader). */
     double getFileSampleRate() const noexcept { return fileRate; }
 
-    /** The rate the sample is (to be) resampled to, which the pitch curve's positions refer to. */
+    /** The rate the sample is resampled to, which the positions of the curve and regions refer to. */
     double getSampleRate() const noexcept { return analysisRate; }
 
     int getNumChannels() const noexcept { return channelCount; }
 
+    /** The resampled sample; complete once the state is Loaded. */
+    const juce::AudioBuffer<float>& getSample() const noexcept { return sample; }
+
     /** (sample position in the resampled sample, frequency in Hz), sorted by position. */
     Envelope<int, double>& getPitchCurve() noexcept { return pitchCurve; }
+    const Envelope<int, double>& getPitchCurve() const noexcept { return pitchCurve; }
+
+    /** The regions in sample order; the first holds the silent frame before the sample. */
+    juce::OwnedArray<MosaicRegion>& getRegions() noexcept { return regions; }
+    const juce::OwnedArray<MosaicRegion>& getRegions() const noexcept { return regions; }
+
+    //==============================================================================
+    /** The index of the region at local time t (0 ... 1 over the whole sample): the first region
+        that ends at or after that position, else the last; -1 without regions. Audio thread safe.
+    */
+    int getRegionIndexAt (float t) const noexcept;
+
+    /** Fills `grain` (at least two channels) with a stretch of the sample around local time t,
+        from an upward zero crossing, resampled so that its pitch becomes `midics`, and returns
+        the samples written: at least 2 × crossfadeLength and at most the grain's length. Where
+        the curve's pitch is outside 20 ... 20000 Hz the whole grain is cleared. `outputRate` is
+        the rate the grain is played at (0: the analysis rate), so a device running at another
+        rate than the analysis still hears the drawn pitch. Reads nothing outside the sample and
+        allocates nothing; several voices may render from one holder at once.
+    */
+    int renderPitchedGrain (juce::AudioBuffer<float>& grain, double t, double midics, int crossfadeLength,
+                            double outputRate = 0.0) const noexcept;
+
+    /** Clears the length a pitched grain would have had there and returns it (the whole grain
+        where the curve's pitch is outside 20 ... 20000 Hz). */
+    int renderSilentGrain (juce::AudioBuffer<float>& grain, double t, double midics, int crossfadeLength,
+                           double outputRate = 0.0) const noexcept;
 
 private:
+    friend class AudioMosaicJob;
+
+    struct GrainStart
+    {
+        int start = 0;      // an upward zero crossing of channel 0
+        double ratio = 0.0; // sample frames read per grain frame
+        int length = 0;     // grain frames
+    };
+
+    /** Where a grain at t starts and how long it is; false where the curve's pitch (or the
+        resulting speed) is unusable. */
+    bool findGrain (GrainStart& grainStart, int grainLength, double t, double midics, int crossfadeLength,
+                    double outputRate, bool boundStartByEnd) const noexcept;
+
+    /** Called by the job once every result is stored. */
+    void publishAnalysed();
+
+    /** Called by the job when the sound cannot be analysed; `reason` completes "The sound ...". */
+    void publishFailure (const juce::String& reason);
+    void handleAsyncUpdate() override;
+
     const juce::String name;
     juce::int64 fileLength = 0;
     double fileRate = 0.0;
-    const double analysisRate;
+    double analysisRate = 0.0;
     int channelCount = 0;
     juce::AudioBuffer<float> sample;
     Envelope<int, double> pitchCurve;
+    juce::OwnedArray<MosaicRegion> regions;
     std::atomic<int> analysisState { None };
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::ThreadPool& pool;
+    std::unique_ptr<AudioMosaicJob> job;
+    juce::ThreadPool* pool = nullptr;
+    juce::String failureMessage;   // written before the state becomes Failed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMosaic)
 };

@@ -22,10 +22,18 @@ class Gesture;
     Threads: the voice is made and prepared on the message thread; getNextAudioBlock runs on one
     render thread at a time. setHandOver, setCueLength, resetPlayback and clearFade may be called
     from any thread at any time: they only store atomics, which the render reads at the start of
-    its next block. The render never allocates, locks or throws.
+    its next block. The render never allocates or throws; besides its filters' own locks and the
+    lock of the sample's pitch curve, the only lock it takes is the one setAudioMosaic holds
+    while it swaps a pointer.
 
-    A sample gesture ("ResynthFromSampleV2") renders silence: its resynthesis path is not part of
-    this voice yet. Its sound's AudioMosaic is already stored (setAudioMosaic).
+    A sample gesture ("ResynthFromSampleV2") is resynthesised from its sound's analysed sample
+    (setAudioMosaic): grains of 0.1 s cut at upward zero crossings around the local time's place
+    in the sample, resampled to the drawn pitch, overlapped with 50 ms quarter-sine crossfades in
+    a ring buffer (each starting a whole number of periods of the drawn pitch after the one
+    before, so the crossfades keep the phase) and high-passed at 50 Hz. It is silent until the sample is analysed, in stretches
+    of the sample that are not pitched, and over the last four blocks before the end of the
+    sample's pitch curve; each of those fades out once and stays silent. Its buffers are sized in
+    prepareToPlay (only for sample gestures) and its render allocates nothing.
 */
 class GestureAudioSource : public juce::AudioSource
 {
@@ -79,13 +87,15 @@ public:
     void setCueLength (double seconds) noexcept;
 
     /** Gives a sample gesture's voice the sound it plays; the previous one is released here, on
-        the calling thread. Message thread. */
+        the calling thread, never on the render thread. Message thread; waits for a block being
+        rendered from the previous sound to finish. */
     void setAudioMosaic (AudioMosaic::Ptr newMosaic);
     AudioMosaic::Ptr getAudioMosaic() const;
 
     /** Starts afresh at the next block, as a new voice would: phase 0, no previous block, gain
-        0, and the first block's glide from where a new voice starts. For the start of playback
-        and of an export, which must render the same piece the same way every time. */
+        0, no grains left from before, and the first block's glide from where a new voice starts.
+        For the start of playback and of an export, which must render the same piece the same
+        way every time. */
     void resetPlayback() noexcept;
 
     /** Drops the fade-out tail: the next block starts from gain 0. For the stop of playback. */
@@ -117,6 +127,19 @@ private:
                                  double lengthInSamples, bool onset);
     void renderOscillatorTail (const juce::AudioSourceChannelInfo& block);
 
+    void prepareResynthesis (int samplesPerBlockExpected);
+    void renderResynthesis (const juce::AudioSourceChannelInfo& block, double localTime, bool onset);
+    void renderResynthesisPart (const AudioMosaic& mosaic, juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                                double localTime, float targetGain, bool onset);
+    void renderResynthesisTail (const juce::AudioSourceChannelInfo& block);
+    void addGrain (const AudioMosaic& mosaic, double localTime, double midics, int available);
+    void readRing (juce::AudioBuffer<float>& buffer, int start, int numSamples, float startGain, float endGain);
+    enum class RingWrite { add, copy, clear };
+    void writeIntoRing (int grainStart, int count, RingWrite how) noexcept;
+    int grainOverlap (double midics, int available) noexcept;
+    void restartRing() noexcept;
+    int ringAvailable() const noexcept;
+
     void renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples, double frequencyStep,
                          float startGain, float gainStep) noexcept;
 
@@ -146,10 +169,18 @@ private:
     juce::WeakReference<Gesture> gesture;
     bool madeForGesture = false;
 
-    // The sample's analysis, for the resynthesis path. Swapped under the lock, never released
-    // on the render thread.
+    // The resynthesis path: a 50 Hz high-pass per channel, the analysed sample (swapped under
+    // the lock, which the render holds for its block, and never released on the render thread),
+    // the ring the grains are overlapped in, one grain, and the rising (channel 0) and falling
+    // (channel 1) crossfade windows. Sized only for sample gestures.
+    juce::IIRFilter highPassFilters[2];
     AudioMosaic::Ptr audioMosaic;
     mutable juce::SpinLock audioMosaicLock;
+    juce::AudioBuffer<float> ringBuffer, grainBuffer, crossfadeWindows;
+    int ringReadPosition = 0, ringWritePosition = 0;
+    int previousGrainLength = 0;   // 0: the next grain overlaps nothing
+    double hopRemainder = 0.0;     // how far the grains placed so far lie off their ideal places
+    int largestPart = 0;   // samples rendered at once; a longer block is rendered in parts
 
     SynthMethod synthMethod = SynthMethod::unknown;
     WaveformKind waveformKind = none;

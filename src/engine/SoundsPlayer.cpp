@@ -542,7 +542,7 @@ bool SoundsPlayer::hasSoundsBeingAnalysed() const
         if (const auto sample = voice.source->getAudioMosaic())
         {
             const auto state = sample->getAnalysisState();
-            if (state == AudioMosaic::Loading || state == AudioMosaic::Loaded)
+            if (state != AudioMosaic::Analysed && state != AudioMosaic::Failed)
                 return true;
         }
     }

@@ -53,8 +53,13 @@ struct GestureDocument : ::testing::Test
     /** Gives a sample an analysis curve of (position, frequency) points and marks it analysed. */
     static void finishAnalysis (AudioMosaic& sample, std::initializer_list<std::pair<int, double>> curve, bool announce = true)
     {
-        for (auto [position, frequency] : curve)
-            sample.getPitchCurve().addPoint (position, frequency);
+        // The sample's own analysis runs in the background: let it end, then put this curve in
+        // place of what it found.
+        for (int waited = 0; waited < 60000 && sample.getAnalysisState() != AudioMosaic::Analysed
+                             && sample.getAnalysisState() != AudioMosaic::Failed; ++waited)
+            juce::Thread::sleep (1);
+
+        sample.getPitchCurve().setPoints ({ curve.begin(), curve.end() });
         sample.setAnalysisState (AudioMosaic::Analysed);
         if (announce)
             sample.sendChangeMessage();

@@ -188,13 +188,19 @@ TEST_F (Export, SampleGesturesStillBeingAnalysedRefuseTheExport)
 {
     auto* gesture = draw (AssetPath::fromPortableString (writeSample()), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
     ASSERT_NE (gesture, nullptr);
-    gesture->getAudioMosaic()->setAnalysisState (AudioMosaic::Loading);
+
+    // A sample whose analysis has not ended (this one has no job that could end it).
+    juce::AudioBuffer<float> samples (1, 4800);
+    samples.clear();
+    AudioMosaic::Ptr unfinished (new AudioMosaic ("unfinished", samples, rate));
+    gesture->setAudioMosaic (unfinished);
 
     const auto file = folder.getChildFile ("wait.wav");
     EXPECT_TRUE (player.renderToFile (file, 0.0f).failed());
     EXPECT_FALSE (file.exists());
+    EXPECT_EQ (player.getPlayState(), SoundsPlayer::stopped);
 
-    gesture->getAudioMosaic()->setAnalysisState (AudioMosaic::Failed);
+    unfinished->setAnalysisState (AudioMosaic::Failed);
     EXPECT_TRUE (player.renderToFile (file, 0.0f).wasOk());
 }
 

@@ -1,0 +1,395 @@
+#include "engine/AudioMosaicJob.h"
+
+#include "engine/AudioMosaic.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace
+{
+    // Longer files (over six hours at 48 kHz) are refused rather than sized past what a buffer
+    // can index.
+    constexpr double maximumLength = (double) (std::numeric_limits<int>::max() / 2);
+    constexpr int readChunk = 1 << 16;
+
+    constexpr float lowestPitch = 50.0f;
+    constexpr float highestPitch = 2000.0f;
+}
+
+AudioMosaicJob::AudioMosaicJob (AudioMosaic& holderToAnalyse, std::unique_ptr<juce::AudioFormatReader> readerToUse)
+    : juce::ThreadPoolJob ("Analysis"),
+      holder (holderToAnalyse),
+      reader (std::move (readerToUse))
+{
+}
+
+AudioMosaicJob::~AudioMosaicJob() = default;
+
+juce::ThreadPoolJob::JobStatus AudioMosaicJob::runJob()
+{
+    try
+    {
+        if (holder.analysisState.load() == AudioMosaic::None)
+        {
+            holder.analysisState.exchange (AudioMosaic::Loading);
+
+            if (! loadSample())
+            {
+                holder.publishFailure (loadFailure);
+                return jobHasFinished;
+            }
+
+            holder.analysisState.exchange (AudioMosaic::Loaded);
+        }
+
+        // Asked to stop (the program is closing or the sound is dropped): the holder stays Loaded.
+        if (shouldExit() || holder.analysisState.load() != AudioMosaic::Loaded)
+            return jobHasFinished;
+
+        analyse();
+        return jobHasFinished;
+    }
+    catch (const std::bad_alloc&)
+    {
+        holder.publishFailure ("is too large for the memory left");
+        return jobHasFinished;
+    }
+}
+
+void AudioMosaicJob::analyse()
+{
+    const StopCheck stop = [this] { return shouldExit(); };
+
+    auto segments = segmentSample (holder.sample, holder.channelCount, stop);
+    if (shouldExit())
+        return;
+
+    smoothClasses (segments);
+    markAttacks (segments);
+    buildRegions (std::move (segments), holder.regions, holder.channelCount, holder.analysisRate);
+
+    if (! buildPitchLists (holder.regions, stop))
+        return;
+
+    // The frames' copies of the sample served the pitch tracking only.
+    for (auto* region : holder.regions)
+        region->releaseFrameSamples();
+
+    buildPitchCurve (holder.regions, holder.pitchCurve);
+    holder.publishAnalysed();
+}
+
+bool AudioMosaicJob::loadSample()
+{
+    const auto fail = [this] (const char* reason) { loadFailure = reason; return false; };
+
+    if (reader == nullptr)
+        return fail ("cannot be read");
+
+    const auto channels = (int) reader->numChannels;
+    const auto fileLength = reader->lengthInSamples;
+    const auto fileRate = reader->sampleRate;
+
+    if (channels <= 0 || fileLength < 0 || ! std::isfinite (fileRate) || fileRate <= 0.0)
+        return fail ("is not audio this program can read: it has no channels or no sample rate");
+
+    const auto n = (int) juce::jmin (fileLength, (juce::int64) maximumLength);
+    const auto ratio = fileRate / holder.analysisRate;
+    const auto newLength = (double) n / ratio + 1.0;
+
+    if ((double) fileLength > maximumLength || ! std::isfinite (newLength) || newLength > maximumLength)
+        return fail ("is too long to analyse");
+
+    juce::AudioBuffer<float> fileSamples (channels, n);
+
+    juce::HeapBlock<float*> destinations ((size_t) channels);
+
+    for (int done = 0; done < n; done += readChunk)
+    {
+        if (shouldExit())
+            return fail ("was not analysed: the analysis was stopped");
+
+        const auto count = juce::jmin (readChunk, n - done);
+        for (int c = 0; c < channels; ++c)
+            destinations[c] = fileSamples.getWritePointer (c, done);
+
+        if (! reader->read (destinations.get(), channels, done, count))
+            return fail ("could not be read to its end");
+    }
+
+    // A float file may hold NaN or infinity, which would poison every filter they reach.
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* data = fileSamples.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
+
+    holder.sample.setSize (channels, (int) newLength);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        // Past the file's end the interpolator reads silence.
+        juce::LagrangeInterpolator interpolator;
+        interpolator.reset();
+
+        if (n > 0)
+            interpolator.process (ratio, fileSamples.getReadPointer (c), holder.sample.getWritePointer (c),
+                                  holder.sample.getNumSamples(), n, 0);
+        else
+            holder.sample.clear (c, 0, holder.sample.getNumSamples());
+    }
+
+    return true;
+}
+
+//==============================================================================
+std::vector<MosaicSegment> AudioMosaicJob::segmentSample (const juce::AudioBuffer<float>& sample, int channelCount,
+                                                          const StopCheck& shouldStop)
+{
+    std::vector<MosaicSegment> segments;
+    const auto length = sample.getNumSamples();
+    const auto copiedChannels = juce::jmin (channelCount, sample.getNumChannels());
+
+    segments.reserve ((size_t) (length / hopLength + 2));
+
+    // The first frame lies wholly before the sample: a silent pre-roll.
+    for (int index = -hopLength; index < length; index += hopLength)
+    {
+        MosaicSegment segment;
+        segment.samples.setSize (channelCount, frameLength);
+        segment.samples.clear();
+        segment.startSample = index;
+        segment.endSample = index + frameLength - 1;
+
+        const auto from = juce::jmax (0, index);
+        const auto to = juce::jmin (length, index + frameLength);
+
+        if (to > from && ! sample.hasBeenCleared())
+            for (int c = 0; c < copiedChannels; ++c)
+                segment.samples.copyFrom (c, from - index, sample, c, from, to - from);
+
+        segments.push_back (std::move (segment));
+    }
+
+    for (auto& segment : segments)
+    {
+        if (shouldStop && shouldStop())
+            return {};
+
+        describeSegment (segment, channelCount);
+    }
+
+    return segments;
+}
+
+void AudioMosaicJob::describeSegment (MosaicSegment& segment, int channelCount)
+{
+    const auto& x = segment.samples;
+    const auto frameChannels = x.getNumChannels();
+    const auto n = x.getNumSamples();
+
+    segment.energy = segment.zeroCrossing = segment.rms = 0.0;
+
+    if (frameChannels > 0 && n > 0)
+    {
+        const auto windowed = applyHannWindow (x);
+        double energy = 0.0, zeroCrossing = 0.0;
+
+        for (int c = 0; c < frameChannels; ++c)
+        {
+            const auto* w = windowed.getReadPointer (c);
+            for (int j = 0; j < n; ++j)
+                energy += (double) (w[j] * w[j]);
+
+            // Each sign change counts 1 for samples below 1 in size (a full-scale square counts 2).
+            const auto* v = x.getReadPointer (c);
+            long count = 0;
+            for (int j = 0; j + 1 < n; ++j)
+            {
+                const auto sign = v[j] > 0.0f ? 1.0 : (v[j] < 0.0f ? -1.0 : 0.0);
+                count += (long) std::abs ((double) v[j + 1] - sign);
+            }
+
+            zeroCrossing += (double) count / (2.0 * n);
+        }
+
+        segment.energy = energy / frameChannels;
+        segment.zeroCrossing = zeroCrossing / frameChannels;
+
+        if (channelCount > 0)
+        {
+            double sumOfChannels = 0.0;
+
+            for (int c = 0; c < channelCount; ++c)
+            {
+                if (c >= frameChannels || x.hasBeenCleared())
+                    continue;
+
+                const auto* v = x.getReadPointer (c);
+                double sum = 0.0;
+                for (int j = 0; j < n; ++j)
+                    sum += (double) (v[j] * v[j]);
+
+                sumOfChannels += (double) (float) std::sqrt (sum / n);
+            }
+
+            segment.rms = sumOfChannels / channelCount;
+        }
+    }
+
+    if (segment.rms < 0.01)
+        segment.segmentClass = SegmentClass::Silent;
+    else if (segment.energy > 0.1 && segment.zeroCrossing < 0.15)
+        segment.segmentClass = SegmentClass::Pitched;
+    else
+        segment.segmentClass = SegmentClass::Noisy;
+}
+
+void AudioMosaicJob::smoothClasses (std::vector<MosaicSegment>& segments)
+{
+    const auto count = (int) segments.size();
+    int run = 1, keep = 0;
+
+    for (int j = 2; j < count; ++j)
+    {
+        if (segments[(size_t) j].segmentClass == segments[(size_t) j - 1].segmentClass)
+        {
+            if (++run > minimumRun)
+                keep = j;
+        }
+        else
+        {
+            if (j >= minimumRun - 1 && run < minimumRun)
+                for (int k = j - run; k < j; ++k)
+                    segments[(size_t) k].segmentClass = segments[(size_t) keep].segmentClass;
+
+            run = 1;
+        }
+    }
+}
+
+void AudioMosaicJob::markAttacks (std::vector<MosaicSegment>& segments)
+{
+    const auto isNoisy = [&] (size_t i) { return i < segments.size() && segments[i].segmentClass == SegmentClass::Noisy; };
+
+    for (size_t i = 0; i < segments.size();)
+    {
+        if (! isNoisy (i))
+        {
+            ++i;
+            continue;
+        }
+
+        segments[i].segmentClass = SegmentClass::Attack;
+        auto j = i + 1;
+
+        for (; isNoisy (j) && segments[j].rms > segments[j - 1].rms; ++j)
+            segments[j].segmentClass = SegmentClass::Attack;
+
+        while (isNoisy (j))
+            ++j;
+
+        i = j;
+    }
+}
+
+void AudioMosaicJob::buildRegions (std::vector<MosaicSegment>&& segments, juce::OwnedArray<MosaicRegion>& regions,
+                                   int channelCount, double analysisRate)
+{
+    if (segments.empty())
+        return;
+
+    const auto rate = (int) analysisRate;
+    const auto startRegion = [&] (const MosaicSegment& first)
+    {
+        auto* region = regions.add (new MosaicRegion (channelCount, rate));
+        region->regionClass = first.segmentClass;
+        region->startSample = first.startSample;
+        region->endSample = first.endSample;
+        return region;
+    };
+
+    auto* current = startRegion (segments.front());
+    current->addSegment (std::move (segments.front()));
+
+    for (size_t i = 1; i < segments.size(); ++i)
+    {
+        auto& segment = segments[i];
+
+        // The last frame always joins the last region, whatever its class.
+        if (i + 1 < segments.size() && segment.segmentClass != current->regionClass)
+            current = startRegion (segment);
+
+        current->endSample = segment.endSample;
+        current->addSegment (std::move (segment));
+    }
+}
+
+bool AudioMosaicJob::buildPitchLists (juce::OwnedArray<MosaicRegion>& regions, const StopCheck& shouldStop)
+{
+    for (auto* region : regions)
+    {
+        if (shouldStop && shouldStop())
+            return false;
+
+        region->trackPitches (hopLength, shouldStop);
+    }
+
+    if (shouldStop && shouldStop())
+        return false;
+
+    // Read when it is needed: a region may borrow from one that has just borrowed itself.
+    for (auto* region : regions)
+        if (region->regionClass != SegmentClass::Pitched)
+            region->addFixedPitch (hopLength,
+                                   (int) regions[MosaicRegion::findNoisyRegionIndex (regions, region->startSample)]->getMeanPitch());
+
+    return true;
+}
+
+void AudioMosaicJob::buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regions, Envelope<int, double>& curve)
+{
+    curve.clear();
+    double fallback = -1.0;
+
+    for (int i = 0; i < regions.size(); ++i)
+    {
+        const auto& region = *regions[i];
+
+        if (region.regionClass != SegmentClass::Pitched)
+        {
+            auto source = regions.size() - 1;
+            for (int j = i; j < regions.size(); ++j)
+                if (regions[j]->regionClass == SegmentClass::Pitched)
+                {
+                    source = j;
+                    break;
+                }
+
+            fallback = regions[source]->getMeanPitch();
+        }
+
+        double last = -1.0;
+
+        for (const auto& [position, frequency] : region.pitchList)
+        {
+            const auto time = (int) position + region.startSample;
+            const auto whole = (int) frequency;
+
+            // 50 and 2000 Hz are the limits a pitch list puts on a frame without a usable pitch.
+            // The frequency itself is kept: whole hertz would put a 110 Hz sound up to 16 cents off.
+            if (whole != (int) lowestPitch && whole != (int) highestPitch)
+            {
+                curve.addPoint (time, (double) frequency);
+                last = (double) frequency;
+            }
+            else
+            {
+                curve.addPoint (time, last >= 0.0 ? last : fallback);
+            }
+        }
+    }
+}

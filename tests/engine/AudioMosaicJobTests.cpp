@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "engine/AudioMosaicJob.h"
+#include "engine/MosaicFixtures.h"
+
+#include <algorithm>
+#include <numeric>
+
+using namespace mosaic_fixtures;
+
+namespace
+{
+constexpr int S = SegmentClass::Silent, A = SegmentClass::Attack, N = SegmentClass::Noisy, P = SegmentClass::Pitched;
+
+std::vector<MosaicSegment> framesOfClasses (const std::vector<int>& classes, const std::vector<double>& rms = {})
+{
+    std::vector<MosaicSegment> frames (classes.size());
+    for (size_t i = 0; i < classes.size(); ++i)
+    {
+        frames[i].segmentClass = classes[i];
+        frames[i].rms = i < rms.size() ? rms[i] : 0.5;
+        frames[i].startSample = ((int) i - 1) * AudioMosaicJob::hopLength;
+        frames[i].endSample = frames[i].startSample + AudioMosaicJob::frameLength - 1;
+    }
+    return frames;
+}
+
+std::vector<int> classesOf (const std::vector<MosaicSegment>& frames)
+{
+    std::vector<int> classes;
+    for (const auto& f : frames)
+        classes.push_back (f.segmentClass);
+    return classes;
+}
+
+/** The curve's values over the sample positions [from, to). */
+std::vector<double> curveValues (AudioMosaic& mosaic, int from, int to)
+{
+    std::vector<double> values;
+    for (const auto& [time, value] : mosaic.getPitchCurve().getPoints())
+        if (time >= from && time < to)
+            values.push_back (value);
+    return values;
+}
+
+double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::nth_element (values.begin(), values.begin() + (std::ptrdiff_t) values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+TEST (AnalysisFrames, CoverTheSampleAfterASilentPreRoll)
+{
+    const auto sound = makeSound (48000.0, 1025.0 / 48000.0, constant (0.5f), 2);
+    const auto frames = AudioMosaicJob::segmentSample (sound, 2);
+
+    ASSERT_EQ (frames.size(), 3u);
+    EXPECT_EQ (frames[0].startSample, -1024);
+    EXPECT_EQ (frames[1].startSample, 0);
+    EXPECT_EQ (frames[2].startSample, 1024);
+    EXPECT_EQ (frames[2].endSample, 2047);
+
+    EXPECT_EQ (frames[0].rms, 0.0);
+    EXPECT_EQ (frames[0].segmentClass, S);
+    EXPECT_EQ (frames[1].samples.getSample (1, 0), 0.5f);
+    EXPECT_EQ (frames[2].samples.getSample (0, 0), 0.5f);   // the sample's last value
+    EXPECT_EQ (frames[2].samples.getSample (0, 1), 0.0f);   // then padding
+}
+
+TEST (AnalysisFrames, DescriptorsClassFramesBySoundKind)
+{
+    constexpr double rate = 48000.0;
+    const auto square = [] (float amplitude) { return [=] (double t) { return std::fmod (t * 750.0, 1.0) < 0.5 ? amplitude : -amplitude; }; };
+
+    const struct { const char* what; std::function<float (double)> sound; int expected; } cases[] = {
+        { "220 Hz sine",      sine (220.0),         P },
+        { "white noise",      noise (0.5f),         N },
+        { "quiet sine",       sine (220.0, 0.005f), S },
+        { "8 kHz sine",       sine (8000.0),        N },   // too many crossings for a pitch
+    };
+
+    for (const auto& c : cases)
+    {
+        auto frame = AudioMosaicJob::segmentSample (makeSound (rate, 0.1, c.sound), 1)[2];
+        EXPECT_EQ (frame.segmentClass, c.expected) << c.what;
+    }
+
+    // A square of 750 Hz changes sign 31 times within a frame of 1024: a full-scale one counts
+    // two per change, one of half scale one.
+    for (const auto amplitude : { 1.0f, 0.5f })
+    {
+        auto frame = AudioMosaicJob::segmentSample (makeSound (rate, 0.1, square (amplitude)), 1)[2];
+        EXPECT_DOUBLE_EQ (frame.zeroCrossing, 31.0 * (amplitude == 1.0f ? 2.0 : 1.0) / 2048.0) << amplitude;
+        EXPECT_NEAR (frame.rms, amplitude, 1e-6);
+    }
+}
+
+TEST (AnalysisFrames, ShortRunsTakeTheClassOfTheLatestLongRun)
+{
+    const struct { std::vector<int> before, after; } cases[] = {
+        { { S, N, N, P, P, P, P, P },             { S, S, S, P, P, P, P, P } },              // before any long run: the pre-roll's
+        { { S, P, P, P, P, P, N, P, P },          { S, P, P, P, P, P, P, P, P } },
+        { { S, P, P, P, P, P, N, N, N, N, P, P }, { S, P, P, P, P, P, N, N, N, N, P, P } },  // a run of four stays
+        { { S, P, P, P, P, P, N, N },             { S, P, P, P, P, P, N, N } },              // an open run at the end stays
+    };
+
+    for (const auto& c : cases)
+    {
+        auto frames = framesOfClasses (c.before);
+        AudioMosaicJob::smoothClasses (frames);
+        EXPECT_EQ (classesOf (frames), c.after);
+    }
+}
+
+TEST (AnalysisFrames, TheRisingStartOfANoisyRunIsItsAttack)
+{
+    const struct { std::vector<int> before; std::vector<double> rms; std::vector<int> after; } cases[] = {
+        { { N, N, N, N, N },    { 0.2, 0.3, 0.4, 0.35, 0.5 }, { A, A, A, N, N } },
+        { { N, N, N },          { 0.5, 0.4, 0.3 },            { A, N, N } },
+        { { S, N, N, P, N, N }, { 0, 0.1, 0.2, 0.3, 0.3, 0.1 }, { S, A, A, P, A, N } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto frames = framesOfClasses (c.before, c.rms);
+        AudioMosaicJob::markAttacks (frames);
+        EXPECT_EQ (classesOf (frames), c.after);
+    }
+}
+
+TEST (AnalysisRegions, RunsOfOneClassBecomeRegionsAndTheLastFrameJoinsTheLastRegion)
+{
+    juce::OwnedArray<MosaicRegion> regions;
+    AudioMosaicJob::buildRegions (framesOfClasses ({ S, P, P, N }), regions, 1, 48000.0);
+
+    ASSERT_EQ (regions.size(), 2);
+    EXPECT_EQ (regions[0]->regionClass, S);
+    EXPECT_EQ (regions[0]->startSample, -1024);
+    EXPECT_EQ (regions[0]->endSample, -1);
+    EXPECT_EQ (regions[1]->regionClass, P);
+    EXPECT_EQ (regions[1]->startSample, 0);
+    EXPECT_EQ (regions[1]->endSample, 3071);
+    EXPECT_EQ (regions[1]->segments.size(), 3u);
+}
+
+TEST (AnalysisRegions, PitchListsSmoothTheTrackersPitches)
+{
+    const auto listOf = [] (std::vector<float> pitches, int frames)
+    {
+        MosaicRegion region (1, 48000);
+        std::vector<int> classes ((size_t) frames, P);
+        classes.insert (classes.begin(), S);
+        for (auto& frame : framesOfClasses (classes))
+            if (frame.startSample >= 0)
+                region.addSegment (frame);
+        region.fillPitchList (std::move (pitches), 1024);
+
+        std::vector<float> frequencies;
+        for (const auto& entry : region.pitchList)
+            frequencies.push_back (entry.second);
+        return frequencies;
+    };
+
+    const struct { const char* what; std::vector<float> pitches; int frames; std::vector<float> expected; } cases[] = {
+        // The first entry takes the second frame's pitch; the last frame the one before the last.
+        { "steady",            { 200, 201, 202, 203 },      5, { 201, 201, 202, 202 } },
+        { "octave jump",       { 200, 200, 410, 200, 200 }, 6, { 200, 200, 200, 200, 200 } },
+        { "exact octave",      { 200, 400, 400, 400 },      5, { 400, 400, 400, 400 } },
+        { "jump of 240 Hz",    { 200, 200, 200, 440, 440 }, 6, { 200, 200, 200, 440, 440 } },
+        { "jump over 250 Hz",  { 200, 200, 200, 460, 460 }, 6, { 200, 200, 200, 200, 200 } },
+        { "one frame",         { -1 },                      1, { 50 } },
+        // Frames without a pitch become 50 Hz (no usable pitch), never -1 Hz, the first included.
+        { "no pitch at all",   { -1, -1, -1, -1 },          5, { 50, 50, 50, 50 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (listOf (c.pitches, c.frames), c.expected) << c.what;
+}
+
+TEST (AnalysisRegions, UnpitchedRegionsBorrowAPitchAndTheCurveSkipsPlaceholders)
+{
+    // Silent pre-roll, a pitched region of 200 Hz, a noisy region, a silent end.
+    juce::OwnedArray<MosaicRegion> regions;
+    AudioMosaicJob::buildRegions (framesOfClasses ({ S, P, P, P, N, N, S, S }), regions, 1, 48000.0);
+    ASSERT_EQ (regions.size(), 4);
+
+    regions[1]->fillPitchList ({ 200, 200, 50 }, 1024);   // 50: no usable pitch in the third frame
+    for (auto* r : { regions[0], regions[2], regions[3] })
+        r->fillPitchList ({}, 1024);
+
+    EXPECT_EQ (MosaicRegion::findNoisyRegionIndex (regions, regions[0]->startSample), 2);
+    EXPECT_EQ (MosaicRegion::findNoisyRegionIndex (regions, regions[3]->startSample), 2);
+
+    for (auto* r : { regions[0], regions[2], regions[3] })
+        r->addFixedPitch (1024, (int) regions[2]->getMeanPitch());
+
+    Envelope<int, double> curve;
+    AudioMosaicJob::buildPitchCurve (regions, curve);
+
+    for (const auto& [time, value] : curve.getPoints())
+        EXPECT_GE (value, 50.0) << time;
+
+    // The pitched frames sound at 200 Hz, the placeholder after them keeps the last pitch.
+    EXPECT_EQ (curve.getValueAt (2048), 200.0);
+    EXPECT_EQ (curve.getValueAt (3072), 200.0);
+
+    // No region pitched: every region falls back to the last region's mean.
+    juce::OwnedArray<MosaicRegion> unpitched;
+    AudioMosaicJob::buildRegions (framesOfClasses ({ S, N, N, N, N, N, S, S, S, S, S }), unpitched, 1, 48000.0);
+    for (auto* r : unpitched)
+        r->fillPitchList ({}, 1024);
+    unpitched.getLast()->addFixedPitch (1024, 300);   // give the last region a mean of its own
+    AudioMosaicJob::buildPitchCurve (unpitched, curve);
+    EXPECT_NEAR (curve.getValueAt (0), unpitched.getLast()->getMeanPitch(), 1e-3);
+}
+
+TEST (AnalysisJob, ACompositeSoundGivesSilentNoisyAndPitchedRegions)
+{
+    constexpr double rate = 48000.0;
+    Analyser analyser;
+    const auto composite = concatenate ({ makeSound (rate, 0.5, constant (0.0f)), makeSound (rate, 0.2, noise()),
+                                          makeSound (rate, 2.0, sine (220.0)), makeSound (rate, 0.5, constant (0.0f)) });
+    auto mosaic = analyser.analyse (composite, rate);
+
+    ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Analysed);
+    EXPECT_EQ (mosaic->getSample().getNumSamples(), composite.getNumSamples() + 1);   // same rate: one more
+
+    // Merged, the classes run silent, attack (and noisy), pitched, silent.
+    auto classes = regionClasses (*mosaic);
+    classes.erase (std::unique (classes.begin(), classes.end()), classes.end());
+    classes.erase (std::remove (classes.begin(), classes.end(), N), classes.end());
+    EXPECT_EQ (classes, (std::vector<int> { S, A, P, S }));
+
+    const auto& regions = mosaic->getRegions();
+    const auto* pitched = *std::find_if (regions.begin(), regions.end(), [] (auto* r) { return r->regionClass == P; });
+    EXPECT_NEAR (pitched->startSample, 33600, 1024);
+    EXPECT_NEAR (pitched->endSample, 129600, 1024);
+
+    // The tone's stretch of the curve is at 220 Hz, and nothing in the curve is below 50 Hz.
+    EXPECT_NEAR (median (curveValues (*mosaic, 36000, 126000)), 220.0, 1.0);
+    for (const auto& [time, value] : mosaic->getPitchCurve().getPoints())
+        EXPECT_TRUE (value >= 50.0 && value <= 2000.0) << time;
+}
+
+TEST (AnalysisJob, FactorySoundsGiveTheirPitchCurves)
+{
+    Analyser analyser;
+
+    const struct { const char* file; double rate; double start, end; } cases[] = {
+        { "Harmonic220.wav",   44100.0, 220.0, 220.0 },
+        { "Pluck110.wav",      48000.0, 110.0, 110.0 },
+        { "Breathy440.wav",    48000.0, 440.0, 440.0 },   // stereo
+        { "Glide110to440.wav", 48000.0, 110.0 * std::pow (4.0, 0.1), 110.0 * std::pow (4.0, 0.9) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        auto reader = readerOf (factorySound (c.file));
+        ASSERT_NE (reader, nullptr);
+        const auto fileLength = (int) reader->lengthInSamples;
+        const auto fileRate = reader->sampleRate;
+
+        auto mosaic = analyser.analyse (std::move (reader), c.rate);
+        ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Analysed);
+        EXPECT_EQ (mosaic->getSample().getNumSamples(), (int) (fileLength / (fileRate / c.rate) + 1.0));
+
+        // The pitch at a tenth and at nine tenths of the sample, within 2 %.
+        const auto length = mosaic->getSample().getNumSamples();
+        const auto tenth = length / 10;
+        EXPECT_NEAR (median (curveValues (*mosaic, tenth - 2048, tenth + 2048)), c.start, c.start * 0.02);
+        EXPECT_NEAR (median (curveValues (*mosaic, length - tenth - 2048, length - tenth + 2048)), c.end, c.end * 0.02);
+    }
+
+    // Speech resampled from 22.05 kHz: voiced, with a falling pitch of a low voice.
+    auto speech = analyser.analyse (readerOf (factorySound ("SpeechHello.wav")), 48000.0);
+    ASSERT_EQ (speech->getAnalysisState(), AudioMosaic::Analysed);
+    const auto classes = regionClasses (*speech);
+    EXPECT_NE (std::find (classes.begin(), classes.end(), P), classes.end());
+}

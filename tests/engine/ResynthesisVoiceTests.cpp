@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "engine/AllocationCounter.h"
+#include "engine/AudioMeasures.h"
+#include "engine/GestureAudioSource.h"
+#include "engine/MosaicFixtures.h"
+
+#include <cmath>
+
+using namespace audio_measures;
+using namespace mosaic_fixtures;
+
+namespace
+{
+constexpr int blockSize = 512;
+
+/** A prepared sample voice playing one analysed sound over a gesture of `seconds`. */
+struct SampleVoice
+{
+    SampleVoice (AudioMosaic::Ptr sound, double seconds, double deviceRate = 48000.0)
+        : rate (deviceRate), length (seconds)
+    {
+        voice.prepareToPlay (blockSize, rate);
+        voice.setCueLength (seconds);
+        voice.setAudioMosaic (sound);
+    }
+
+    /** One block at local time t into `block` (2 channels of blockSize unless given). */
+    void render (juce::AudioBuffer<float>& block, double t, double midics = 69.0, double amplitude = 1.0)
+    {
+        voice.setHandOver (midics, amplitude, t);
+        voice.getNextAudioBlock ({ &block, 0, block.getNumSamples() });
+    }
+
+    /** Channel 0 of the whole gesture, block after block, and each block's peak. */
+    std::vector<float> renderGesture (double midics, std::vector<float>* blockPeaks = nullptr)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> block (2, blockSize);
+        const auto blocks = (int) (length * rate / blockSize);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            render (block, b * blockSize / (length * rate), midics);
+            const auto part = channelSamples (block, 0);
+            out.insert (out.end(), part.begin(), part.end());
+            if (blockPeaks != nullptr)
+                blockPeaks->push_back (block.getMagnitude (0, blockSize));
+        }
+
+        return out;
+    }
+
+    double rate, length;
+    GestureAudioSource voice { "ResynthFromSampleV2", "sound.wav", {} };
+};
+
+double cents (double frequency, double midics)
+{
+    return 1200.0 * std::log2 (frequency / (440.0 * std::pow (2.0, (midics - 69.0) / 12.0)));
+}
+} // namespace
+
+TEST (ResynthesisVoice, IsSilentUntilItsSampleIsAnalysed)
+{
+    AudioMosaic::Ptr loaded (new AudioMosaic ("tone", makeSound (48000.0, 1.0, sine (220.0)), 48000.0));
+
+    for (auto sound : { AudioMosaic::Ptr(), loaded })
+    {
+        SampleVoice rig (sound, 1.0);
+        juce::AudioBuffer<float> block (2, blockSize);
+
+        for (const auto t : { 0.0, 0.5 })
+        {
+            // The block holds another voice's sound: it must not stay.
+            block.applyGain (0.0f);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.3f, blockSize);
+            rig.render (block, t);
+            EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+        }
+    }
+}
+
+TEST (ResynthesisVoice, SoundsAtTheDrawnPitch)
+{
+    Analyser analyser;
+
+    // Files at 44.1 kHz played on a 48 kHz device, analysed at the device's rate or, when no
+    // device ran yet, at the file's.
+    const struct { const char* what; int channels; double toneFrequency, analysisRate; } sounds[] = {
+        { "mono 220 Hz",          1, 220.0, 48000.0 },
+        { "stereo 330 Hz",        2, 330.0, 48000.0 },
+        { "analysed at 44.1 kHz", 1, 220.0, 44100.0 },
+    };
+
+    for (const auto& s : sounds)
+    {
+        auto sound = analyser.analyse (makeSound (44100.0, 1.0, sine (s.toneFrequency), s.channels), 44100.0, s.analysisRate);
+        ASSERT_EQ (sound->getAnalysisState(), AudioMosaic::Analysed) << s.what;
+
+        for (const auto midics : { 45.0, 57.0, 69.0, 76.0, 84.0 })
+        {
+            SampleVoice rig (sound, 2.0);
+            const auto out = rig.renderGesture (midics);
+
+            // The middle of the gesture, away from its fades.
+            const std::vector<float> middle (out.begin() + (std::ptrdiff_t) (out.size() / 4),
+                                             out.begin() + (std::ptrdiff_t) (out.size() * 3 / 4));
+            EXPECT_GT (rms (middle), 0.05) << s.what << " at " << midics;
+            EXPECT_NEAR (cents (frequencyByZeroCrossings (middle, rig.rate), midics), 0.0, 1.0) << s.what << " at " << midics;
+            EXPECT_LE (peak (out), 1.0f);
+        }
+    }
+}
+
+TEST (ResynthesisVoice, FadesOnceWhereTheSampleIsNotPitchedAndNearItsEnd)
+{
+    constexpr double rate = 48000.0;
+    Analyser analyser;
+    const auto composite = concatenate ({ makeSound (rate, 0.5, constant (0.0f)), makeSound (rate, 0.3, noise()),
+                                          makeSound (rate, 1.0, sine (220.0)) });
+    auto sound = analyser.analyse (composite, rate);
+    ASSERT_EQ (sound->getAnalysisState(), AudioMosaic::Analysed);
+
+    // Stretched four times, so the end zone (four blocks of the sample) spans many blocks.
+    SampleVoice rig (sound, 4.0 * composite.getNumSamples() / rate);
+    std::vector<float> peaks;
+    rig.renderGesture (69.0, &peaks);
+
+    const auto blocks = (int) peaks.size();
+    const auto curveEnd = (double) sound->getPitchCurve().getLastTime();
+    const auto timeOf = [&] (int b) { return b * blockSize / (rig.length * rate); };
+    const auto classAt = [&] (int b) { return sound->getRegions()[sound->getRegionIndexAt ((float) timeOf (b))]->regionClass; };
+    const auto nearEnd = [&] (int b) { return timeOf (b) * curveEnd + 4.0 * blockSize > curveEnd; };
+
+    int sounding = 0;
+    for (int b = 1; b < blocks; ++b)
+    {
+        const auto silentHere = classAt (b) != SegmentClass::Pitched || nearEnd (b);
+        const auto silentBefore = classAt (b - 1) != SegmentClass::Pitched || nearEnd (b - 1);
+
+        // After the block that fades, silence: no block-rate rise and fall.
+        if (silentHere && silentBefore)
+        {
+            EXPECT_EQ (peaks[(size_t) b], 0.0f) << "block " << b;
+        }
+        else if (! silentHere && ! silentBefore)
+        {
+            sounding += peaks[(size_t) b] > 0.1f ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (sounding, blocks / 3);
+    EXPECT_TRUE (nearEnd (blocks - 10));
+}
+
+TEST (ResynthesisVoice, StartsAfreshAndFadesOutItsOwnSound)
+{
+    Analyser analyser;
+    auto sound = analyser.analyse (makeSound (48000.0, 1.0, sine (220.0)), 48000.0);
+
+    juce::AudioBuffer<float> played (2, blockSize), fresh (2, blockSize);
+
+    // A restart plays what a new voice plays: nothing of the grains from before.
+    SampleVoice used (sound, 2.0), unused (sound, 2.0);
+    for (int b = 0; b < 20; ++b)
+        used.render (played, 0.2 + b * 0.005);
+    used.voice.resetPlayback();
+    used.render (played, 0.7);
+    unused.render (fresh, 0.7);
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_EQ (played.getSample (0, i), fresh.getSample (0, i)) << i;
+
+    // Leaving the span, the tail fades the voice's own sound, whatever the block held.
+    SampleVoice other (sound, 2.0);
+    other.render (fresh, 0.7);
+    for (int b = 0; b < 20; ++b)
+    {
+        used.render (played, 0.7 + b * 0.005);
+        other.render (fresh, 0.7 + b * 0.005);
+    }
+
+    for (int c = 0; c < 2; ++c)
+        juce::FloatVectorOperations::fill (played.getWritePointer (c), 0.3f, blockSize);
+    fresh.clear();
+    used.render (played, 1.5);
+    other.render (fresh, 1.5);
+
+    EXPECT_GT (played.getMagnitude (0, 0, 32), 0.01f);
+    EXPECT_LT (std::abs (played.getSample (0, blockSize - 1)), 0.01f);
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_EQ (played.getSample (0, i), fresh.getSample (0, i)) << i;
+}
+
+TEST (ResynthesisVoice, AnyBlockShapeRendersFiniteSoundWithoutAllocating)
+{
+    Analyser analyser;
+    auto sound = analyser.analyse (makeSound (44100.0, 0.5, sine (110.0), 2), 44100.0);
+
+    SampleVoice rig (sound, 1.0);
+    const struct { int channels, samples; } shapes[] = { { 2, 512 }, { 1, 512 }, { 2, 1 }, { 2, 4096 }, { 2, 20000 } };
+
+    juce::OwnedArray<juce::AudioBuffer<float>> blocks;
+    for (const auto& shape : shapes)
+        blocks.add (new juce::AudioBuffer<float> (shape.channels, shape.samples));
+
+    const auto renderAll = [&]
+    {
+        for (int step = 0; step < 60; ++step)
+            for (auto* block : blocks)
+                rig.render (*block, step / 50.0 - 0.1, 30.0 + step * 2.0);
+    };
+
+    renderAll();   // the first pass may find the filters' state unset
+    for (auto* block : blocks)
+        EXPECT_TRUE (allFinite (*block));
+
+    if (ScopedAllocationCount::isAvailable())
+    {
+        ScopedAllocationCount count;
+        rig.voice.resetPlayback();
+        renderAll();
+        EXPECT_EQ (count.get(), 0);
+    }
+
+    // Never prepared: silence, at once.
+    SampleVoice unprepared (sound, 1.0, 0.0);
+    juce::AudioBuffer<float> block (2, blockSize);
+    block.clear();
+    unprepared.render (block, 0.5);
+    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+}

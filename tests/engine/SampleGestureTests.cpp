@@ -1,0 +1,42 @@
+#include "document/GestureTestSupport.h"
+
+#include "engine/AudioMeasures.h"
+#include "engine/MosaicFixtures.h"
+#include "engine/SoundsPlayer.h"
+
+using namespace audio_measures;
+
+using SampleGesture = GestureDocument;
+
+TEST_F (SampleGesture, ADrawnSampleGestureSoundsAtItsPitchOnceItsSampleIsAnalysed)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    ScribtoneApp::getSoundsPlayer()->prepareToPlay (blockSize, rate);
+
+    // A 220 Hz sample drawn at 64 midics (329.6 Hz) for one second.
+    auto* gesture = draw (AssetPath::fromPortableString (writeSample()), { { 0.0f, 64.0f }, { 1.0f, 64.0f } });
+    auto* voice = gesture->getSource();
+    const auto sample = gesture->getAudioMosaic();
+    ASSERT_TRUE (voice != nullptr && sample != nullptr);
+    ASSERT_TRUE (mosaic_fixtures::waitUntilSettled (*sample));
+    pumpMessages();
+    ASSERT_TRUE (sample->isAnalysed());
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> block (2, blockSize);
+    const auto length = gesture->getCueLength();
+
+    for (double time = 0.0; time < length; time += blockSize / rate)
+    {
+        const auto u = time / length;
+        voice->setHandOver (gesture->getPitchAt (u), gesture->getAmplitudeAt (u), u);
+        voice->getNextAudioBlock ({ &block, 0, blockSize });
+        const auto part = channelSamples (block, 0);
+        out.insert (out.end(), part.begin(), part.end());
+    }
+
+    const std::vector<float> middle (out.begin() + (std::ptrdiff_t) (out.size() / 4), out.begin() + (std::ptrdiff_t) (out.size() * 3 / 4));
+    EXPECT_GT (rms (middle), 0.1);
+    EXPECT_NEAR (frequencyByZeroCrossings (middle, rate), 440.0 * std::pow (2.0, -5.0 / 12.0), 0.2);
+}
