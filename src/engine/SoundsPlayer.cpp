@@ -229,8 +229,11 @@ double SoundsPlayer::getPlayTimeSeconds() const noexcept
 
 void SoundsPlayer::setPlayTimeSeconds (double seconds) noexcept
 {
+    // Far beyond any piece, but inside what the position can hold.
+    constexpr double furthest = 1.0e15;
+
     if (std::isfinite (seconds))
-        setPlayPosition ((juce::int64) (seconds * getSampleRate()));
+        setPlayPosition ((juce::int64) juce::jlimit (-furthest, furthest, seconds * getSampleRate()));
 }
 
 void SoundsPlayer::getGesturesTimeRange (double& start, double& end) const
@@ -489,7 +492,11 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
     if (hasSoundsBeingAnalysed())
         return finishWith (juce::Result::fail (TRANS ("Some sounds are still being analysed. Export again once they are ready.")));
 
-    if (deviceManager.getCurrentAudioDevice() == nullptr || getSampleRate() <= 0.0 || getBlockSize() <= 0)
+    // Without a device (or before one has prepared the engine) the export has its own rate.
+    const auto unprepared = getSampleRate() <= 0.0 || getBlockSize() <= 0;
+    const auto offline = deviceManager.getCurrentAudioDevice() == nullptr;
+
+    if (unprepared || (offline && (getSampleRate() != offlineSampleRate || getBlockSize() != offlineBlockSize)))
         prepareToPlay (offlineBlockSize, offlineSampleRate);
 
     const auto rate = getSampleRate();
@@ -506,7 +513,7 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
     // parameter values of the first block.
     const auto startTime = std::isfinite (startSeconds) ? juce::jmax (0.0, (double) startSeconds) : 0.0;
     resetVoices (true);
-    setPlayPosition ((int) (startTime * rate));
+    setPlayTimeSeconds (startTime);
     {
         const juce::ScopedLock sl (renderLock);
         applyParameterCurves (startTime);
