@@ -171,11 +171,11 @@ void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstan
     if (node == nullptr)
         return;
 
+    // Its buses were enabled before it joined: changing them now would race with the render.
     node->properties.set (xProperty, position.x);
     node->properties.set (yProperty, position.y);
     node->properties.set (trackIdProperty, getTrackNumber());
     changed();
-    node->getProcessor()->enableAllBuses();
 
     placeInChain (*node);
 
@@ -442,6 +442,19 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
         instance->setBusesLayout (layout);   // a refused layout leaves the instance's own
     }
 
+    // The state is given before the node joins the graph, where the render could be using it.
+    juce::String problem;
+
+    if (auto* stateElement = filterElement.getChildByName ("STATE"))
+    {
+        juce::MemoryBlock state;
+
+        if (FilterGraphFormat::decodeState (stateElement->getAllSubText().trim(), state))
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+        else
+            problem = pluginName + ": " + TRANS ("its saved settings are damaged and were not applied");
+    }
+
     const auto uid = filterElement.getIntAttribute ("uid");
 
     // Node id 0 would make the graph pick a fresh id of its own.
@@ -451,18 +464,6 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
     auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) uid));
     if (node == nullptr)
         return pluginName + ": " + TRANS ("the graph refused it");
-
-    juce::String problem;
-
-    if (auto* stateElement = filterElement.getChildByName ("STATE"))
-    {
-        juce::MemoryBlock state;
-
-        if (FilterGraphFormat::decodeState (stateElement->getAllSubText().trim(), state))
-            node->getProcessor()->setStateInformation (state.getData(), (int) state.getSize());
-        else
-            problem = pluginName + ": " + TRANS ("its saved settings are damaged and were not applied");
-    }
 
     node->properties.set (xProperty, filterElement.getDoubleAttribute (xProperty));
     node->properties.set (yProperty, filterElement.getDoubleAttribute (yProperty));

@@ -18,6 +18,12 @@ struct Project : GestureDocument
             chainsReady = graph_testing::waitForDefaultChain (graph (i)) && chainsReady;
     }
 
+    void SetUp() override
+    {
+        if (! graph_testing::factoryPluginsInstalled())
+            GTEST_SKIP() << "the factory plug-ins are not built here";
+    }
+
     AudioTrackGraph& graph (int track) { return mixer->getTrackEditor (track)->getGraph(); }
 
     juce::AudioProcessorParameter* pan (int track)

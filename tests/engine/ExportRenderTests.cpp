@@ -12,6 +12,8 @@ namespace
 {
 struct Export : PlayingDocument
 {
+    void SetUp() override { skipWithoutFactoryPlugins(); }
+
     Export()  { folder.createDirectory(); }
     ~Export() override { folder.deleteRecursively(); }
 

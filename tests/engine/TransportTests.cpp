@@ -10,6 +10,8 @@ namespace
 {
 struct Transport : PlayingDocument
 {
+    void SetUp() override { skipWithoutFactoryPlugins(); }
+
     /** A source of constant 0.25 on track 0, so that what the chain and the transport do shows
         sample for sample. */
     void addConstantToTrack0()

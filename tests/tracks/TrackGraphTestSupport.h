@@ -54,6 +54,12 @@ inline int defaultChainLength()
     return length;
 }
 
+/** Whether the build placed both factory plug-ins, which tests of what they do need. */
+inline bool factoryPluginsInstalled()
+{
+    return defaultChainLength() == 4;
+}
+
 /** Waits until the default chain of a new graph is complete. */
 inline bool waitForDefaultChain (AudioTrackGraph& graph)
 {
