@@ -18,11 +18,7 @@ struct Project : GestureDocument
             chainsReady = graph_testing::waitForDefaultChain (graph (i)) && chainsReady;
     }
 
-    void SetUp() override
-    {
-        if (! graph_testing::factoryPluginsInstalled())
-            GTEST_SKIP() << "the factory plug-ins are not built here";
-    }
+    void SetUp() override { SKIP_WITHOUT_FACTORY_PLUGINS(); }
 
     AudioTrackGraph& graph (int track) { return mixer->getTrackEditor (track)->getGraph(); }
 

@@ -12,7 +12,7 @@ namespace
 {
 struct Export : PlayingDocument
 {
-    void SetUp() override { skipWithoutFactoryPlugins(); }
+    void SetUp() override { SKIP_WITHOUT_FACTORY_PLUGINS(); }
 
     Export()  { folder.createDirectory(); }
     ~Export() override { folder.deleteRecursively(); }

@@ -19,13 +19,6 @@ struct PlayingDocument : GestureDocument
             chainsReady = graph_testing::waitForDefaultChain (*player.addTrack (number)) && chainsReady;
     }
 
-    /** For the tests that hear or set the factory gain and pan plug-ins. */
-    void skipWithoutFactoryPlugins()
-    {
-        if (! graph_testing::factoryPluginsInstalled())
-            GTEST_SKIP() << "the factory plug-ins are not built here";
-    }
-
     /** Renders `blocks` device blocks in a row into one buffer. */
     juce::AudioBuffer<float> render (int blocks, int length = blockSize)
     {

@@ -10,7 +10,7 @@ namespace
 {
 struct Transport : PlayingDocument
 {
-    void SetUp() override { skipWithoutFactoryPlugins(); }
+    void SetUp() override { SKIP_WITHOUT_FACTORY_PLUGINS(); }
 
     /** A source of constant 0.25 on track 0, so that what the chain and the transport do shows
         sample for sample. */

@@ -38,6 +38,7 @@ std::unique_ptr<juce::XmlElement> editedFilter (const AudioTrackGraph& graph, in
 
 TEST (FilterGraphFile, DefaultTrackWritesItsNodesAndChainInOrder)
 {
+    SKIP_WITHOUT_FACTORY_PLUGINS();
     PluginFormats formats;
     BuiltGraph built (formats.manager);
     ASSERT_TRUE (built.ready);
@@ -83,6 +84,7 @@ TEST (FilterGraphFile, DefaultTrackWritesItsNodesAndChainInOrder)
 
 TEST (FilterGraphFile, SaveThenLoadGivesTheSameGraph)
 {
+    SKIP_WITHOUT_FACTORY_PLUGINS();
     TempFolder temp;
     PluginFormats formats;
     BuiltGraph saved (formats.manager, 1);
@@ -132,6 +134,7 @@ TEST (FilterGraphFile, SaveThenLoadGivesTheSameGraph)
 
 TEST (FilterGraphFile, ATrackAcceptsOnlyItsOwnGraphFiles)
 {
+    SKIP_WITHOUT_FACTORY_PLUGINS();
     TempFolder temp;
     PluginFormats formats;
     BuiltGraph graph (formats.manager, 0);
@@ -182,6 +185,7 @@ TEST (FilterGraphFile, ATrackAcceptsOnlyItsOwnGraphFiles)
 
 TEST (FilterGraphFile, ProjectContainerRestoresOnlyTheStripItNames)
 {
+    SKIP_WITHOUT_FACTORY_PLUGINS();
     TempFolder temp;
     PluginFormats formats;
     BuiltGraph strip0 (formats.manager, 0), strip1 (formats.manager, 1);
@@ -212,6 +216,7 @@ TEST (FilterGraphFile, ProjectContainerRestoresOnlyTheStripItNames)
 
 TEST (FilterGraphFile, DamagedOrHostileElementsAreSkippedAndReported)
 {
+    SKIP_WITHOUT_FACTORY_PLUGINS();
     PluginFormats formats;
     juce::KnownPluginList known;
     BuiltGraph source (formats.manager, 0, 4, &known);
@@ -271,6 +276,7 @@ TEST (FilterGraphFile, DamagedOrHostileElementsAreSkippedAndReported)
 
 TEST (FilterGraphFile, AFactoryPluginFromAnotherInstallationLoadsFromThisOne)
 {
+    SKIP_WITHOUT_FACTORY_PLUGINS();
     PluginFormats formats;
     juce::KnownPluginList known;
     BuiltGraph source (formats.manager, 0, 4, &known);

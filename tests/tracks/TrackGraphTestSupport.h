@@ -60,6 +60,11 @@ inline bool factoryPluginsInstalled()
     return defaultChainLength() == 4;
 }
 
+/** Skips a test that needs the factory plug-ins in a build without them (the sanitizer builds). */
+#define SKIP_WITHOUT_FACTORY_PLUGINS() \
+    if (! graph_testing::factoryPluginsInstalled()) GTEST_SKIP() << "the factory plug-ins are not built here"
+
+
 /** Waits until the default chain of a new graph is complete. */
 inline bool waitForDefaultChain (AudioTrackGraph& graph)
 {
