@@ -138,23 +138,31 @@ TEST_F (Project, AnOlderFileOpensWithTwoFreshTracksAndEveryGestureOnTheFirst)
     const auto saved = file ("old.zebxml");
     auto xml = savedProject (saved);
     ASSERT_NE (xml, nullptr);
-
-    // Written before "Version" existed, with a third track the mixer never had.
-    xml->getChildByName ("ProjectSettings")->removeAttribute ("Version");
     xml->getChildByName ("Gestures")->getChildElement (0)->setAttribute ("AssignedTrack", 2);
-    ASSERT_TRUE (xml->writeTo (saved));
-    mixer->addTrack (2);
 
-    const auto result = ProjectFile::open (hub, mixer.get(), saved);
-    ASSERT_TRUE (result.opened);
-    ASSERT_EQ (mixer->getNumTracks(), 2);
-    EXPECT_EQ (player.getNumTracks(), 2) << "the replaced graphs left the engine";
-    EXPECT_EQ (hub.getParamEditors().size(), 0);
+    // Written before "Version" existed; and a file with gestures but no settings at all, which
+    // opens the same way rather than hiding its gestures. Each time the mixer had a third track.
+    auto noSettings = std::make_unique<juce::XmlElement> (*xml);
+    noSettings->removeChildElement (noSettings->getChildByName ("ProjectSettings"), true);
+    xml->getChildByName ("ProjectSettings")->removeAttribute ("Version");
 
-    for (auto* gesture : hub.getGestureComponents())
+    for (const auto* older : { xml.get(), noSettings.get() })
     {
-        EXPECT_EQ ((int) gesture->getState()[IDs::AssignedTrack], 0);
-        EXPECT_TRUE (graph (0).getAudioTrack().getSources().contains (gesture->getSource()));
+        ASSERT_TRUE (older->writeTo (saved));
+        mixer->addTrack (2);
+
+        const auto result = ProjectFile::open (hub, mixer.get(), saved);
+        ASSERT_TRUE (result.opened);
+        ASSERT_EQ (mixer->getNumTracks(), 2);
+        EXPECT_EQ (player.getNumTracks(), 2) << "the replaced graphs left the engine";
+        EXPECT_EQ (hub.getParamEditors().size(), 0);
+        ASSERT_EQ (hub.getGestureComponents().size(), 3);
+
+        for (auto* gesture : hub.getGestureComponents())
+        {
+            EXPECT_EQ ((int) gesture->getState()[IDs::AssignedTrack], 0);
+            EXPECT_TRUE (graph (0).getAudioTrack().getSources().contains (gesture->getSource()));
+        }
     }
 
     // And the piece sounds through the new track's chain.
@@ -224,6 +232,11 @@ TEST_F (Project, DamagedPartsAreLeftOutAndReportedWhileTheRestOpens)
         }
     }
 
+    // A bound curve whose points were lost: an empty curve would hold its parameter at the top.
+    auto* curvePoints = xml->getChildByName ("ProjectSettings")->getChildByName ("Tracks")->getChildElement (0)
+                           ->getChildElement (0)->getChildElement (0)->getChildByName ("PluginParamCurvePoints")->getChildByName ("Pitch");
+    curvePoints->deleteAllChildElements();
+
     // A graph for a track the mixer does not have, and a gesture on a track that does not exist.
     auto* extra = new juce::XmlElement (*graphs->getChildElement (0));
     extra->setTagName ("FILTERGRAPH5");
@@ -239,6 +252,7 @@ TEST_F (Project, DamagedPartsAreLeftOutAndReportedWhileTheRestOpens)
     EXPECT_TRUE (result.skipped[2].contains ("7"));
 
     EXPECT_EQ (hub.getGestureComponents().size(), 3);
+    EXPECT_EQ (hub.getParamEditors().size(), 0);
     EXPECT_EQ (graph (1).getAudioTrack().getNumNodes(), 3) << "input, gain and output came back";
     auto* gain = graph_testing::findParameter (*graph_testing::processorNamed (graph (1), "GainPlugin"), "Gain");
     EXPECT_NEAR (gain->getValue(), 0.5f, 1.0e-6f) << "a state of the wrong length keeps the plug-in's value";
