@@ -201,7 +201,9 @@ TEST (AudioTrackGraph, ParameterSetForTheRenderIsClampedAndFindsOnlyRealParamete
     {
         EXPECT_EQ (built.graph.setParameterForRender (c.node, c.index, c.value), c.applied) << c.node << " " << c.index << " " << c.value;
         if (c.applied)
+        {
             EXPECT_FLOAT_EQ (gain->getValue(), c.expected);
+        }
     }
 
     // A removed node is out of reach at once.

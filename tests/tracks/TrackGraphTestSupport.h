@@ -62,7 +62,7 @@ inline bool factoryPluginsInstalled()
 
 /** Skips a test that needs the factory plug-ins in a build without them (the sanitizer builds). */
 #define SKIP_WITHOUT_FACTORY_PLUGINS() \
-    if (! graph_testing::factoryPluginsInstalled()) GTEST_SKIP() << "the factory plug-ins are not built here"
+    if (! graph_testing::factoryPluginsInstalled()) { GTEST_SKIP() << "the factory plug-ins are not built here"; } else (void) 0
 
 
 /** Waits until the default chain of a new graph is complete. */
