@@ -2,6 +2,7 @@
 
 #include "engine/AudioMeasures.h"
 #include "engine/MosaicFixtures.h"
+#include "engine/PlayerTestSupport.h"
 #include "engine/SoundsPlayer.h"
 
 using namespace audio_measures;
@@ -39,4 +40,35 @@ TEST_F (SampleGesture, ADrawnSampleGestureSoundsAtItsPitchOnceItsSampleIsAnalyse
     const std::vector<float> middle (out.begin() + (std::ptrdiff_t) (out.size() / 4), out.begin() + (std::ptrdiff_t) (out.size() * 3 / 4));
     EXPECT_GT (rms (middle), 0.1);
     EXPECT_NEAR (frequencyByZeroCrossings (middle, rate), 440.0 * std::pow (2.0, -5.0 / 12.0), 0.2);
+}
+
+namespace
+{
+struct SampleGesturePlayed : PlayingDocument
+{
+    void SetUp() override { SKIP_WITHOUT_FACTORY_PLUGINS(); }
+};
+} // namespace
+
+TEST_F (SampleGesturePlayed, PlaysThroughTheTransportAndTheDefaultChainAtItsDrawnPitch)
+{
+    ASSERT_TRUE (chainsReady);
+
+    // A 220 Hz sample drawn at 64 midics (329.6 Hz) from 0.5 s to 1.5 s.
+    auto* gesture = draw (AssetPath::fromPortableString (writeSample()), { { 0.5f, 64.0f }, { 1.5f, 64.0f } });
+    ASSERT_NE (gesture, nullptr);
+    const auto sample = gesture->getAudioMosaic();
+    ASSERT_NE (sample, nullptr);
+    ASSERT_TRUE (mosaic_fixtures::waitUntilSettled (*sample));
+    pumpMessages();
+    ASSERT_TRUE (sample->isAnalysed());
+
+    player.setPlayState (SoundsPlayer::playing);
+    player.setPlayTimeSeconds (0.7);
+    const auto played = render (60); // 0.7 .. 1.34 s
+    const auto left = channelSamples (played, 0, 4096, 24576);
+
+    EXPECT_TRUE (allFinite (played));
+    EXPECT_GT (rms (left), 0.01);
+    EXPECT_NEAR (frequencyByZeroCrossings (left, rate), 440.0 * std::pow (2.0, -5.0 / 12.0), 0.5);
 }
