@@ -199,7 +199,12 @@ void SoundsPlayer::setPlayState (int newState)
 
     if (newState == stopped)
     {
-        // The render no longer touches the mix once it sees the stop.
+        // A block that read the previous state may still be rendering: once it has finished,
+        // every later block sees the stop and leaves the mix alone, so the plug-ins are reset
+        // without the render's lock and nothing renders into them after their reset.
+        {
+            const juce::ScopedLock sl (renderLock);
+        }
         mixGraph.reset();
         resetVoices (false);
     }

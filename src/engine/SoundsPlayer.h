@@ -85,8 +85,8 @@ public:
 
     int getPlayState() const noexcept { return playState.load(); }
 
-    /** Sets the transport state; stopping (0) also resets the mix graph and drops every voice's
-        fade, playing (2) starts every voice afresh. */
+    /** Sets the transport state; stopping (0) also waits for the block in flight, then resets the
+        mix graph and drops every voice's fade; playing (2) starts every voice afresh. */
     void setPlayState (int newState);
 
     /** Stops, resets the mix graph and the voices' fades, and puts the play position at

@@ -70,7 +70,9 @@ void MixTableAudio::releaseResources()
 
 void MixTableAudio::reset()
 {
-    const juce::ScopedLock sl (lock);
+    // Not under the render's lock: a plug-in's reset may allocate, and the caller makes sure no
+    // block renders meanwhile.
+    const juce::ScopedLock changing (changeLock);
 
     for (int i = inputs.size(); --i >= 0;)
         inputs.getUnchecked (i)->reset();

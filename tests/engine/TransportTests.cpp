@@ -4,6 +4,9 @@
 #include "engine/PlayerTestSupport.h"
 #include "tracks/TrackTestDoubles.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace audio_measures;
 
 namespace
@@ -111,6 +114,52 @@ TEST_F (Transport, CommandsMoveBetweenTheStates)
     player.startHelperTone (440.0, 0.2);
     EXPECT_EQ (player.getPlayState(), SoundsPlayer::toneOnly);
     EXPECT_DOUBLE_EQ (player.getPlayTimeSeconds(), 7.0);
+}
+
+TEST_F (Transport, StopResetsThePluginsOnlyAfterTheBlockInFlight)
+{
+    // A mix input that notes its resets and whether it rendered after one.
+    struct ResetWatcher : track_doubles::KnownProcessor
+    {
+        void reset() override { ++resets; }
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
+        {
+            renderedAfterReset = renderedAfterReset || resets > 0;
+            KnownProcessor::processBlock (buffer, midi);
+        }
+        using KnownProcessor::processBlock;
+        std::atomic<int> resets { 0 };
+        std::atomic<bool> renderedAfterReset { false };
+    } watcher;
+
+    auto* gesture = draw (sine(), { { 0.0f, 69.0f }, { 1.0f, 69.0f } });
+    player.getMixGraph().addInput (&watcher);
+    player.setPlayState (SoundsPlayer::playing);
+
+    // The block in flight has read "playing" and is held while it hands the gesture's level to
+    // its voice; the stop comes meanwhile.
+    std::thread device, stopping;
+    std::atomic<bool> stopped { false };
+    {
+        const juce::ScopedLock heldCurve (gesture->getAmplitudeEnvelope().getLock());
+        device = std::thread ([&] { render (1); });
+        while (player.getRenderLock().tryEnter())
+        {
+            player.getRenderLock().exit();
+            std::this_thread::yield();
+        }
+        juce::Thread::sleep (20);
+
+        stopping = std::thread ([&] { player.setPlayState (SoundsPlayer::stopped); stopped = true; });
+        for (int waited = 0; waited < 300 && ! stopped; waited += 5)
+            juce::Thread::sleep (5);
+    }
+    device.join();
+    stopping.join();
+
+    EXPECT_EQ (watcher.resets.load(), 1);
+    EXPECT_FALSE (watcher.renderedAfterReset.load()) << "the block in flight rendered into reset plug-ins";
+    player.getMixGraph().removeAllInputs();
 }
 
 TEST_F (Transport, TheToneAloneThenOverTheMixAndAHeldMarkerStandsStill)
