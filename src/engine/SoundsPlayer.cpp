@@ -440,8 +440,7 @@ void SoundsPlayer::removeTrack (AudioTrackGraph* graph)
     if (graph == nullptr || found == tracks.end())
         return;
 
-    // The mix has no removal of one input: it is emptied, and the other tracks come back.
-    mixGraph.removeAllInputs();
+    mixGraph.removeInput (&graph->getAudioTrack());
 
     std::unique_ptr<AudioTrackGraph> removed;
     {
@@ -449,9 +448,6 @@ void SoundsPlayer::removeTrack (AudioTrackGraph* graph)
         removed = std::move (*found);
         tracks.erase (found);
     }
-
-    for (auto& track : tracks)
-        mixGraph.addInput (&track->getAudioTrack());
 
     // `removed` goes here, out of every block's reach; its track lets go of its voices.
 }

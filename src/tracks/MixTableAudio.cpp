@@ -33,6 +33,20 @@ void MixTableAudio::addInput (juce::AudioProcessor* input)
     inputs.swapWith (newInputs);
 }
 
+void MixTableAudio::removeInput (juce::AudioProcessor* input)
+{
+    const juce::ScopedLock changing (changeLock);
+
+    if (! inputs.contains (input))
+        return;
+
+    auto newInputs = inputs;
+    newInputs.removeFirstMatchingValue (input);
+
+    const juce::ScopedLock sl (lock);
+    inputs.swapWith (newInputs);
+}
+
 void MixTableAudio::removeAllInputs()
 {
     const juce::ScopedLock changing (changeLock);

@@ -9,12 +9,12 @@
 
     The mix never owns, releases or deletes its inputs (each belongs to its track graph).
 
-    Threads: addInput, removeAllInputs, prepareToPlay, releaseResources and reset are for the
+    Threads: addInput, removeInput, removeAllInputs, prepareToPlay, releaseResources and reset are for the
     message thread, processBlock for one render thread, which holds the lock for the whole block.
     reset takes only the lock of the list's changes: its caller makes sure that no block renders
     while the inputs reset.
     The input list is rebuilt outside the lock and only swapped inside it, so the render never
-    waits on an allocation; once removeAllInputs returns no block touches the removed inputs.
+    waits on an allocation; once a removal returns no block touches the removed inputs.
     processBlock allocates nothing: blocks longer than the prepared size are mixed in pieces.
 */
 class MixTableAudio : public juce::AudioProcessorGraph
@@ -26,6 +26,10 @@ public:
     /** Appends an input; nothing for null or an input already in the mix. When the mix has a
         sample rate the input is prepared first, outside the lock. */
     void addInput (juce::AudioProcessor* input);
+
+    /** Takes one input out of the mix, the others staying as they are; the input is neither
+        released nor deleted. Nothing for an input that is not in the mix. */
+    void removeInput (juce::AudioProcessor* input);
 
     /** Empties the list; the inputs are neither released nor deleted. */
     void removeAllInputs();

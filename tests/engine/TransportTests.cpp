@@ -159,7 +159,7 @@ TEST_F (Transport, StopResetsThePluginsOnlyAfterTheBlockInFlight)
 
     EXPECT_EQ (watcher.resets.load(), 1);
     EXPECT_FALSE (watcher.renderedAfterReset.load()) << "the block in flight rendered into reset plug-ins";
-    player.getMixGraph().removeAllInputs();
+    player.getMixGraph().removeInput (&watcher);
 }
 
 TEST_F (Transport, TheToneAloneThenOverTheMixAndAHeldMarkerStandsStill)
@@ -289,6 +289,25 @@ TEST_F (Transport, LongBlocksRenderInPreparedPiecesAndAnEmptyMixIsSilent)
     player.removeAllTracksFromMix();
     EXPECT_EQ (peak (channelSamples (render (3), 0)), 0.0f);
     player.getTrackGraph (0)->getAudioTrack().removeSource (&counter);
+}
+
+TEST_F (Transport, RemovingATrackLeavesTheOtherTracksInTheMixUntouched)
+{
+    ASSERT_TRUE (chainsReady);
+    addConstantToTrack0();
+    auto* extra = player.addTrack (2);
+    ASSERT_TRUE (graph_testing::waitForDefaultChain (*extra));
+    track_doubles::KnownSource other (0.5f);
+    extra->getAudioTrack().addSource (&other);
+    player.setPlayState (SoundsPlayer::playing);
+    EXPECT_FLOAT_EQ (render (2).getSample (0, 600), 0.75f);
+
+    const auto preparedBefore = constant.prepared;
+    player.removeTrack (extra);
+    EXPECT_EQ (player.getMixGraph().getNumInputs(), 2);
+    EXPECT_EQ (constant.prepared, preparedBefore) << "the remaining tracks are not prepared again";
+    EXPECT_FLOAT_EQ (render (1).getSample (0, 0), 0.25f);
+    EXPECT_EQ (other.released, 1) << "the removed track lets go of its voices";
 }
 
 TEST_F (Transport, RenderingAllocatesNothingAfterWarmUp)
