@@ -38,19 +38,23 @@ SoundsPlayer::~SoundsPlayer()
 
 void SoundsPlayer::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
 {
+    // Preparing allocates, so it happens outside the render's lock. That is safe because no
+    // block renders the mix, the tone or the voices meanwhile: the device prepares before its
+    // first block, and an export prepares while the device's blocks are held out (silence).
     blockSize = samplesPerBlockExpected;
     sampleRate = newSampleRate;
     mixGraph.prepareToPlay (newSampleRate, samplesPerBlockExpected);
     helperTone->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 
-    juce::AudioBuffer<float> preparedMix (2, juce::jmax (0, samplesPerBlockExpected));
-
-    // No block renders while the device is being prepared; the lock keeps it that way.
-    const juce::ScopedLock sl (renderLock);
-    std::swap (mixBuffer, preparedMix);
-
     for (auto& voice : voices)
         voice.source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
+
+    juce::AudioBuffer<float> preparedMix (2, juce::jmax (0, samplesPerBlockExpected));
+    {
+        const juce::ScopedLock sl (renderLock);
+        std::swap (mixBuffer, preparedMix);
+    }
+    // `preparedMix` holds the old buffer, freed here.
 }
 
 void SoundsPlayer::releaseResources()

@@ -64,7 +64,8 @@ public:
 
     //==============================================================================
     /** Stores the rate and block size and prepares the mix graph, the helper tone and every
-        voice with them. Not while a block renders: the device calls it before its first block. */
+        voice with them, without the render's lock. Not while a block renders the piece: the
+        device calls it before its first block, an export while the device hears silence. */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
     void releaseResources() override;
 

@@ -59,14 +59,21 @@ void MixTableAudio::removeAllInputs()
 void MixTableAudio::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const juce::ScopedLock changing (changeLock);
-    trackBuffer.setSize (2, maximumExpectedSamplesPerBlock);
 
-    const juce::ScopedLock sl (lock);
-    currentSampleRate = sampleRate;
-    expectedBlockSize = maximumExpectedSamplesPerBlock;
-
+    // Preparing allocates: the inputs and the new buffer are made ready outside the render's
+    // lock (the caller makes sure no block renders the inputs meanwhile), and only the buffer and
+    // the sizes the render reads are swapped under it.
     for (int i = inputs.size(); --i >= 0;)
         inputs.getUnchecked (i)->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+
+    juce::AudioBuffer<float> preparedBuffer (2, juce::jmax (0, maximumExpectedSamplesPerBlock));
+    {
+        const juce::ScopedLock sl (lock);
+        std::swap (trackBuffer, preparedBuffer);
+        currentSampleRate = sampleRate;
+        expectedBlockSize = maximumExpectedSamplesPerBlock;
+    }
+    // `preparedBuffer` holds the old buffer, freed here.
 }
 
 void MixTableAudio::releaseResources()

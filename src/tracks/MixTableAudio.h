@@ -11,8 +11,8 @@
 
     Threads: addInput, removeInput, removeAllInputs, prepareToPlay, releaseResources and reset are for the
     message thread, processBlock for one render thread, which holds the lock for the whole block.
-    reset takes only the lock of the list's changes: its caller makes sure that no block renders
-    while the inputs reset.
+    prepareToPlay and reset take only the lock of the list's changes while the inputs prepare or
+    reset (which may allocate): their caller makes sure that no block renders meanwhile.
     The input list is rebuilt outside the lock and only swapped inside it, so the render never
     waits on an allocation; once a removal returns no block touches the removed inputs.
     processBlock allocates nothing: blocks longer than the prepared size are mixed in pieces.
