@@ -564,6 +564,11 @@ double Gesture::getAmplitudeAt (double localTime) const
     return amplitudeEnvelope.getValueAt (localTime);
 }
 
+bool Gesture::hasCurves() const
+{
+    return pitchEnvelope.getNumPoints() > 0 && amplitudeEnvelope.getNumPoints() > 0;
+}
+
 juce::Rectangle<float> Gesture::getArea() const
 {
     return { (float) getCueTime(), (float) getMinMidics(), (float) getCueLength(), (float) (getMaxMidics() - getMinMidics()) };

@@ -115,6 +115,11 @@ public:
     /** The amplitude curve's value at local time t. */
     double getAmplitudeAt (double localTime) const;
 
+    /** True when both the pitch and the amplitude curve have points. An empty curve reads as
+        20, far outside any range: a gesture without its curves (a sample gesture whose pitch
+        curve waits for its analysis) has nothing to play yet. */
+    bool hasCurves() const;
+
     /** x = cue time, y = lowest pitch, width = cue length, height = pitch span. */
     juce::Rectangle<float> getArea() const;
 

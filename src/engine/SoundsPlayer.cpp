@@ -129,10 +129,11 @@ void SoundsPlayer::handOverToVoices (double time) noexcept
         if (gesture == nullptr)
             continue;
 
-        // A gesture without length, or with a time that is not a number, is outside its span.
+        // A gesture without length, with a time that is not a number, or without its curves
+        // (asked only inside the span, where it matters) is outside its span.
         const auto length = gesture->getCueLength();
         auto localTime = length > 0.0 ? (time - gesture->getCueTime()) / length : -1.0;
-        if (! std::isfinite (localTime))
+        if (! std::isfinite (localTime) || (localTime >= 0.0 && localTime <= 1.0 && ! gesture->hasCurves()))
             localTime = -1.0;
 
         const auto amplitude = gesture->getAmplitudeAt (localTime) * scale;

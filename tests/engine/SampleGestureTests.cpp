@@ -72,3 +72,30 @@ TEST_F (SampleGesturePlayed, PlaysThroughTheTransportAndTheDefaultChainAtItsDraw
     EXPECT_GT (rms (left), 0.01);
     EXPECT_NEAR (frequencyByZeroCrossings (left, rate), 440.0 * std::pow (2.0, -5.0 / 12.0), 0.5);
 }
+
+TEST_F (SampleGesturePlayed, IsSilentUntilItsPitchCurveArrivesFromTheAnalysis)
+{
+    ASSERT_TRUE (chainsReady);
+
+    // Read without a pitch curve while its sample is still being analysed: the curve comes with
+    // the analysis's message, but the voice may start as soon as the analysis is done.
+    const auto soundPath = writeSample();
+    auto* gesture = add (juce::ValueTree::fromXml (R"(<Gesture GestureSynthMethod="ResynthFromSampleV2" CueTime="0"
+                                                       CueLength="1" MinMidics="40" MaxMidics="44"/>)")
+                             .setProperty (IDs::OriginalFile, soundPath.substring (4), nullptr));
+    ASSERT_NE (gesture, nullptr);
+    const auto sample = gesture->getAudioMosaic();
+    ASSERT_NE (sample, nullptr);
+    ASSERT_TRUE (mosaic_fixtures::waitUntilSettled (*sample));
+    ASSERT_TRUE (sample->isAnalysed());
+    ASSERT_EQ (gesture->getPitchEnvelope().getNumPoints(), 0) << "the analysis's message came too early for this test";
+
+    player.setPlayState (SoundsPlayer::playing);
+    player.setPlayTimeSeconds (0.2);
+    EXPECT_EQ (peak (channelSamples (render (20), 0)), 0.0f) << "an empty curve must not play as 20 times the range";
+
+    pumpMessages();
+    ASSERT_GT (gesture->getPitchEnvelope().getNumPoints(), 0);
+    player.setPlayTimeSeconds (0.2);
+    EXPECT_GT (rms (channelSamples (render (20), 0, 4096)), 0.01);
+}
