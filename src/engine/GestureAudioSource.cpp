@@ -54,8 +54,7 @@ GestureAudioSource::GestureAudioSource (const juce::String& method,
 GestureAudioSource::GestureAudioSource (Gesture& g)
     : GestureAudioSource (g.getSynthMethod(), g.getOriginalFile(), g.getSynthExpression())
 {
-    gesture = &g;
-    madeForGesture = true;
+    setCueLength (g.getCueLength());
 }
 
 GestureAudioSource::~GestureAudioSource() = default;
@@ -115,15 +114,6 @@ AudioMosaic::Ptr GestureAudioSource::getAudioMosaic() const
 {
     const juce::SpinLock::ScopedLockType sl (audioMosaicLock);
     return audioMosaic;
-}
-
-double GestureAudioSource::readCueLength() const noexcept
-{
-    if (! madeForGesture)
-        return cueLength.load();
-
-    const auto* g = gesture.get();
-    return g != nullptr ? g->getCueLength() : 0.0;
 }
 
 void GestureAudioSource::resetPlayback() noexcept   { playbackResetRequested.store (true); }
@@ -194,10 +184,10 @@ void GestureAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& 
     if (block.buffer == nullptr || block.buffer->getNumChannels() == 0 || block.numSamples <= 0)
         return;
 
-    const auto lengthSeconds = readCueLength();
+    const auto lengthSeconds = cueLength.load();
     auto t = localTime.load();
 
-    // An unprepared voice, or a gesture without length (or gone), is outside its span.
+    // An unprepared voice, or a gesture without length, is outside its span.
     if (sampleRate <= 0.0 || ! (lengthSeconds > 0.0))
         t = -1.0;
 

@@ -66,9 +66,9 @@ public:
                         const juce::String& originalFile,
                         const std::string& synthExpression);
 
-    /** The voice of a gesture: its sound's texts as above, and its length read from the gesture
-        before every block. Once the gesture is gone the voice is silent (the player removes the
-        voice before the gesture is destroyed).
+    /** The voice of a gesture: its sound's texts as above, and the gesture's length as it is now.
+        The voice never reads the gesture again: whoever plays it hands it the length
+        (setCueLength) with the other values of every block. Message thread.
     */
     explicit GestureAudioSource (Gesture& gesture);
 
@@ -81,8 +81,8 @@ public:
     */
     void setHandOver (double pitch, double amplitude, double localTime) noexcept;
 
-    /** The gesture's length in seconds, which times the end fade, for a voice made without a
-        gesture; a voice whose length is not above 0 is silent.
+    /** The gesture's length in seconds, which times the end fade; a voice whose length is not
+        above 0 is silent.
     */
     void setCueLength (double seconds) noexcept;
 
@@ -122,7 +122,6 @@ public:
 
 private:
     void applyPendingRequests() noexcept;
-    double readCueLength() const noexcept;
     void renderOscillatorInSpan (const juce::AudioSourceChannelInfo& block, double localTime,
                                  double lengthInSamples, bool onset);
     void renderOscillatorTail (const juce::AudioSourceChannelInfo& block);
@@ -164,10 +163,6 @@ private:
     double phaseIncrement = 0.0;
     float lastGain = 0.0f;
     float previousLocalTime = -1.0f;
-
-    // The gesture, when the voice was made for one; read only for its length.
-    juce::WeakReference<Gesture> gesture;
-    bool madeForGesture = false;
 
     // The resynthesis path: a 50 Hz high-pass per channel, the analysed sample (swapped under
     // the lock, which the render holds for its block, and never released on the render thread),

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include "document/Envelope.h"
 #include "engine/GestureAudioSource.h"
 
 #include <atomic>
@@ -13,14 +15,20 @@ class Gesture;
     and hands it the gesture's pitch and amplitude at its own read position (no mute, no
     polyphony), like any positionable source.
 
-    A gesture shorter than one block is never heard. Past the end the voice plays its short
-    fade-out and then silence; moving the read position back replays the gesture.
+    A gesture shorter than one block, or without its pitch or amplitude curve, is never heard.
+    Past the end the voice plays its short fade-out and then silence; moving the read position
+    back replays the gesture. Once the gesture is deleted the preview is silent.
 
-    Threads: built on the message thread; getNextAudioBlock runs on the device thread. The
-    gesture must outlive the preview's use of it: whoever plays the preview takes it off its
-    player before the gesture is deleted.
+    Threads: built, listening and deleted on the message thread; getNextAudioBlock runs on the
+    device thread. The render never reads the gesture: the preview keeps copies of its length,
+    pitch range and curves, which the message thread brings up to date after every change of the
+    gesture, and forgets the gesture when it is deleted.
 */
-class GestureSourceWrapper : public juce::PositionableAudioSource
+class GestureSourceWrapper : public juce::PositionableAudioSource,
+                             private juce::ComponentListener,
+                             private juce::ValueTree::Listener,
+                             private juce::ChangeListener,
+                             private juce::AsyncUpdater
 {
 public:
     /** A preview of `gesture`; a sample gesture's voice gets the gesture's analysed sample. */
@@ -41,8 +49,24 @@ public:
     GestureAudioSource& getVoice() noexcept                        { return voice; }
 
 private:
+    void copyFromGesture();
+
+    void componentBeingDeleted (juce::Component&) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override   { triggerAsyncUpdate(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override               { triggerAsyncUpdate(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override        { triggerAsyncUpdate(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override                { triggerAsyncUpdate(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override                      { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override                                                    { copyFromGesture(); }
+
+    // Message thread only.
     juce::WeakReference<Gesture> gesture;
+    juce::ValueTree gestureTree;
+
+    // What the render reads: the voice and the copies of the gesture.
     GestureAudioSource voice;
+    Envelope<double, double> pitchCurve, amplitudeCurve;
+    std::atomic<double> cueLength { 0.0 }, lowestPitch { 0.0 }, highestPitch { 0.0 };
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<juce::int64> readPosition { 0 };
 

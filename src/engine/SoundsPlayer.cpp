@@ -125,9 +125,14 @@ void SoundsPlayer::handOverToVoices (double time) noexcept
 
     for (auto& voice : voices)
     {
+        // The voice reads nothing of its gesture: it gets the length with the other values here,
+        // under the render's lock, which the gesture's removal takes before it is destroyed.
         const auto* gesture = voice.gesture.get();
         if (gesture == nullptr)
+        {
+            voice.source->setCueLength (0.0);
             continue;
+        }
 
         // A gesture without length, with a time that is not a number, or without its curves
         // (asked only inside the span, where it matters) is outside its span.
@@ -138,6 +143,7 @@ void SoundsPlayer::handOverToVoices (double time) noexcept
 
         const auto amplitude = gesture->getAmplitudeAt (localTime) * scale;
         const auto pitch = gesture->getPitchAt (localTime);
+        voice.source->setCueLength (length);
         voice.source->setHandOver (pitch, amplitude, localTime);
     }
 }

@@ -344,7 +344,7 @@ TEST (GestureAudioSource, RendersIntoAMonoBlock)
     EXPECT_NEAR (rig.render (0.5, a4, 1.0, 1).getMagnitude (0, 0, blockSize), 0.1f, 1e-3f);
 }
 
-TEST (GestureAudioSource, GestureVoiceTimesItsEndByTheGestureAndFallsSilentWithoutIt)
+TEST (GestureAudioSource, GestureVoiceStartsWithItsGesturesLengthThenTimesItsEndByTheLengthHandedOver)
 {
     juce::ValueTree tree (IDs::Gesture);
     tree.setProperty (IDs::GestureSynthMethod, "BasicOscillator", nullptr);
@@ -354,8 +354,8 @@ TEST (GestureAudioSource, GestureVoiceTimesItsEndByTheGestureAndFallsSilentWitho
 
     GestureAudioSource voice (*gesture);
     voice.prepareToPlay (blockSize, rate);
-    voice.setCueLength (100.0);  // ignored: the gesture's own length counts
     EXPECT_EQ (voice.getWaveformKind(), GestureAudioSource::square);
+    gesture.reset();   // the voice never reads its gesture again
 
     juce::AudioBuffer<float> block (2, blockSize);
     const auto render = [&] (double t)
@@ -369,8 +369,12 @@ TEST (GestureAudioSource, GestureVoiceTimesItsEndByTheGestureAndFallsSilentWitho
     render (0.995);  // within the last block of a 1 s gesture: ramps to 0
     EXPECT_NEAR (gainOf (block, blockSize - 1), 1.0f / blockSize, 1e-5);
 
+    voice.setCueLength (100.0);   // 0.995 is now far from the last block: the last 1 % fade only
     render (0.5);
-    gesture.reset();
+    render (0.995);
+    EXPECT_NEAR (gainOf (block, blockSize - 1), 0.5f, 0.002f);
+
+    voice.setCueLength (0.0);
     render (0.5);
     render (0.5);
     EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);

@@ -231,6 +231,21 @@ TEST_F (Transport, VoicesGetTheirGesturesValuesScaledByPolyphonyAndAreSilentOuts
     EXPECT_EQ (peak (channelSamples (render (4), 0)), 0.0f);
 }
 
+TEST_F (Transport, AVoiceEndsWhereItsGesturesLengthNowSays)
+{
+    ASSERT_TRUE (chainsReady);
+    auto* gesture = draw (sine(), { { 0.0f, 69.0f }, { 1.0f, 69.0f } });
+    gesture->getState().setProperty (IDs::CueLength, 2.0, &undo);   // stretched after its voice was made
+    ASSERT_EQ (gesture->getCueLength(), 2.0);
+
+    // The second block starts at 0.992 of its span: a 2 s gesture is in its last 1 % there,
+    // fading to 0.8, where a 1 s one would be in its last block, fading to 0.
+    player.setPlayState (SoundsPlayer::playing);
+    player.setPlayPosition (95232 - blockSize);
+    const auto end = channelSamples (render (2), 0, 2 * blockSize - 128);
+    EXPECT_GT (peak (end), 0.05f);
+}
+
 TEST_F (Transport, ParameterCurvesSetTheirPluginParameterEveryBlock)
 {
     ASSERT_TRUE (chainsReady);
