@@ -37,34 +37,19 @@ struct EngineDocument : GestureDocument
         return count;
     }
 
-    /** Plays one track from project time 0 for `seconds`, handing every voice on it its
-        gesture's pitch and level at each block as the engine does.
-    */
-    juce::AudioBuffer<float> playTrack (int trackNumber, double seconds)
+    /** Plays the piece from project time 0 for `seconds` through the engine's own render, as
+        the device would. */
+    juce::AudioBuffer<float> play (double seconds)
     {
-        auto& track = player.getTrackGraph (trackNumber)->getAudioTrack();
         const int total = (int) (seconds * rate);
         juce::AudioBuffer<float> output (2, total);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
+        player.setPlayState (SoundsPlayer::playing);
+        player.setPlayPosition (0);
 
         for (int position = 0; position + blockSize <= total; position += blockSize)
-        {
-            const double time = position / rate;
-            for (int i = 0; i < player.getNumSources(); ++i)
-            {
-                auto* voice = player.getSource (i);
-                if (auto* gesture = player.getGestureOf (voice))
-                {
-                    const double u = (time - gesture->getCueTime()) / gesture->getCueLength();
-                    voice->setHandOver (gesture->getPitchAt (u), gesture->getAmplitudeAt (u) / player.getPolyphony(), u);
-                }
-            }
+            player.getNextAudioBlock ({ &output, position, blockSize });
 
-            track.processBlock (block, midi);
-            for (int channel = 0; channel < 2; ++channel)
-                output.copyFrom (channel, position, block, channel, 0, blockSize);
-        }
+        player.setPlayState (SoundsPlayer::stopped);
         return output;
     }
 
@@ -78,7 +63,7 @@ TEST_F (SoundsPlayerVoices, AGestureSoundsAtThePitchAndLevelItsCurvesAskFor)
 {
     using namespace audio_measures;
 
-    // A4 at half level on track 0: its amplitude curve is edited to 0.5
+    // A4 at half level on track 0 for the first second: its amplitude curve is edited to 0.5
     auto* steady = draw (sine(), { { 0.0f, 69.0f }, { 1.0f, 69.0f } });
     juce::ValueTree amplitude (IDs::Amplitude);
     for (double t : { 0.0, 1.0 })
@@ -86,25 +71,23 @@ TEST_F (SoundsPlayerVoices, AGestureSoundsAtThePitchAndLevelItsCurvesAskFor)
     steady->getState().appendChild (amplitude, &undo);
     EXPECT_EQ (steady->getAmplitudeAt (0.5), 0.5);
 
-    // a glide from A3 to A4 at full level on track 1
-    auto* glide = draw (sine(), { { 0.0f, 57.0f }, { 1.0f, 69.0f } });
+    // then a glide from A3 to A4 at full level on track 1
+    auto* glide = draw (sine(), { { 1.0f, 57.0f }, { 2.0f, 69.0f } });
     glide->assignTrack (1, false);
 
-    const auto first = playTrack (0, 1.0);
-    const auto middle = channelSamples (first, 0, 12000, 24000);
+    const auto piece = play (2.5);
+    const auto middle = channelSamples (piece, 0, 12000, 24000);
     EXPECT_NEAR (frequencyByZeroCrossings (middle, rate), 440.0, 1.0);
     EXPECT_NEAR (peak (middle), 0.05f, 0.002f);   // the voices' full scale is 0.1
-    EXPECT_EQ (channelSamples (first, 1, 12000, 24000), middle);
+    EXPECT_EQ (channelSamples (piece, 1, 12000, 24000), middle);
 
     // in the middle of the glide, 63 midics
-    const auto second = playTrack (1, 1.0);
-    const auto around = channelSamples (second, 0, 24000 - 1024, 2048);
+    const auto around = channelSamples (piece, 0, 72000 - 1024, 2048);
     EXPECT_NEAR (frequencyByZeroCrossings (around, rate), midicsToFrequency (63.0), 6.0);
     EXPECT_NEAR (peak (around), 0.1f, 0.002f);
 
-    // after its end a gesture is silent
-    const auto later = playTrack (0, 1.5);
-    EXPECT_LT (peak (channelSamples (later, 0, 50000, 20000)), 1.0e-6f);
+    // after their ends the gestures are silent
+    EXPECT_LT (peak (channelSamples (piece, 0, 98000, 20000)), 1.0e-6f);
 }
 
 TEST_F (SoundsPlayerVoices, VoicesFollowTheTrackAssignment)
@@ -231,9 +214,9 @@ TEST_F (SoundsPlayerVoices, ForeignVoicesAndTracksAreIgnored)
     EXPECT_EQ (player.getSource (3), nullptr);
 }
 
-// The message thread makes, moves and deletes gestures while another thread renders their voices
-// through the tracks and the mix, holding the render lock as the engine's render does. Run under
-// ThreadSanitizer by scripts/test.
+// The message thread makes, moves and deletes gestures while the device thread renders their
+// voices through the engine, the tracks and the mix, going over the piece again and again. Run
+// under ThreadSanitizer by scripts/test.
 TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
 {
     TestApplication app;
@@ -246,19 +229,19 @@ TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
     std::atomic<bool> stop { false };
     std::atomic<long> blocks { 0 }, badBlocks { 0 };
 
+    player.setPlayState (SoundsPlayer::playing);
+
     std::thread renderer ([&]
     {
         juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer midi;
 
         while (! stop)
         {
-            {
-                const juce::ScopedLock sl (player.getRenderLock());
-                for (int i = 0; i < player.getNumSources(); ++i)
-                    player.getSource (i)->setHandOver (69.0, 0.5, 0.5);
-                player.getMixGraph().processBlock (block, midi);
-            }
+            // The gestures lie between 0 and 10 s.
+            if (player.getPlayPosition() > (juce::int64) (10 * rate))
+                player.setPlayPosition (0);
+
+            player.getNextAudioBlock ({ &block, 0, 256 });
 
             if (! audio_measures::allFinite (block))
                 ++badBlocks;
