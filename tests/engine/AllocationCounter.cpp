@@ -1,6 +1,7 @@
 // Allocation counting for the real-time tests: the runner replaces the C allocator's entry
-// points (and with them operator new, which calls malloc) by thin forwarders to glibc that bump
-// a per-thread counter while counting is switched on for that thread. Sanitizers bring their own
+// points (and with them operator new and delete, which call malloc and free) by thin forwarders
+// to glibc that bump a per-thread counter while counting is switched on for that thread. Freeing
+// counts too: the render must no more give memory back than take it. Sanitizers bring their own
 // allocator, so under them the hooks are left out and counting is reported as unavailable.
 #include "engine/AllocationCounter.h"
 
@@ -38,7 +39,7 @@ extern "C"
     void* malloc (size_t size)                  { noteAllocation(); return __libc_malloc (size); }
     void* calloc (size_t count, size_t size)    { noteAllocation(); return __libc_calloc (count, size); }
     void* realloc (void* p, size_t size)        { noteAllocation(); return __libc_realloc (p, size); }
-    void free (void* p)                         { __libc_free (p); }
+    void free (void* p)                         { if (p != nullptr) noteAllocation(); __libc_free (p); }
     void* memalign (size_t alignment, size_t size)       { noteAllocation(); return __libc_memalign (alignment, size); }
     void* aligned_alloc (size_t alignment, size_t size)  { noteAllocation(); return __libc_memalign (alignment, size); }
 

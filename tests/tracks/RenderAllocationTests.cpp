@@ -33,6 +33,13 @@ TEST (RenderAllocations, NoneAfterWarmUpInAnyRender)
         auto boxed = std::make_unique<int> (1);
         ASSERT_GE (probe.get(), 2) << "the counter must see JUCE buffers and operator new";
     }
+    {
+        auto boxed = std::make_unique<int> (1);
+        ScopedAllocationCount probe;
+        boxed.reset();
+        free (nullptr);
+        ASSERT_EQ (probe.get(), 1) << "the counter must see memory given back, and only that";
+    }
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
