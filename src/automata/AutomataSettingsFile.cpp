@@ -3,6 +3,7 @@
 #include "automata/AutomataSettingsDefaults.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
+#include "document/ResourceFolders.h"
 
 juce::File automataSettingsFileFor (const juce::File& chosenFile)
 {
@@ -33,7 +34,8 @@ juce::Result readAutomataSettingsFile (const juce::File& file, juce::ValueTree& 
     if (! file.existsAsFile())
         return juce::Result::fail (TRANS ("The automata settings file doesn't exist:") + " " + file.getFullPathName());
 
-    const auto xml = juce::parseXML (file);
+    // A pipe or device that calls itself a file is never opened: reading it would block.
+    const auto xml = parseXmlFromRegularFile (file);
     if (xml == nullptr)
         return juce::Result::fail (TRANS ("This file is not an XML file:") + " " + file.getFullPathName());
 

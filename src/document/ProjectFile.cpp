@@ -90,9 +90,7 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
     OpenResult result;
 
     // Everything is read and checked before the document changes.
-    std::unique_ptr<juce::XmlElement> project;
-    if (isRegularFile (file))
-        project = juce::parseXML (file);
+    const auto project = parseXmlFromRegularFile (file);
 
     if (project == nullptr)
     {

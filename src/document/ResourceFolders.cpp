@@ -87,3 +87,8 @@ bool isRegularFile (const juce::File& file)
         && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
         && S_ISREG (info.st_mode);
 }
+
+std::unique_ptr<juce::XmlElement> parseXmlFromRegularFile (const juce::File& file)
+{
+    return isRegularFile (file) ? juce::parseXML (file) : nullptr;
+}

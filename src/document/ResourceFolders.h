@@ -45,3 +45,8 @@ void deleteTemporaryFolder();
     (opening a pipe would block the program).
 */
 bool isRegularFile (const juce::File& file);
+
+/** The XML document in a regular file; null for anything that is not a regular file (a folder,
+    pipe or device is never opened) or holds no XML.
+*/
+std::unique_ptr<juce::XmlElement> parseXmlFromRegularFile (const juce::File& file);

@@ -29,12 +29,6 @@ namespace
     {
         return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
     }
-
-    std::unique_ptr<juce::XmlElement> parseRegularFile (const juce::File& file)
-    {
-        // A folder, pipe or device is never taken for a document (reading a pipe would block).
-        return isRegularFile (file) ? juce::parseXML (file) : nullptr;
-    }
 }
 
 AudioTrackGraph::AudioTrackGraph (juce::AudioPluginFormatManager& formats, int number, juce::KnownPluginList* known)
@@ -585,7 +579,7 @@ void AudioTrackGraph::deriveChainFromGraph()
 //==============================================================================
 juce::StringArray AudioTrackGraph::loadFromProjectFile (const juce::File& projectFile, int stripIndex)
 {
-    if (auto project = parseRegularFile (projectFile))
+    if (auto project = parseXmlFromRegularFile (projectFile))
         return loadFromProjectXml (*project, stripIndex);
 
     return {};
@@ -639,7 +633,7 @@ juce::String AudioTrackGraph::getDocumentTitle()
 
 juce::Result AudioTrackGraph::loadDocument (const juce::File& file)
 {
-    auto xml = parseRegularFile (file);
+    auto xml = parseXmlFromRegularFile (file);
 
     if (xml == nullptr || ! FilterGraphFormat::isGraphElement (*xml, getTrackNumber()))
         return juce::Result::fail (TRANS ("Not a valid graph file"));

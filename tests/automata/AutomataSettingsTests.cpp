@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 class AutomataSettingsFileTest : public ::testing::Test
@@ -172,6 +174,11 @@ TEST_F (AutomataSettingsFileTest, AFileOfAnotherKindChangesNothing)
     }
 
     EXPECT_TRUE (loadAutomataSettingsFile (folder.getChildFile ("absent.azebxml"), document, loaded).failed());
+
+    // A named pipe is refused at once; reading it would wait for a writer for ever.
+    const auto pipe = folder.getChildFile ("pipe.azebxml");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (loadAutomataSettingsFile (pipe, document, loaded).failed());
 
     EXPECT_EQ (document.getAutomataSettingsTree().getNumProperties(), 1);
     EXPECT_EQ (document.getAutomataSettingsTree()[IDs::Suite].toString(), "9 9");
