@@ -368,17 +368,58 @@ std::unique_ptr<juce::XmlElement> AudioTrackGraph::writeBusLayoutXml (const juce
 //==============================================================================
 juce::StringArray AudioTrackGraph::restoreFromXml (const juce::XmlElement& graphElement)
 {
-    clear();
-
     juce::StringArray problems;
+    replaceFromXml (graphElement, problems);
+    return problems;
+}
+
+bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce::StringArray& problems)
+{
+    // Every plug-in is made before the graph changes: a file whose plug-ins cannot be had must
+    // not cost the track the chain it has.
+    std::vector<std::pair<const juce::XmlElement*, std::unique_ptr<juce::AudioPluginInstance>>> made;
+    juce::Array<int> usedIds;
 
     for (auto* filter : graphElement.getChildIterator())
     {
         if (! filter->getTagName().equalsIgnoreCase ("FILTER"))
             continue;
 
-        if (const auto problem = restoreNodeFromXml (*filter); problem.isNotEmpty())
+        juce::String problem;
+        auto instance = createInstanceFromXml (*filter, usedIds, problem);
+
+        if (problem.isNotEmpty())
             problems.add (problem);
+
+        if (instance != nullptr)
+        {
+            usedIds.add (filter->getIntAttribute ("uid"));
+            made.emplace_back (filter, std::move (instance));
+        }
+    }
+
+    const auto has = [&made] (const char* name)
+    {
+        return std::any_of (made.begin(), made.end(), [name] (const auto& m) { return m.second->getName() == name; });
+    };
+
+    // Without them the track would fall silent.
+    if (! has ("Audio Input") || ! has ("Audio Output"))
+    {
+        problems.insert (0, TRANS ("The graph has no audio input or output: the track keeps its plug-ins"));
+        return false;
+    }
+
+    // The restore leaves the document unchanged once its own change messages have gone by.
+    track.removeChangeListener (this);
+    clear();
+
+    for (auto& [filter, instance] : made)
+    {
+        if (auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) filter->getIntAttribute ("uid"))))
+            readNodePropertiesXml (*node, *filter);
+        else
+            problems.add (TRANS ("A plug-in was refused by the graph"));
 
         changed();
     }
@@ -401,10 +442,13 @@ juce::StringArray AudioTrackGraph::restoreFromXml (const juce::XmlElement& graph
 
     deriveChainFromGraph();
     updateRenderNodes();
-    return problems;
+    restoreFinishedLater();
+    return true;
 }
 
-juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filterElement)
+std::unique_ptr<juce::AudioPluginInstance> AudioTrackGraph::createInstanceFromXml (const juce::XmlElement& filterElement,
+                                                                                   const juce::Array<int>& usedIds,
+                                                                                   juce::String& problem) const
 {
     juce::PluginDescription described;
     bool hasDescription = false;
@@ -414,19 +458,38 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
             break;
 
     if (! hasDescription)
-        return TRANS ("A plug-in without a description was skipped");
+    {
+        problem = TRANS ("A plug-in without a description was skipped");
+        return {};
+    }
 
     const auto pluginName = described.name.isNotEmpty() ? described.name : described.fileOrIdentifier;
+
+    // Checked first, so that no plug-in is loaded for a node that could not be placed. Node id 0
+    // would make the graph pick a fresh id of its own.
+    const auto uid = filterElement.getIntAttribute ("uid");
+    if (uid <= 0 || usedIds.contains (uid))
+    {
+        problem = pluginName + ": " + TRANS ("its node id is missing or already used");
+        return {};
+    }
+
     const auto loadable = FilterGraphFormat::findLoadablePlugin (described, knownPlugins);
 
     if (! loadable.has_value())
-        return pluginName + ": " + TRANS ("not a known plug-in (") + described.fileOrIdentifier + ")";
+    {
+        problem = pluginName + ": " + TRANS ("not a known plug-in (") + described.fileOrIdentifier + ")";
+        return {};
+    }
 
     juce::String error;
     auto instance = formatManager.createPluginInstance (*loadable, getCreationSampleRate(), getCreationBlockSize(), error);
 
     if (instance == nullptr)
-        return pluginName + ": " + (error.isNotEmpty() ? error : TRANS ("Couldn't create plugin"));
+    {
+        problem = pluginName + ": " + (error.isNotEmpty() ? error : TRANS ("Couldn't create plugin"));
+        return {};
+    }
 
     if (auto* layoutElement = filterElement.getChildByName ("LAYOUT"))
     {
@@ -437,8 +500,6 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
     }
 
     // The state is given before the node joins the graph, where the render could be using it.
-    juce::String problem;
-
     if (auto* stateElement = filterElement.getChildByName ("STATE"))
     {
         juce::MemoryBlock state;
@@ -449,23 +510,18 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
             problem = pluginName + ": " + TRANS ("its saved settings are damaged and were not applied");
     }
 
-    const auto uid = filterElement.getIntAttribute ("uid");
+    return instance;
+}
 
-    // Node id 0 would make the graph pick a fresh id of its own.
-    if (uid <= 0 || track.getNodeForId (NodeID ((juce::uint32) uid)) != nullptr)
-        return pluginName + ": " + TRANS ("its node id is missing or already used");
-
-    auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) uid));
-    if (node == nullptr)
-        return pluginName + ": " + TRANS ("the graph refused it");
-
-    node->properties.set (xProperty, filterElement.getDoubleAttribute (xProperty));
-    node->properties.set (yProperty, filterElement.getDoubleAttribute (yProperty));
+void AudioTrackGraph::readNodePropertiesXml (Node& node, const juce::XmlElement& filterElement)
+{
+    node.properties.set (xProperty, filterElement.getDoubleAttribute (xProperty));
+    node.properties.set (yProperty, filterElement.getDoubleAttribute (yProperty));
 
     // An empty "DPIAware" was never set: it stays unset (and reads as 0), so that the graph
     // saves again the way it was saved.
     if (filterElement.getStringAttribute (dpiAwareProperty).isNotEmpty())
-        node->properties.set (dpiAwareProperty, filterElement.getDoubleAttribute (dpiAwareProperty));
+        node.properties.set (dpiAwareProperty, filterElement.getDoubleAttribute (dpiAwareProperty));
 
     // The windows marked open are reopened by the plug-in windows once those exist; their
     // positions and states are kept meanwhile.
@@ -477,10 +533,8 @@ juce::String AudioTrackGraph::restoreNodeFromXml (const juce::XmlElement& filter
             continue;
 
         for (const auto& name : { FilterGraphFormat::lastXPropertyName (kind), FilterGraphFormat::lastYPropertyName (kind), open })
-            node->properties.set (name, filterElement.getIntAttribute (name));
+            node.properties.set (name, filterElement.getIntAttribute (name));
     }
-
-    return problem;
 }
 
 void AudioTrackGraph::readBusLayoutXml (juce::AudioProcessor::BusesLayout& layout, juce::AudioProcessor& processor,
@@ -595,12 +649,7 @@ juce::StringArray AudioTrackGraph::loadFromProjectXml (const juce::XmlElement& p
         for (auto* graphElement : graphs->getChildIterator())
         {
             if (FilterGraphFormat::isGraphElement (*graphElement, stripIndex))
-            {
-                track.removeChangeListener (this);
-                auto problems = restoreFromXml (*graphElement);
-                restoreFinishedLater();
-                return problems;
-            }
+                return restoreFromXml (*graphElement);
         }
     }
 
@@ -638,9 +687,12 @@ juce::Result AudioTrackGraph::loadDocument (const juce::File& file)
     if (xml == nullptr || ! FilterGraphFormat::isGraphElement (*xml, getTrackNumber()))
         return juce::Result::fail (TRANS ("Not a valid graph file"));
 
-    track.removeChangeListener (this);
-    const auto problems = restoreFromXml (*xml);
-    restoreFinishedLater();
+    juce::StringArray problems;
+
+    // A file that would leave the track without its input or output is not taken: the graph and
+    // the document's file stay as they were, so a later save cannot overwrite that file.
+    if (! replaceFromXml (*xml, problems))
+        return juce::Result::fail (problems.joinIntoString ("\n"));
 
     if (! problems.isEmpty())
         warn (TRANS ("Couldn't create plugin"), problems.joinIntoString ("\n"));

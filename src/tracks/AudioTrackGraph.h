@@ -98,12 +98,12 @@ public:
     /** The "INPUTS" or "OUTPUTS" element of a bus layout. */
     static std::unique_ptr<juce::XmlElement> writeBusLayoutXml (const juce::AudioProcessor::BusesLayout& layout, bool isInput);
 
-    /** Replaces the graph's content by the element's: nodes, then connections. Returns one line
-        per "FILTER" element that was skipped and why (empty when everything loaded). */
+    /** Replaces the graph's content by the element's: nodes, then connections; the document ends
+        unchanged. Every plug-in is made first: when they do not include an audio input and an
+        audio output the graph keeps what it had. Returns one line per "FILTER" element that was
+        skipped and why, and a first line when the graph was kept (empty when everything loaded).
+    */
     juce::StringArray restoreFromXml (const juce::XmlElement& graphElement);
-
-    /** Adds the node of one "FILTER" element; returns why it was skipped, empty when added. */
-    juce::String restoreNodeFromXml (const juce::XmlElement& filterElement);
 
     /** Fills the input or output part of `layout` from a "LAYOUT" element, adding or removing
         buses of `processor` as the element asks. */
@@ -150,6 +150,11 @@ private:
     void placeInChain (Node& node);
     void connectIfNew (int sourceId, int destinationId, int channel);
     void connectInputToOutput();
+    bool replaceFromXml (const juce::XmlElement& graphElement, juce::StringArray& problems);
+    std::unique_ptr<juce::AudioPluginInstance> createInstanceFromXml (const juce::XmlElement& filterElement,
+                                                                      const juce::Array<int>& usedIds,
+                                                                      juce::String& problem) const;
+    static void readNodePropertiesXml (Node& node, const juce::XmlElement& filterElement);
     void deriveChainFromGraph();
     void restoreFinished();
     void restoreFinishedLater();

@@ -274,6 +274,43 @@ TEST (FilterGraphFile, DamagedOrHostileElementsAreSkippedAndReported)
     }
 }
 
+TEST (FilterGraphFile, AGraphThatWouldLeaveTheTrackWithoutInputOrOutputIsNotApplied)
+{
+    TempFolder temp;
+    PluginFormats formats;
+    BuiltGraph graph (formats.manager, 0, defaultChainLength());
+    ASSERT_TRUE (graph.ready);
+    const auto before = links (graph.graph);
+    const auto order = chainOrder (graph.graph);
+
+    struct Case { const char* what; std::function<void (juce::XmlElement&)> edit; };
+    const Case cases[] = {
+        { "every node id missing", [] (juce::XmlElement& f) { f.removeAttribute ("uid"); } },
+        { "every plug-in of an unknown format", [] (juce::XmlElement& f) { f.getChildByName ("PLUGIN")->setAttribute ("format", "Nonsense"); } },
+        { "no audio output", [] (juce::XmlElement& f) { if (f.getIntAttribute ("uid") == 2) f.removeAttribute ("uid"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto xml = graph.graph.createXml (0);
+        for (auto* filter : xml->getChildWithTagNameIterator ("FILTER"))
+            c.edit (*filter);
+
+        const auto problems = graph.graph.restoreFromXml (*xml);
+        ASSERT_FALSE (problems.isEmpty()) << c.what;
+        EXPECT_EQ (problems[0], "The graph has no audio input or output: the track keeps its plug-ins") << c.what;
+        EXPECT_EQ (links (graph.graph), before) << c.what;
+        EXPECT_EQ (chainOrder (graph.graph), order) << c.what;
+
+        // Loaded as a file it is refused, and the document keeps its own file.
+        const auto file = temp.folder.getChildFile ("damaged.filtergraph");
+        ASSERT_TRUE (xml->writeTo (file));
+        EXPECT_TRUE (graph.graph.loadDocument (file).failed()) << c.what;
+        EXPECT_EQ (links (graph.graph), before) << c.what;
+        EXPECT_EQ (graph.graph.getFile(), juce::File()) << c.what;
+    }
+}
+
 TEST (FilterGraphFile, AFactoryPluginFromAnotherInstallationLoadsFromThisOne)
 {
     SKIP_WITHOUT_FACTORY_PLUGINS();
