@@ -1,5 +1,6 @@
 #include "engine/AudioMosaic.h"
 
+#include "document/DocumentNames.h"
 #include "engine/AudioMosaicJob.h"
 
 #include <cmath>
@@ -9,11 +10,6 @@ namespace
     // A grain read faster than this (five octaves above the sample's pitch) is all aliasing, and
     // the interpolator's work grows with the speed: the speed stops here.
     constexpr double maximumSpeed = 32.0;
-
-    double frequencyOfPitch (double midics) noexcept
-    {
-        return 440.0 * std::pow (2.0, (midics - 69.0) / 12.0);
-    }
 
     double usableRate (double rate, double otherwise) noexcept
     {
@@ -117,7 +113,7 @@ bool AudioMosaic::findGrain (GrainStart& grain, int n, double t, double midics, 
     if ((! pitched || pitchCurve.getNumPoints() > 0) && (f < 20.0 || f > 20000.0))
         return false;
 
-    grain.ratio = frequencyOfPitch (midics) / f * (analysisRate / usableRate (outputRate, analysisRate));
+    grain.ratio = midicsToFrequency (midics) / f * (analysisRate / usableRate (outputRate, analysisRate));
 
     if (! std::isfinite (grain.ratio) || grain.ratio <= 0.0)
     {

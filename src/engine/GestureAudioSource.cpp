@@ -1,5 +1,6 @@
 #include "engine/GestureAudioSource.h"
 
+#include "document/DocumentNames.h"
 #include "document/Gesture.h"
 #include "document/ResourceFolders.h"
 
@@ -23,11 +24,6 @@ namespace
     constexpr double crossfadeSeconds = 0.05;
     constexpr double highPassFrequency = 50.0;
     constexpr float silentGain = 0.001f;
-
-    double frequencyOfPitch (double midics) noexcept
-    {
-        return 440.0 * std::pow (2.0, (midics - 69.0) / 12.0);
-    }
 }
 
 GestureAudioSource::GestureAudioSource (const juce::String& method,
@@ -219,7 +215,7 @@ void GestureAudioSource::renderOscillatorInSpan (const juce::AudioSourceChannelI
                                                  double lengthInSamples, bool onset)
 {
     const auto n = block.numSamples;
-    const auto target = juce::jmin (frequencyOfPitch (pitch.load()), sampleRate * maximumFrequencyRatio);
+    const auto target = juce::jmin (midicsToFrequency (pitch.load()), sampleRate * maximumFrequencyRatio);
     const auto frequencyStep = target == currentFrequency ? 0.0 : (target - currentFrequency) / n;
 
     const auto level = amplitude.load();
@@ -376,7 +372,7 @@ int GestureAudioSource::grainOverlap (double midics, int available) noexcept
     // drift off the pitch (by up to half a period per grain). The next grain therefore starts
     // at the first whole period after where it would have started, carrying the fraction of a
     // sample that whole samples cannot place.
-    const auto period = sampleRate / frequencyOfPitch (midics);
+    const auto period = sampleRate / midicsToFrequency (midics);
     const auto hop = previousGrainLength - overlap;
 
     if (! (period > 0.0 && period <= hop))
