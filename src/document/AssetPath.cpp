@@ -6,6 +6,9 @@ namespace
 {
 using Location = ZebAssetManager::Location;
 
+// An equation sound's file is a line or two of text; anything larger is not one.
+constexpr juce::int64 maximumEquationFileSize = 64 * 1024;
+
 struct SearchStep
 {
     juce::File (*folder)();
@@ -61,6 +64,16 @@ AssetPath AssetPath::fromPortableString (const juce::String& text)
 juce::File AssetPath::resolve (const juce::File& folder, const juce::String& path)
 {
     return folder.getChildFile (path.replaceCharacter ('\\', '/'));
+}
+
+std::optional<juce::String> AssetPath::readEquationFile (const juce::File& folder, const juce::String& path)
+{
+    const auto file = resolve (folder, path);
+
+    if (file.isAChildOf (folder) && isRegularFile (file) && file.getSize() <= maximumEquationFileSize)
+        return file.loadFileAsString();
+
+    return std::nullopt;
 }
 
 bool AssetPath::existsAsFile (AssetPath asset)

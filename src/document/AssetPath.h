@@ -2,6 +2,8 @@
 
 #include "document/ZebAssetManager.h"
 
+#include <optional>
+
 /** A portable reference to a sound or resource file: its path relative to one of the resource
     folders (or an absolute path, location 0). Its text form is the location's placeholder
     ("%FactorySounds%/", "%*%/", ...) followed by the path; that text is what projects store and
@@ -38,6 +40,13 @@ struct AssetPath
         stands for itself.
     */
     static juce::File resolve (const juce::File& folder, const juce::String& path);
+
+    /** The text of the equation sound's file that `path` names inside `folder` (either
+        separator); nothing when the path leads outside the folder (a name from a project file
+        must not), the file is not a regular file or it is larger than an equation ever is.
+        Reads the file: message thread.
+    */
+    static std::optional<juce::String> readEquationFile (const juce::File& folder, const juce::String& path);
 
     bool operator== (const AssetPath& other) const noexcept { return location == other.location && path == other.path; }
     bool operator!= (const AssetPath& other) const noexcept { return ! operator== (other); }

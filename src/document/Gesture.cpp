@@ -252,8 +252,7 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
         if (sound.location == ZebAssetManager::synthesis || sound.location == ZebAssetManager::customEquations)
         {
             const auto folder = sound.location == ZebAssetManager::synthesis ? getSynthesisFolder() : getCustomEquationsFolder();
-            const auto file = AssetPath::resolve (folder, sound.path);
-            const auto text = isRegularFile (file) ? file.loadFileAsString() : juce::String();
+            const auto text = AssetPath::readEquationFile (folder, sound.path).value_or (juce::String());
             synthExpression = text.toStdString();
             write (state, IDs::SynthExpression, text);
         }

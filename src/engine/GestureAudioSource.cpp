@@ -1,5 +1,6 @@
 #include "engine/GestureAudioSource.h"
 
+#include "document/AssetPath.h"
 #include "document/DocumentNames.h"
 #include "document/Gesture.h"
 #include "document/ResourceFolders.h"
@@ -15,9 +16,6 @@ namespace
     // Above this the phase could wrap more than once per sample and the saw (or an equation of x)
     // would grow without bound; a pitch this high is outside every drawable range anyway.
     constexpr double maximumFrequencyRatio = 0.499;
-
-    // An equation sound's file is a line or two of text; anything larger is not one.
-    constexpr juce::int64 maximumEquationFileSize = 64 * 1024;
 
     // The resynthesis's grain buffer and crossfades, in seconds, and the rumble it removes.
     constexpr double grainBufferSeconds = 0.15;
@@ -69,14 +67,9 @@ GestureAudioSource::WaveformKind GestureAudioSource::waveformKindForName (const 
 std::string GestureAudioSource::loadEquationText (const juce::String& originalFile)
 {
     const auto isFactorySound = originalFile.startsWith ("Basic/") || originalFile.startsWith ("Basic\\");
-    const auto folder = isFactorySound ? getSynthesisFolder() : getCustomEquationsFolder();
-    const auto file = folder.getChildFile (originalFile.replaceCharacter ('\\', '/'));
+    const auto text = AssetPath::readEquationFile (isFactorySound ? getSynthesisFolder() : getCustomEquationsFolder(), originalFile);
 
-    // A name from a project file must not reach outside its folder.
-    if (file.isAChildOf (folder) && isRegularFile (file) && file.getSize() <= maximumEquationFileSize)
-        return file.loadFileAsString().trim().toStdString();
-
-    return "sin(x)";
+    return text.has_value() ? text->trim().toStdString() : "sin(x)";
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "GestureTestSupport.h"
 
 #include "document/ResourceFolders.h"
+#include "support/ScopedInstallFolder.h"
 
 #include <regex>
 
@@ -51,6 +52,28 @@ TEST_F (GestureModel, DrawnPointsGiveCueRangeAndCurve)
     // named after the sound, uniquely
     EXPECT_EQ (hub.getGestureComponents()[0]->getDisplayName(), "Sine");
     EXPECT_EQ (hub.getGestureComponents()[1]->getDisplayName(), "Sine-1");
+}
+
+TEST_F (GestureModel, AnEquationSoundStoresItsFileOnlyFromInsideItsFolderAndOfEquationSize)
+{
+    ScopedInstallFolder install;
+    writeTextFile (install.get().getChildFile ("Synthesis/Basic/Ramp.txt"), "x/pi");
+    writeTextFile (install.get().getChildFile ("Synthesis/Basic/Huge.txt"), juce::String::repeatedString ("x+", 40000));
+    writeTextFile (install.get().getChildFile ("Outside.txt"), "x/pi");
+
+    const struct { const char* path; const char* stored; } cases[] = {
+        { "Basic/Ramp.txt", "x/pi" },
+        { "Basic/Huge.txt", "" },           // 80 KB is no equation
+        { "../Outside.txt", "" },           // never outside the folder
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* gesture = draw ({ c.path, ZebAssetManager::synthesis }, { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+        ASSERT_NE (gesture, nullptr) << c.path;
+        EXPECT_EQ (gesture->getState()[IDs::SynthExpression].toString(), c.stored) << c.path;
+        EXPECT_EQ (gesture->getSynthExpression(), c.stored) << c.path;
+    }
 }
 
 TEST_F (GestureModel, OnlyNarrowDrawnRangesAreWidened)
