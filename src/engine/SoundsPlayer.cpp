@@ -181,18 +181,8 @@ void SoundsPlayer::mixInto (juce::AudioBuffer<float>& block, int startSample, in
     mix.clear();
     mixGraph.processBlock (mix, noMidi);
 
-    if (mix.hasBeenCleared())
-        return;
-
-    if (block.getNumChannels() == 1)
-    {
-        block.addFrom (0, startSample, mix, 0, 0, numSamples, 0.5f);
-        block.addFrom (0, startSample, mix, 1, 0, numSamples, 0.5f);
-        return;
-    }
-
-    for (int channel = 0; channel < juce::jmin (2, block.getNumChannels()); ++channel)
-        block.addFrom (channel, startSample, mix, channel, 0, numSamples);
+    if (! mix.hasBeenCleared())
+        AudioTrack::addStereoOnto (block, startSample, mix, numSamples);
 }
 
 void SoundsPlayer::fadeIn (const juce::AudioSourceChannelInfo& block) const

@@ -63,20 +63,25 @@ void AudioTrack::addVoices (juce::AudioBuffer<float>& buffer, int startSample, i
     // A mix that is flagged silent (no voice, or only voices outside their spans over a whole
     // buffer) is skipped by addFrom.
     sourceMixer.getNextAudioBlock ({ &voiceBuffer, 0, numSamples });
+    addStereoOnto (buffer, startSample, voiceBuffer, numSamples);
+}
 
-    switch (buffer.getNumChannels())
+void AudioTrack::addStereoOnto (juce::AudioBuffer<float>& block, int startSample,
+                                const juce::AudioBuffer<float>& stereo, int numSamples) noexcept
+{
+    switch (block.getNumChannels())
     {
         case 0:
             break;
 
         case 1:
-            buffer.addFrom (0, startSample, voiceBuffer, 0, 0, numSamples, 0.5f);
-            buffer.addFrom (0, startSample, voiceBuffer, 1, 0, numSamples, 0.5f);
+            block.addFrom (0, startSample, stereo, 0, 0, numSamples, 0.5f);
+            block.addFrom (0, startSample, stereo, 1, 0, numSamples, 0.5f);
             break;
 
         default:
-            buffer.addFrom (0, startSample, voiceBuffer, 0, 0, numSamples);
-            buffer.addFrom (1, startSample, voiceBuffer, 1, 0, numSamples);
+            block.addFrom (0, startSample, stereo, 0, 0, numSamples);
+            block.addFrom (1, startSample, stereo, 1, 0, numSamples);
             break;
     }
 }

@@ -32,6 +32,12 @@ public:
     /** Takes every voice out of the mix and empties the source list. */
     void removeAllSources();
 
+    /** Adds the first `numSamples` of a two-channel buffer onto channels 0 and 1 of `block` from
+        `startSample`, or both channels at half gain onto a one-channel block. Allocates nothing.
+    */
+    static void addStereoOnto (juce::AudioBuffer<float>& block, int startSample,
+                               const juce::AudioBuffer<float>& stereo, int numSamples) noexcept;
+
     /** The voices in the order they were added; message thread only. */
     const juce::Array<juce::AudioSource*>& getSources() const noexcept   { return sources; }
 
