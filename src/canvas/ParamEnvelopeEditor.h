@@ -32,7 +32,8 @@ public:
 
     ~ParamEnvelopeEditor() override;
 
-    PluginParamAddress getAddress() const { return address; }
+    /** Lives as long as the curve (the render reads it every block without copying its name). */
+    const PluginParamAddress& getAddress() const noexcept { return address; }
 
     /** The parameter value at project time `seconds`. */
     double getValueAt (double seconds) const;

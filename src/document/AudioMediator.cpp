@@ -460,7 +460,7 @@ void AudioMediator::storeParameterCurve (const juce::String& kindName, juce::Val
     parameter.addChild (curveTree, 0, nullptr);
 }
 
-void AudioMediator::setParameterCurveState (const PluginParamAddress& address, float value, bool editable, bool visible, int interpolationMode)
+void AudioMediator::setParameterCurveState (PluginParamAddress address, float value, bool editable, bool visible, int interpolationMode)
 {
     auto parameter = getParameterTree (address);
     auto setFlag = [&parameter] (const juce::Identifier& flag, bool yes)

@@ -192,9 +192,9 @@ public:
 
     /** Makes a parameter follow a new flat curve at `value` (editable), stop following its curve
         (not editable), or shows or hides its curve; records both flags in the parameter's tree
-        (1 no, 2 yes).
+        (1 no, 2 yes). The address is taken by value: it may be that of the curve this removes.
     */
-    void setParameterCurveState (const PluginParamAddress& address, float value, bool editable, bool visible, int interpolationMode);
+    void setParameterCurveState (PluginParamAddress address, float value, bool editable, bool visible, int interpolationMode);
 
     /** A curve read from a stored "PluginParamCurvePoints" tree. */
     ParamEnvelopeEditor* addParamEditor (const PluginParamAddress& address, const juce::ValueTree& storedCurve);

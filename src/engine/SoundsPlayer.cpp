@@ -158,18 +158,11 @@ void SoundsPlayer::applyParameterCurves (double time) noexcept
 
     for (auto* curve : *parameterCurves)
     {
-        const auto address = curve->getAddress();
-        const auto value = curve->getValueAt (time);
+        const auto& address = curve->getAddress();
 
         // The first track with the curve's number; a curve naming no track or node does nothing.
-        for (auto& track : tracks)
-        {
-            if (track->getTrackNumber() == address.trackNumber)
-            {
-                track->setParameterForRender (address.nodeId, address.parameterIndex, (float) value);
-                break;
-            }
-        }
+        if (auto* track = getTrackGraph (address.trackNumber))
+            track->setParameterForRender (address.nodeId, address.parameterIndex, (float) curve->getValueAt (time));
     }
 }
 
