@@ -208,14 +208,9 @@ void ProjectFile::restoreTrackGraphs (const juce::XmlElement& project, MixTableW
             continue;
 
         for (auto* graph : graphs->getChildIterator())
-        {
-            const auto tag = graph->getTagName().toUpperCase();
-            const auto number = tag.fromFirstOccurrenceOf ("FILTERGRAPH", false, false);
-
-            if (tag.startsWith ("FILTERGRAPH") && number.containsOnly ("0123456789") && number.isNotEmpty()
-                && (number.length() > 9 || number.getIntValue() >= tracks))
-                skipped.add (TRANS ("The plug-ins of track") + " " + number + " " + TRANS ("were not loaded: the mixer has no such track"));
-        }
+            if (const auto number = FilterGraphFormat::graphNumber (*graph); number.has_value() && *number >= tracks)
+                skipped.add (TRANS ("The plug-ins of track") + " " + juce::String (*number) + " "
+                             + TRANS ("were not loaded: the mixer has no such track"));
     }
 }
 

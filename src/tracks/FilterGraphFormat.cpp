@@ -2,6 +2,8 @@
 
 #include "document/ResourceFolders.h"
 
+#include <limits>
+
 namespace FilterGraphFormat
 {
 juce::String graphTag (int number)
@@ -12,6 +14,22 @@ juce::String graphTag (int number)
 bool isGraphElement (const juce::XmlElement& element, int number)
 {
     return element.getTagName().equalsIgnoreCase (graphTag (number));
+}
+
+std::optional<int> graphNumber (const juce::XmlElement& element)
+{
+    const juce::String prefix ("FILTERGRAPH");
+    const auto tag = element.getTagName();
+
+    if (! tag.startsWithIgnoreCase (prefix))
+        return std::nullopt;
+
+    const auto digits = tag.substring (prefix.length());
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return digits.length() > 9 ? std::numeric_limits<int>::max() : digits.getIntValue();
 }
 
 juce::String windowKindName (int kind)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** The pieces of the filter-graph file that are not the graph itself: element names, the node
     properties that plug-in windows keep, the decoding of a plug-in's saved state, and which
     plug-ins a file may ask to load.
@@ -17,6 +19,11 @@ namespace FilterGraphFormat
 
     /** Whether the element is the graph element for `number`, compared without regard to case. */
     bool isGraphElement (const juce::XmlElement& element, int number);
+
+    /** The number of a graph element: "FILTERGRAPH" (in any case) followed by decimal digits.
+        None for any other element; a number too large for an int reads as the largest int.
+    */
+    std::optional<int> graphNumber (const juce::XmlElement& element);
 
     /** The plug-in window kinds, 0 to 4: "Normal", "Generic", "Programs", "IO", "Debug". */
     constexpr int numWindowKinds = 5;

@@ -330,6 +330,22 @@ TEST (FilterGraphFile, AFactoryPluginFromAnotherInstallationLoadsFromThisOne)
     EXPECT_NE (processorNamed (graph, "GainPlugin"), nullptr);
 }
 
+TEST (FilterGraphFile, GraphElementsAreKnownByTheirNumber)
+{
+    const struct { const char* tag; std::optional<int> number; } cases[] = {
+        { "FILTERGRAPH3", 3 },
+        { "filtergraph12", 12 },
+        { "FILTERGRAPH99999999999", std::numeric_limits<int>::max() },
+        { "FILTERGRAPH", std::nullopt },
+        { "FILTERGRAPH-1", std::nullopt },
+        { "FILTERGRAPH2b", std::nullopt },
+        { "FilterGraphs", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (FilterGraphFormat::graphNumber (juce::XmlElement (c.tag)), c.number) << c.tag;
+}
+
 TEST (FilterGraphFile, BusLayoutsRoundTripAndMissingDirectionsRemoveBuses)
 {
     InternalPluginFormat format;
