@@ -142,27 +142,23 @@ bool AudioMosaic::findGrain (GrainStart& grain, int n, double t, double midics, 
     while (start < length - 1 && s0[start] > 0.0f)  ++start;
     while (start < length - 1 && s0[start] < 0.0f)  ++start;
 
-    const auto k = std::ceil (grain.ratio);
-    const auto g = juce::jmax (k > 1.0 ? (int) ((double) n / k) : n, 2 * w);
+    grain.start = start;
 
-    // These bounds compare a sample index with the grain and crossfade lengths: every grain
-    // comes out 2w long (0.1 s), which is the length the voice is built around.
-    auto e = start + g - w;
+    // The grain's end bounds compare a sample index with the grain and crossfade lengths: for a
+    // pitched grain they always give 2w (0.1 s), which is the length the voice is built around.
     if (pitched)
     {
-        if (e > n)  e = n;
-        if (e > w)  e = w;
-        e -= 1;
+        grain.length = 2 * w;
+        return true;
     }
-    else if (e > n - 1)
-    {
-        e = n - 1;
-    }
+
+    const auto k = std::ceil (grain.ratio);
+    const auto g = juce::jmax (k > 1.0 ? (int) ((double) n / k) : n, 2 * w);
+    auto e = juce::jmin (start + g - w, n - 1);
 
     while (e > 0 && e < length && s0[e] < 0.0f)  --e;
     while (e > 0 && e < length && s0[e] > 0.0f)  --e;
 
-    grain.start = start;
     grain.length = juce::jlimit (2 * w, n, e - start + w);
     return true;
 }
