@@ -18,7 +18,6 @@ namespace
     const juce::Identifier xProperty { "x" }, yProperty { "y" }, trackIdProperty { "TrackID" }, dpiAwareProperty { "DPIAware" };
 
     constexpr int maximumBusesPerDirection = 32;
-    constexpr int defaultPluginCandidates = 5;
 
     Connection makeConnection (int sourceId, int sourceChannel, int destinationId, int destinationChannel)
     {
@@ -108,23 +107,20 @@ void AudioTrackGraph::addDefaultPlugin (const juce::String& fileName)
 
     juce::KnownPluginList scratchList;
     auto& list = knownPlugins != nullptr ? *knownPlugins : scratchList;
-    juce::OwnedArray<juce::PluginDescription> found;
 
     for (auto* format : formatManager.getFormats())
     {
-        list.scanAndAddFile (file.getFullPathName(), true, found, *format);
-
-        if (format->getName() != "VST3")
+        if (format->getName() != juce::VST3PluginFormat::getFormatName())
             continue;
 
-        for (int i = 0; i < juce::jmin (defaultPluginCandidates, found.size()); ++i)
-        {
-            if (auto* description = found[i])
-            {
-                requestPlugin (*description, { 100.0, 0.0 });
-                break;
-            }
-        }
+        // A file already in the list gives the types the list has for it, without a new scan.
+        juce::OwnedArray<juce::PluginDescription> found;
+        list.scanAndAddFile (file.getFullPathName(), true, found, *format);
+
+        if (! found.isEmpty())
+            requestPlugin (*found.getFirst(), { 100.0, 0.0 });
+
+        return;
     }
 }
 
