@@ -176,14 +176,9 @@ void ProjectFile::rebuildTracksForOlderFile (AudioMediator& hub, MixTableWindow*
 {
     if (mixer != nullptr)
     {
-        for (int i = 0; i < mixer->getNumTracks(); ++i)
-            mixer->getTrackEditor (i)->getGraph().clear();
-
+        // Each removal takes its graph out of the mix and deletes it.
         for (int i = mixer->getNumTracks(); --i >= 0;)
             mixer->removeTrack (i);
-
-        if (auto* player = ScribtoneApp::getSoundsPlayer())
-            player->removeAllTracksFromMix();
 
         mixer->addTrack (0);
         mixer->addTrack (1);

@@ -51,7 +51,6 @@ MixTableWindow::~MixTableWindow()
 void MixTableWindow::addTrack (int trackNumber)
 {
     auto* graph = player.addTrack (trackNumber);
-    graph->setTrackNumber (trackNumber);
 
     auto* strip = strips.add (new TrackEditor (deviceManager, player.getKnownPluginList(), *graph, trackNumber));
     strip->setSelected (strips.size() - 1 == selectedTrack);

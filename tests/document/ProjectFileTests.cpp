@@ -155,6 +155,7 @@ TEST_F (Project, AnOlderFileOpensWithTwoFreshTracksAndEveryGestureOnTheFirst)
         ASSERT_TRUE (result.opened);
         ASSERT_EQ (mixer->getNumTracks(), 2);
         EXPECT_EQ (player.getNumTracks(), 2) << "the replaced graphs left the engine";
+        EXPECT_EQ (player.getMixGraph().getNumInputs(), 2) << "and the mix";
         EXPECT_EQ (hub.getParamEditors().size(), 0);
         ASSERT_EQ (hub.getGestureComponents().size(), 3);
 
