@@ -5,7 +5,9 @@
 #include "support/ScopedInstallFolder.h"
 #include "support/TestApplication.h"
 #include "tracks/FilterGraphFormat.h"
+#include "tracks/InternalPlugin.h"
 #include "tracks/TrackGraphTestSupport.h"
+#include "tracks/TrackTestDoubles.h"
 
 using namespace graph_testing;
 
@@ -25,6 +27,44 @@ struct InstallWithPlugins
     // Read before the install folder moves.
     juce::File builtFolder = FilterGraphFormat::getPlatformPluginsFolder();
     ScopedInstallFolder install;
+};
+
+/** A plug-in format ("Counting") whose instances count how many were made and deleted. */
+struct CountingFormat : juce::AudioPluginFormat
+{
+    struct Instance : InternalPlugin
+    {
+        explicit Instance (CountingFormat& f) : InternalPlugin (std::make_unique<track_doubles::KnownProcessor>()), format (f) { ++format.made; }
+        ~Instance() override { ++format.deleted; }
+        CountingFormat& format;
+    };
+
+    static juce::PluginDescription type()
+    {
+        juce::PluginDescription description;
+        description.name = "Counted";
+        description.pluginFormatName = "Counting";
+        return description;
+    }
+
+    juce::String getName() const override                                   { return "Counting"; }
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
+    bool fileMightContainThisPluginType (const juce::String&) override      { return true; }
+    juce::String getNameOfPluginFromIdentifier (const juce::String& identifier) override { return identifier; }
+    bool pluginNeedsRescanning (const juce::PluginDescription&) override    { return false; }
+    bool doesPluginStillExist (const juce::PluginDescription&) override     { return true; }
+    bool canScanForPlugins() const override                                 { return false; }
+    bool isTrivialToScan() const override                                   { return true; }
+    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
+    juce::FileSearchPath getDefaultLocationsToSearch() override             { return {}; }
+    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
+
+    void createPluginInstance (const juce::PluginDescription&, double, int, PluginCreationCallback callback) override
+    {
+        callback (std::make_unique<Instance> (*this), {});
+    }
+
+    int made = 0, deleted = 0;
 };
 } // namespace
 
@@ -145,11 +185,16 @@ TEST (AudioTrackGraph, CreationsAskedForBeforeARestoreAreDropped)
 TEST (AudioTrackGraph, CreationsForADeletedGraphGoNowhere)
 {
     PluginFormats formats;
+    auto* counting = new CountingFormat();
+    formats.manager.addFormat (counting);
+
     auto graph = std::make_unique<AudioTrackGraph> (formats.manager, 0);
-    graph->addPluginAt (internalType ("Reverb"), {});
+    graph->addPluginAt (CountingFormat::type(), {});
     graph.reset();
-    pumpMessages (300);   // the completions arrive for a graph that is gone; nothing may touch it
-    SUCCEED();
+
+    // The completion arrives for a graph that is gone: its instance is deleted on arrival.
+    EXPECT_TRUE (pumpUntil ([counting] { return counting->made == 1; }, 3000));
+    EXPECT_EQ (counting->deleted, 1);
 }
 
 TEST (AudioTrackGraph, RecentGraphFilesKeepTheTenNewestWithoutDuplicates)
