@@ -29,8 +29,9 @@ struct InstallWithPlugins
     ScopedInstallFolder install;
 };
 
-/** A plug-in format ("Counting") whose instances count how many were made and deleted. */
-struct CountingFormat : juce::AudioPluginFormat
+/** A plug-in format ("Counting") whose instances count how many were made and deleted; it
+    scans and describes like the built-in format. */
+struct CountingFormat : InternalPluginFormat
 {
     struct Instance : InternalPlugin
     {
@@ -47,17 +48,7 @@ struct CountingFormat : juce::AudioPluginFormat
         return description;
     }
 
-    juce::String getName() const override                                   { return "Counting"; }
-    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
-    bool fileMightContainThisPluginType (const juce::String&) override      { return true; }
-    juce::String getNameOfPluginFromIdentifier (const juce::String& identifier) override { return identifier; }
-    bool pluginNeedsRescanning (const juce::PluginDescription&) override    { return false; }
-    bool doesPluginStillExist (const juce::PluginDescription&) override     { return true; }
-    bool canScanForPlugins() const override                                 { return false; }
-    bool isTrivialToScan() const override                                   { return true; }
-    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
-    juce::FileSearchPath getDefaultLocationsToSearch() override             { return {}; }
-    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
+    juce::String getName() const override { return "Counting"; }
 
     void createPluginInstance (const juce::PluginDescription&, double, int, PluginCreationCallback callback) override
     {
