@@ -2,6 +2,7 @@
 // reads: gestures and their tracks, parameter curves, tracks and their plug-ins, the transport,
 // the helper tone, and an export. Run under ThreadSanitizer by scripts/test.
 #include "engine/PlayerTestSupport.h"
+#include "support/RenderThread.h"
 
 #include <atomic>
 #include <thread>
@@ -16,23 +17,10 @@ TEST (RenderThreadStress, ThePlayerRendersWhileTheDocumentAndTransportChange)
         ASSERT_TRUE (graph_testing::waitForDefaultChain (*player.addTrack (number)));
     player.setPlayState (SoundsPlayer::playing);
 
-    std::atomic<bool> stop { false };
-    std::atomic<long> blocks { 0 }, badBlocks { 0 };
-
-    std::thread device ([&]
+    RenderThread device (256, [&] (juce::AudioBuffer<float>& block)
     {
-        juce::AudioBuffer<float> block (2, 256);
-        while (! stop)
-        {
-            player.getNextAudioBlock ({ &block, 0, 256 });
-            if (! audio_measures::allFinite (block))
-                ++badBlocks;
-            ++blocks;
-        }
+        player.getNextAudioBlock ({ &block, 0, block.getNumSamples() });
     });
-
-    while (blocks == 0)
-        std::this_thread::yield();
 
     juce::Random random (7);
     const AssetPath sounds[] = { { "Basic/Sine.txt", ZebAssetManager::synthesis }, { "Basic/Expr.txt", ZebAssetManager::synthesis } };
@@ -103,10 +91,9 @@ TEST (RenderThreadStress, ThePlayerRendersWhileTheDocumentAndTransportChange)
         pumpMessages (1);   // plug-in creations and change messages arrive meanwhile
     }
 
-    stop = true;
-    device.join();
+    device.stop();
     exportFile.deleteFile();
 
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (badBlocks.load(), 0);
+    EXPECT_GT (device.getBlocks(), 0);
+    EXPECT_EQ (device.getBadBlocks(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AudioMeasures.h"
 #include "engine/SoundsPlayer.h"
+#include "support/RenderThread.h"
 #include "tracks/TrackGraphTestSupport.h"
 
 #include <atomic>
@@ -226,31 +227,16 @@ TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
     player.addTrack (0);
     player.addTrack (1);
 
-    std::atomic<bool> stop { false };
-    std::atomic<long> blocks { 0 }, badBlocks { 0 };
-
     player.setPlayState (SoundsPlayer::playing);
 
-    std::thread renderer ([&]
+    RenderThread renderer (256, [&] (juce::AudioBuffer<float>& block)
     {
-        juce::AudioBuffer<float> block (2, 256);
+        // The gestures lie between 0 and 10 s.
+        if (player.getPlayPosition() > (juce::int64) (10 * rate))
+            player.setPlayPosition (0);
 
-        while (! stop)
-        {
-            // The gestures lie between 0 and 10 s.
-            if (player.getPlayPosition() > (juce::int64) (10 * rate))
-                player.setPlayPosition (0);
-
-            player.getNextAudioBlock ({ &block, 0, 256 });
-
-            if (! audio_measures::allFinite (block))
-                ++badBlocks;
-            ++blocks;
-        }
+        player.getNextAudioBlock ({ &block, 0, block.getNumSamples() });
     });
-
-    while (blocks == 0)
-        std::this_thread::yield();
 
     juce::Random random (99);
     const AssetPath sounds[] = { { "Basic/Sine.txt", ZebAssetManager::synthesis }, { "Basic/Expr.txt", ZebAssetManager::synthesis } };
@@ -285,8 +271,7 @@ TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
         hub.getUndoManager().beginNewTransaction();
     }
 
-    stop = true;
-    renderer.join();
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (badBlocks.load(), 0);
+    renderer.stop();
+    EXPECT_GT (renderer.getBlocks(), 0);
+    EXPECT_EQ (renderer.getBadBlocks(), 0);
 }

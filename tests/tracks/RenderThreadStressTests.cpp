@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioMeasures.h"
+#include "support/RenderThread.h"
 #include "engine/GestureAudioSource.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/MixTableAudio.h"
@@ -43,25 +44,8 @@ TEST (RenderThreadStress, VoicesAndTracksChangeWhileTheMixRenders)
     tracks.push_back (makeTrack (mix));
     tracks.push_back (makeTrack (mix));
 
-    std::atomic<bool> stop { false };
-    std::atomic<long> blocksRendered { 0 }, badBlocks { 0 };
-
-    std::thread renderer ([&]
-    {
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-
-        while (! stop)
-        {
-            mix.processBlock (block, midi);
-            if (! audio_measures::allFinite (block))
-                ++badBlocks;
-            ++blocksRendered;
-        }
-    });
-
-    while (blocksRendered == 0)
-        std::this_thread::yield();
+    juce::MidiBuffer midi;
+    RenderThread renderer (blockSize, [&] (juce::AudioBuffer<float>& block) { mix.processBlock (block, midi); });
 
     juce::Random random (1234);
     std::vector<PlacedVoice> voices;
@@ -122,11 +106,10 @@ TEST (RenderThreadStress, VoicesAndTracksChangeWhileTheMixRenders)
         }
     }
 
-    stop = true;
-    renderer.join();
+    renderer.stop();
 
-    EXPECT_GT (blocksRendered.load(), 0);
-    EXPECT_EQ (badBlocks.load(), 0);
+    EXPECT_GT (renderer.getBlocks(), 0);
+    EXPECT_EQ (renderer.getBadBlocks(), 0);
 
     for (auto& placed : voices)
         placed.track->removeSource (placed.voice.get());
