@@ -67,25 +67,7 @@ float MosaicRegion::pitchOfTrackerFrame (const float* frame)
     const auto stamp = Vamp::RealTime::frame2RealTime ((long) trackerFrames * trackerStep, (unsigned int) std::lround (trackerRate));
     ++trackerFrames;
 
-    const auto features = tracker.process (channels, stamp);
-    const auto found = features.find (0);
-
-    if (found == features.end() || found->second.size() < 2)
-        return -1.0f;
-
-    const auto& candidates = found->second[0].values;
-    const auto& probabilities = found->second[1].values;
-    const auto count = juce::jmin (candidates.size(), probabilities.size());
-
-    if (count == 0)
-        return -1.0f;
-
-    size_t best = 0;
-    for (size_t m = 1; m < count; ++m)
-        if (probabilities[m] > probabilities[best])
-            best = m;
-
-    return (int) best < cutOff ? -1.0f : candidates[best];
+    return PYIN::mostProbablePitch (tracker.process (channels, stamp), cutOff);
 }
 
 void MosaicRegion::trackPitches (int hopLength, const StopCheck& shouldStop)

@@ -331,3 +331,25 @@ PYIN::FeatureList PYIN::notesFeatures (const std::vector<float>& track) const
 
     return notes;
 }
+
+float PYIN::mostProbablePitch (const FeatureSet& frameResult, int cutOff)
+{
+    // The tracker files everything under key 0, entry 0 the frequencies and entry 1 their
+    // probabilities.
+    const auto found = frameResult.find (0);
+
+    if (found == frameResult.end() || found->second.size() < 2)
+        return -1.0f;
+
+    const auto& frequencies = found->second[0].values;
+    const auto& probabilities = found->second[1].values;
+    const auto count = std::min (frequencies.size(), probabilities.size());
+
+    if (count == 0)
+        return -1.0f;
+
+    const auto best = std::max_element (probabilities.begin(), probabilities.begin() + (std::ptrdiff_t) count);
+    const auto index = (int) (best - probabilities.begin());
+
+    return index < cutOff ? -1.0f : frequencies[(size_t) index];
+}

@@ -61,6 +61,12 @@ public:
     /** The smoothed pitch track and the notes of every frame processed since the last reset. */
     FeatureSet getRemainingFeatures() override;
 
+    /** The most probable candidate of one frame's result from process (entry 0 under key 0
+        holds the candidate frequencies, entry 1 their probabilities), or -1 when the frame has
+        none or the candidate's index lies below `cutOff`.
+    */
+    static float mostProbablePitch (const FeatureSet& frameResult, int cutOff);
+
 private:
     size_t channelCount = 0;
     size_t frameStep = 256;

@@ -5,31 +5,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace
-{
-    // Entry 0 under key 0 holds the candidate frequencies, entry 1 their probabilities: the
-    // tracker files everything under key 0 because its descriptors are never asked for.
-    float pickPitch (const Vamp::Plugin::FeatureSet& result, int cutOff)
-    {
-        const auto found = result.find (0);
-
-        if (found == result.end() || found->second.size() < 2 || found->second[0].values.empty())
-            return -1.0f;
-
-        const auto& frequencies = found->second[0].values;
-        const auto& probabilities = found->second[1].values;
-        const auto count = std::min (frequencies.size(), probabilities.size());
-
-        if (count == 0)
-            return -1.0f;
-
-        const auto best = std::max_element (probabilities.begin(), probabilities.begin() + (std::ptrdiff_t) count);
-        const auto index = (int) (best - probabilities.begin());
-
-        return index < cutOff ? -1.0f : frequencies[(size_t) index];
-    }
-}
-
 PyinCpp::PyinCpp (int rate, int block, int step)
     : sampleRate (rate), stepSize (std::min (step, block)), blockSize (block)
 {
@@ -65,7 +40,7 @@ std::vector<float> PyinCpp::feed (const std::vector<float>& samples)
 
         *frameTime = *frameTime + *stepDuration;
         readPosition += (size_t) stepSize;
-        pitches.push_back (pickPitch (result, cutOff));
+        pitches.push_back (PYIN::mostProbablePitch (result, cutOff));
     }
 
     if (pitches.size() > start)
