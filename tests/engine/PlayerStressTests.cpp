@@ -4,9 +4,6 @@
 #include "engine/PlayerTestSupport.h"
 #include "support/RenderThread.h"
 
-#include <atomic>
-#include <thread>
-
 TEST (RenderThreadStress, ThePlayerRendersWhileTheDocumentAndTransportChange)
 {
     TestApplication app;

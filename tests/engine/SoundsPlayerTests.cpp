@@ -5,9 +5,6 @@
 #include "support/RenderThread.h"
 #include "tracks/TrackGraphTestSupport.h"
 
-#include <atomic>
-#include <thread>
-
 namespace
 {
 constexpr double rate = 48000.0;

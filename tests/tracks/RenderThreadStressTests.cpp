@@ -10,9 +10,6 @@
 #include "tracks/MixTableAudio.h"
 #include "tracks/TrackTestDoubles.h"
 
-#include <atomic>
-#include <thread>
-
 using namespace track_doubles;
 
 namespace
