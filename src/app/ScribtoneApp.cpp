@@ -1,5 +1,6 @@
 #include "app/ScribtoneApp.h"
 
+#include "app/MainContentComponent.h"
 #include "app/UserLocale.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
@@ -31,6 +32,13 @@ void ScribtoneApp::initialise (const juce::String&)
     createServices();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName(), deviceManager, *audioMediator);
+
+    auto* content = mainWindow->getMainContent();
+    commandManager.registerAllCommandsForTarget (content);
+    commandManager.registerAllCommandsForTarget (soundsPlayer.get());
+    content->addKeyListener (commandManager.getKeyMappings());
+    content->grabKeyboardFocus();
+    commandManager.setFirstCommandTarget (content);
 
     if (getUserLanguageCode() == "fr")
         setLanguage ("French");
@@ -72,6 +80,11 @@ void ScribtoneApp::destroyServices()
 
 void ScribtoneApp::shutdown()
 {
+    if (mainWindow != nullptr)
+        if (auto* content = mainWindow->getMainContent())
+            content->removeKeyListener (commandManager.getKeyMappings());
+
+    commandManager.setFirstCommandTarget (nullptr);
     mainWindow.reset();
     destroyServices();
 }
@@ -157,24 +170,35 @@ void ScribtoneApp::setCurrentTool (int tool)                            { getApp
 juce::OwnedArray<Gesture>& ScribtoneApp::getGestureComponents()         { return getAudioMediator()->getGestureComponents(); }
 juce::OwnedArray<ParamEnvelopeEditor>& ScribtoneApp::getPluginParamEditors() { return getAudioMediator()->getParamEditors(); }
 
-// The main content, which holds these, comes with the main window's menus and regions.
-DisplayArea* ScribtoneApp::getDisplayArea()                   { return nullptr; }
-MixTableWindow* ScribtoneApp::getMixTableWindow()             { return nullptr; }
-AutomataSettingsView* ScribtoneApp::getAutomataSettingsView() { return nullptr; }
-SettingsGUI* ScribtoneApp::getSettingsGUI()                   { return nullptr; }
-
-//==============================================================================
-ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager&, AudioMediator&)
-    : DocumentWindow (name, juce::Colour (0xff282828), DocumentWindow::allButtons)
+namespace
 {
-    setUsingNativeTitleBar (true);
-    setContentOwned (new juce::Component(), false);
-    setResizable (true, true);
-    centreWithSize (1200, 800);
-    setVisible (true);
+    MainContentComponent* runningContent()
+    {
+        auto* window = ScribtoneApp::getMainWindow();
+        return window != nullptr ? window->getMainContent() : nullptr;
+    }
 }
 
-void ScribtoneApp::MainWindow::closeButtonPressed()
+DisplayArea* ScribtoneApp::getDisplayArea()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    auto* content = runningContent();
+    return content != nullptr ? content->getDisplayArea() : nullptr;
+}
+
+MixTableWindow* ScribtoneApp::getMixTableWindow()
+{
+    auto* content = runningContent();
+    return content != nullptr ? content->getMixTableWindow() : nullptr;
+}
+
+AutomataSettingsView* ScribtoneApp::getAutomataSettingsView()
+{
+    auto* content = runningContent();
+    return content != nullptr ? content->getAutomataSettingsView() : nullptr;
+}
+
+SettingsGUI* ScribtoneApp::getSettingsGUI()
+{
+    auto* content = runningContent();
+    return content != nullptr ? content->getSettingsGUI() : nullptr;
 }

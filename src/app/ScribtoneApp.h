@@ -16,6 +16,7 @@ class DisplayArea;
 class MixTableWindow;
 class AutomataSettingsView;
 class SettingsGUI;
+class MainContentComponent;
 
 /** The application: owns the settings, the command manager, the audio device manager, the plug-in
     formats, the display style, the document hub, the sound engine and the main window, and holds
@@ -26,6 +27,7 @@ class ScribtoneApp : public juce::JUCEApplication
 {
 public:
     class MainWindow;
+    class MainMMenu;
 
     ScribtoneApp();
     ~ScribtoneApp() override;
@@ -97,13 +99,40 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScribtoneApp)
 };
 
-/** The main window. Until the menus and the main content exist it shows an empty content area. */
+/** The menu bar's model: eight menus of command items and a "Windows" menu listing the open
+    document windows. Each menu is built anew when it opens, so it shows the commands' state. */
+class ScribtoneApp::MainMMenu : public juce::MenuBarModel
+{
+public:
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    /** The item id of the first window of the "Windows" menu. */
+    static constexpr int firstWindowItemId = 1000;
+
+private:
+    juce::Array<juce::WeakReference<juce::Component>> windowsInMenu;
+};
+
+/** The main window: the main content and the menu bar. */
 class ScribtoneApp::MainWindow : public juce::DocumentWindow
 {
 public:
     MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager, AudioMediator& hub);
+    ~MainWindow() override;
+
     void closeButtonPressed() override;
 
+    MainContentComponent* getMainContent() const noexcept  { return mainContent.get(); }
+    MainMMenu* getMenuModel() const noexcept               { return menuModel.get(); }
+
+    /** Makes the menu bar fetch its names and items again (asynchronously). */
+    void refreshMenuBar();
+
 private:
+    std::unique_ptr<MainMMenu> menuModel;
+    std::unique_ptr<MainContentComponent> mainContent;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

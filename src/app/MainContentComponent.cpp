@@ -1,0 +1,316 @@
+#include "app/MainContentComponent.h"
+
+#include "app/LanguageSettingsWindow.h"
+#include "app/QuorToolbar.h"
+#include "app/ScribtoneApp.h"
+#include "app/SettingsGUI.h"
+#include "app/SideBar.h"
+#include "automata/AutomataSettingsView.h"
+#include "canvas/DisplayArea.h"
+#include "document/AudioMediator.h"
+#include "engine/SoundsPlayer.h"
+#include "plugin_ui/AvailablePluginListWindow.h"
+#include "plugin_ui/WarningBox.h"
+
+namespace
+{
+    SoundsPlayer& runningPlayer()
+    {
+        auto* player = ScribtoneApp::getSoundsPlayer();
+        jassert (player != nullptr);   // the engine is made before the main window
+        return *player;
+    }
+
+    void refreshMenuBar()
+    {
+        if (auto* window = ScribtoneApp::getMainWindow())
+            window->refreshMenuBar();
+    }
+}
+
+MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, AudioMediator* hub)
+    : juce::AudioAppComponent (devices),
+      mediator (*hub),
+      player (runningPlayer())
+{
+    setWantsKeyboardFocus (true);
+
+    const auto* mainDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto userArea = mainDisplay != nullptr ? mainDisplay->userArea : juce::Rectangle<int> (0, 0, 1280, 800);
+
+    mixerWindow = new MixTableWindow (ScribtoneApp::getPluginFormatManager(), devices);
+    mixerWindow->setUsingNativeTitleBar (true);
+    mixerWindow->setBounds (mixerWindow->getX(), mixerWindow->getY(), 1400, 200);
+
+    canvas = std::make_unique<DisplayArea> (mediator, player);
+    addAndMakeVisible (*canvas);
+
+    sideBar = std::make_unique<SideBar> (mediator);
+    addAndMakeVisible (*sideBar);
+
+    settingsPanel = std::make_unique<SettingsGUI> (canvas->getDisplayGestures(), devices);
+    addChildComponent (*settingsPanel);
+
+    programSettings.setStorageParameters (getProgramSettingsOptions());
+
+    int enabledInputs = 0;
+    if (auto* device = devices.getCurrentAudioDevice())
+        enabledInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    setAudioChannels (juce::jmax (2, enabledInputs), 2);
+    devices.initialise (2, 2, nullptr, true);
+
+    mediator.addChangeListener (canvas.get());
+
+    toolbar = std::make_unique<QuorToolbar> (*this);
+    addAndMakeVisible (*toolbar);
+
+    // No device is a normal state: the user is offered the settings to choose one.
+    if (devices.getCurrentAudioDevice() == nullptr)
+        showSettingsWindow (true);
+
+    automataWindow = std::make_unique<SettingsWindow> ("Automaton Settings", juce::Colour (0xff808080),
+                                                       juce::DocumentWindow::closeButton, *this);
+    automataWindow->setResizable (true, false);
+    automataWindow->setResizeLimits (300, 400, 800, 1500);
+    automataWindow->setBounds (60, 60, automataWindow->getWidth(), automataWindow->getHeight());
+    automataWindow->setAlwaysOnTop (true);
+
+    automataView = std::make_unique<AutomataSettingsView>();
+    automataView->launchButton.onClick = [this] { launchAutomataFromView(); };
+    automataView->setSettings (automataDefaults);
+
+    languageWindow = std::make_unique<LanguageSettingsWindow> ("Language Settings", juce::Colour (0xff808080),
+                                                               juce::DocumentWindow::closeButton, isDisplayAvailable());
+    languageWindow->setAlwaysOnTop (true);
+    languageWindow->centreWithSize (300, 200);
+
+    int savedWidth = 0, savedHeight = 0;
+    if (auto* settings = programSettings.getUserSettings())
+    {
+        savedWidth = settings->getIntValue ("Width", 0);
+        savedHeight = settings->getIntValue ("Height", 0);
+    }
+    setBounds (initialBounds (savedWidth, savedHeight, userArea));
+
+    rememberedSideBarTab = 0;
+    showSettingsWindow (false);
+
+    sideBar->repaint();
+    sideBar->setVisible (true);
+    sideBar->getTabs().setCurrentTabIndex (0);
+    resized();
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    if (canvas != nullptr)
+        mediator.removeChangeListener (canvas.get());
+
+    if (auto* settings = programSettings.getUserSettings())
+    {
+        settings->setValue ("Width", getWidth());
+        settings->setValue ("Height", getHeight());
+    }
+
+    mediator.removeAllGestures();
+    mediator.removeAllParamEditors();
+
+    pluginListWindow.reset();
+    shutdownAudio();
+    webView.reset();
+
+    // The automata window only shows the view; it must not outlive it holding a dangling content.
+    if (automataWindow != nullptr)
+        automataWindow->clearContentComponent();
+}
+
+//==============================================================================
+juce::PropertiesFile::Options MainContentComponent::getProgramSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Scribtone3";
+    options.filenameSuffix = ".settings";
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Scribtone3").getFullPathName();
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+juce::Rectangle<int> MainContentComponent::initialBounds (int savedWidth, int savedHeight, juce::Rectangle<int> userArea)
+{
+    if (savedWidth != 0 && savedHeight != 0)
+        return { 0, 0, savedWidth, savedHeight };
+    return userArea;
+}
+
+MainContentComponent::Layout MainContentComponent::layoutFor (int width, int height, bool sideBarVisible)
+{
+    Layout layout;
+    const int toolbarHeight = juce::jmin (height, height / 11);
+    layout.toolbar = { 0, 0, width, toolbarHeight };
+
+    const int sideBarWidth = sideBarVisible ? juce::jmin (width, 320) : 0;
+    if (sideBarVisible)
+        layout.sideBar = { 0, toolbarHeight, sideBarWidth, height - toolbarHeight };
+
+    layout.canvas = { sideBarWidth, toolbarHeight, width - sideBarWidth, height - toolbarHeight };
+    layout.recordingThumbnail = { sideBarWidth + 100, toolbarHeight + 100, juce::jmax (0, width - sideBarWidth - 200), 180 };
+    layout.settingsPanel = { 0, width / 12, width, height - width / 12 };
+    return layout;
+}
+
+void MainContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff778899));
+}
+
+void MainContentComponent::resized()
+{
+    const auto layout = layoutFor (getWidth(), getHeight(), sideBar != nullptr && sideBar->isVisible());
+
+    if (toolbar != nullptr)
+        toolbar->setBounds (layout.toolbar);
+    if (sideBar != nullptr && sideBar->isVisible())
+        sideBar->setBounds (layout.sideBar);
+    if (canvas != nullptr)
+        canvas->setBounds (layout.canvas);
+    if (webView != nullptr)
+        webView->setBounds (layout.canvas);
+    if (settingsPanel != nullptr)
+        settingsPanel->setBounds (layout.settingsPanel);
+}
+
+bool MainContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+    {
+        deleteGestures();
+        return true;
+    }
+    return false;
+}
+
+void MainContentComponent::deleteGestures()
+{
+    if (mediator.getCurrentGesture() != nullptr)
+    {
+        mediator.deleteCurrentGesture();
+        if (canvas != nullptr)
+            canvas->getDisplayGestures()->clearSelection();
+    }
+    else
+    {
+        mediator.deleteSelectedGestures();
+    }
+}
+
+//==============================================================================
+void MainContentComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
+{
+    player.prepareToPlay (samplesPerBlockExpected, sampleRate);
+}
+
+void MainContentComponent::releaseResources()
+{
+    player.releaseResources();
+}
+
+void MainContentComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
+{
+    // The engine itself hands the device silence while an export renders offline.
+    player.getNextAudioBlock (block);
+}
+
+//==============================================================================
+void MainContentComponent::showSettingsWindow (bool show)
+{
+    if (settingsWindow != nullptr)
+    {
+        settingsWindow->toFront (show);
+        if (! show)
+            refreshMenuBar();
+        return;
+    }
+
+    if (show)
+    {
+        settingsWindow = std::make_unique<SettingsGUIWindow> (*this, *settingsPanel);
+        settingsWindow->toFront (true);
+        refreshMenuBar();
+    }
+}
+
+void MainContentComponent::settingsWindowClosed()
+{
+    settingsWindow.reset();
+    refreshMenuBar();
+}
+
+void MainContentComponent::pluginListWindowClosed()
+{
+    pluginListWindow.reset();
+    refreshMenuBar();
+}
+
+void MainContentComponent::showAutomataWindow()
+{
+    settingsPanel->setVisible (false);
+    automataWindow->setResizable (true, false);
+    automataWindow->setUsingNativeTitleBar (true);
+    automataView->setBounds (0, 0, 400, 400);
+    automataWindow->setContentNonOwned (automataView.get(), true);
+    automataWindow->setVisible (true);
+    automataWindow->toFront (true);
+    automataWindow->centreWithSize (400, 400);
+    refreshMenuBar();
+}
+
+void MainContentComponent::showLanguageWindow()
+{
+    settingsPanel->setVisible (false);
+    languageWindow->centreWithSize (300, 200);
+    languageWindow->setResizable (true, false);
+    languageWindow->setUsingNativeTitleBar (true);
+    languageWindow->setVisible (true);
+    languageWindow->toFront (true);
+}
+
+void MainContentComponent::showSideBarTab (int tab)
+{
+    auto& bar = sideBar->getTabs().getTabbedButtonBar();
+    rememberedSideBarTab = (tab == 0 || tab == 1) ? tab : bar.getCurrentTabIndex();
+
+    showSettingsWindow (false);
+    sideBar->repaint();
+    sideBar->setVisible (true);
+    bar.setCurrentTabIndex (tab == -1 ? rememberedSideBarTab : tab);
+    resized();
+}
+
+void MainContentComponent::closeSideBar()
+{
+    sideBar->setVisible (false);
+    resized();
+}
+
+void MainContentComponent::showInfoPage()
+{
+}
+
+void MainContentComponent::showUserManual()
+{
+}
+
+void MainContentComponent::closeWebView()
+{
+    webView.reset();
+}
+
+void MainContentComponent::launchAutomataFromView()
+{
+}

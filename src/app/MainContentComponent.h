@@ -1,0 +1,159 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "automata/AutomataSettingsDefaults.h"
+#include "plugin_ui/MixTableWindow.h"
+
+#include <functional>
+#include <memory>
+
+class AudioMediator;
+class SoundsPlayer;
+class QuorToolbar;
+class DisplayArea;
+class SettingsGUI;
+class SettingsGUIWindow;
+class SettingsWindow;
+class SideBar;
+class AutomataSettingsView;
+class LanguageSettingsWindow;
+class AvailablePluginListWindow;
+
+/** The component that fills the main window: the tool bar across the top, the side bar on the
+    left and the canvas in the rest, with the help pages laid over the canvas on demand. It owns
+    the secondary windows (settings, automata, language, available plug-ins), holds the mixer
+    window, forwards the audio device's callbacks to the sound engine, is the program's first
+    command target and opens the file dialogs.
+
+    Everything runs on the message thread except the three audio callbacks, which reach only the
+    sound engine taken at construction.
+*/
+class MainContentComponent : public juce::AudioAppComponent,
+                             public juce::ApplicationCommandTarget,
+                             public juce::DragAndDropContainer,
+                             public juce::ChangeBroadcaster
+{
+public:
+    /** Command ids, grouped by hundreds: file, edit, (transport: the sound engine's), view, help,
+        settings, plug-ins, automata. */
+    enum CommandIDs
+    {
+        openProject = 100, saveProject = 101, saveProjectAs = 102, newProject = 103, renderProject = 104, quit = 105,
+        undo = 200, redo = 201, deleteCommand = 202, copy = 203, paste = 204,
+        showSoundsLibrary = 500, showSynthesisLibrary = 501, showRecordings = 502, showGesturesList = 503, closeSidebar = 504,
+        showAbout = 600, showHelp = 601,
+        showSettings = 700,
+        showPluginTracks = 800, showPluginList = 803,
+        showAutomataSettings = 900, openAutomataSettings = 901, saveAutomataSettings = 902
+    };
+
+    MainContentComponent (juce::AudioDeviceManager& deviceManager, AudioMediator* hub);
+    ~MainContentComponent() override;
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& block) override;
+
+    //==============================================================================
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    //==============================================================================
+    void showSettingsWindow (bool show);
+    void showAutomataWindow();
+    void showLanguageWindow();
+    void showSideBarTab (int tab);
+    void closeSideBar();
+    void showInfoPage();
+    void showUserManual();
+    void closeWebView();
+
+    //==============================================================================
+    // File dialogs: each launches an asynchronous chooser whose result arrives later.
+    void chooseProjectFileToOpen();
+    void chooseProjectFileToSave();
+    void saveCurrentProject();
+    void chooseExportFile();
+    void chooseAutomataSettingsFileToOpen();
+    void chooseAutomataSettingsFileToSave();
+    /** New Project: asks, then clears gestures, parameter curves and tracks. */
+    void confirmDeleteAll();
+    void launchFileChooser (const juce::String& title, const juce::File& startFolder, int flags,
+                            const juce::WildcardFileFilter& filter, std::function<void (const juce::File&)> resultFunction);
+
+    juce::File getCurrentProjectFile() const { return currentProjectFile; }
+
+    /** Deletes the current gesture when there is one, otherwise the gestures selected on the
+        canvas; undoable. */
+    void deleteGestures();
+
+    /** Called by the settings window's close button: deletes the window, keeps the panel. */
+    void settingsWindowClosed();
+    /** Called by the available plug-ins window's close button. */
+    void pluginListWindowClosed();
+
+    //==============================================================================
+    DisplayArea* getDisplayArea() const noexcept                    { return canvas.get(); }
+    SettingsGUI* getSettingsGUI() const noexcept                    { return settingsPanel.get(); }
+    AutomataSettingsView* getAutomataSettingsView() const noexcept  { return automataView.get(); }
+    MixTableWindow* getMixTableWindow() const noexcept              { return mixerWindow.get(); }
+    QuorToolbar* getToolbar() const noexcept                        { return toolbar.get(); }
+    SideBar* getSideBar() const noexcept                            { return sideBar.get(); }
+    SettingsGUIWindow* getSettingsWindow() const noexcept           { return settingsWindow.get(); }
+    SettingsWindow* getAutomataWindow() const noexcept              { return automataWindow.get(); }
+    LanguageSettingsWindow* getLanguageWindow() const noexcept      { return languageWindow.get(); }
+    AvailablePluginListWindow* getPluginListWindow() const noexcept { return pluginListWindow.get(); }
+    juce::Component* getWebView() const noexcept                    { return webView.get(); }
+    AudioMediator& getMediator() const noexcept                     { return mediator; }
+    SoundsPlayer& getPlayer() const noexcept                        { return player; }
+
+    /** The options of the program settings file "Scribtone3.settings", which keeps the content's
+        size. */
+    static juce::PropertiesFile::Options getProgramSettingsOptions();
+
+    /** The content's size at start: the saved size when both numbers are usable, otherwise the
+        user area of the main display. */
+    static juce::Rectangle<int> initialBounds (int savedWidth, int savedHeight, juce::Rectangle<int> userArea);
+
+    /** Where each region goes for a content of the given size. */
+    struct Layout
+    {
+        juce::Rectangle<int> toolbar, sideBar, canvas, recordingThumbnail, settingsPanel;
+    };
+    static Layout layoutFor (int width, int height, bool sideBarVisible);
+
+private:
+    void launchAutomataFromView();
+
+    std::unique_ptr<AvailablePluginListWindow> pluginListWindow;
+    std::unique_ptr<SettingsGUIWindow> settingsWindow;
+    AudioMediator& mediator;
+    SoundsPlayer& player;
+    std::unique_ptr<QuorToolbar> toolbar;
+    juce::File recordingFile;
+    std::unique_ptr<DisplayArea> canvas;
+    std::unique_ptr<juce::Component> webView;
+    std::unique_ptr<SettingsGUI> settingsPanel;
+    std::unique_ptr<SideBar> sideBar;
+    int rememberedSideBarTab = 0;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<AutomataSettingsView> automataView;
+    std::unique_ptr<SettingsWindow> automataWindow;
+    AutomataSettingsDefaults automataDefaults;
+    std::unique_ptr<LanguageSettingsWindow> languageWindow;
+    MixTableWindow::Ptr mixerWindow;
+    juce::File currentProjectFile;
+    juce::ApplicationProperties programSettings;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};

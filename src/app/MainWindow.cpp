@@ -1,0 +1,106 @@
+#include "app/ScribtoneApp.h"
+
+#include "app/MainContentComponent.h"
+#include "engine/SoundsPlayer.h"
+
+ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager, AudioMediator& hub)
+    : DocumentWindow (name, juce::Colour (0xffd3d3d3), DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+
+    mainContent = std::make_unique<MainContentComponent> (deviceManager, &hub);
+    setContentNonOwned (mainContent.get(), true);
+    setResizable (true, true);
+
+    menuModel = std::make_unique<MainMMenu>();
+    setMenuBar (menuModel.get());
+
+    centreWithSize (getWidth(), getHeight());
+    setVisible (true);
+}
+
+ScribtoneApp::MainWindow::~MainWindow()
+{
+    // The menu bar component must not outlive the model it shows.
+    setMenuBar (nullptr);
+    clearContentComponent();
+    mainContent.reset();
+    menuModel.reset();
+}
+
+void ScribtoneApp::MainWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void ScribtoneApp::MainWindow::refreshMenuBar()
+{
+    if (menuModel != nullptr)
+        menuModel->menuItemsChanged();
+}
+
+//==============================================================================
+juce::StringArray ScribtoneApp::MainMMenu::getMenuBarNames()
+{
+    juce::StringArray names;
+    for (auto* name : { "File", "Edit", "Play", "View", "Help", "Settings", "Plugins", "Automata", "Windows" })
+        names.add (TRANS (name));
+    return names;
+}
+
+juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const juce::String&)
+{
+    using C = MainContentComponent;
+    static const std::vector<std::vector<int>> commandMenus {
+        { C::newProject, 0, C::openProject, C::saveProject, C::saveProjectAs, C::renderProject, 0, C::quit },
+        { C::undo, C::redo, 0, C::deleteCommand, C::copy, C::paste },
+        { SoundsPlayer::playCommand, SoundsPlayer::stopCommand, SoundsPlayer::recordCommand },
+        { C::showSoundsLibrary, C::showSynthesisLibrary, C::showRecordings, C::showGesturesList, C::closeSidebar },
+        { C::showAbout, C::showHelp },
+        { C::showSettings },
+        { C::showPluginTracks, C::showPluginList },
+        { C::showAutomataSettings, C::openAutomataSettings, C::saveAutomataSettings },
+    };
+
+    juce::PopupMenu menu;
+
+    if (juce::isPositiveAndBelow (menuIndex, (int) commandMenus.size()))
+    {
+        auto& commands = ScribtoneApp::getCommandManager();
+        for (int id : commandMenus[(size_t) menuIndex])
+        {
+            if (id == 0)
+                menu.addSeparator();
+            else
+                menu.addCommandItem (&commands, id);
+        }
+        return menu;
+    }
+
+    // "Windows": the visible, not minimised document windows, in the order they were made.
+    windowsInMenu.clear();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = dynamic_cast<juce::DocumentWindow*> (desktop.getComponent (i));
+        if (window == nullptr || ! window->isVisible() || window->isMinimised())
+            continue;
+
+        windowsInMenu.add (window);
+        menu.addItem (firstWindowItemId - 1 + windowsInMenu.size(), window->getName(), true, window->isActiveWindow());
+    }
+    return menu;
+}
+
+void ScribtoneApp::MainMMenu::menuItemSelected (int menuItemID, int)
+{
+    if (menuItemID < firstWindowItemId)
+        return;
+
+    const auto chosen = windowsInMenu[menuItemID - firstWindowItemId];
+    if (auto* window = dynamic_cast<juce::DocumentWindow*> (chosen.get()))
+    {
+        window->toFront (true);
+        window->grabKeyboardFocus();
+    }
+}
