@@ -1,0 +1,7 @@
+#include "canvas/GestureList.h"
+
+GestureList::GestureList (AudioMediator& hubToShow) : hub (hubToShow)
+{
+}
+
+GestureList::~GestureList() = default;
