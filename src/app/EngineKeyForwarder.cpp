@@ -45,7 +45,8 @@ bool EngineKeyForwarder::keyPressed (const juce::KeyPress& key, juce::Component*
     auto* mappings = commands.getKeyMappings();
     const auto command = mappings != nullptr ? mappings->findCommandForKeyPress (key) : 0;
 
-    if (command < firstCommand || command > lastCommand)
+    // A dialog (a file chooser, a question) keeps its keys: Return there answers it.
+    if (command < firstCommand || command > lastCommand || juce::Component::getCurrentlyModalComponent() != nullptr)
         return false;
 
     juce::ApplicationCommandTarget::InvocationInfo info (command);

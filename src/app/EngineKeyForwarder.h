@@ -6,7 +6,8 @@
     the program has the keyboard focus: it listens to the focused component itself, ahead of that
     component's own key handling, and invokes the engine's commands through the command manager.
 
-    Text fields keep every key: while one has the focus, a space is typed, not played. The other
+    Text fields keep every key: while one has the focus, a space is typed, not played; so do
+    dialogs, where Return answers the dialog. The other
     commands' keys reach the key mappings as usual, bubbling up to the main content.
     Message thread.
 */

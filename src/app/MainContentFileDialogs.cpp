@@ -32,6 +32,19 @@ namespace
 
     juce::File projectFilesFolder()   { return getDocumentsFolder().getChildFile ("ProjectFiles"); }
 
+    template <typename ChildType>
+    ChildType* findChildOfType (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ChildType*> (child))
+                return found;
+            if (auto* found = findChildOfType<ChildType> (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
     /** A name the user can see and find again: something before the extension. */
     bool hasUsableName (const juce::File& file)
     {
@@ -84,8 +97,10 @@ void MainContentComponent::launchFileChooser (const juce::String& title, const j
             if (! granted)
                 return;
 
-            fileChooser = std::make_unique<juce::FileChooser> (title, startFolder, patterns,
-                                                               true, false, this);
+            // A window of its own, like a native dialog: inside the content, the dialog's keys
+            // would reach the content's key mappings (Return would rewind the transport instead
+            // of choosing the file).
+            fileChooser = std::make_unique<juce::FileChooser> (title, startFolder, patterns, true, false, nullptr);
             fileChooser->launchAsync (flags, [this, resultFunction] (const juce::FileChooser& chooser)
             {
                 const auto result = chooser.getResult();
@@ -94,7 +109,40 @@ void MainContentComponent::launchFileChooser (const juce::String& title, const j
                 if (fileChooser.get() == &chooser)
                     fileChooser.reset();
             });
+
+            // The dialog's window takes the keyboard only once the windowing system has shown it.
+            for (auto delay : { 50, 200, 500 })
+                juce::Timer::callAfterDelay (delay, [safeThis = juce::Component::SafePointer<MainContentComponent> (this)]
+                {
+                    if (safeThis != nullptr)
+                        safeThis->focusFileDialog();
+                });
         });
+}
+
+void MainContentComponent::focusFileDialog()
+{
+    // The framework's own dialog (used where the desktop offers none) opens with no field
+    // focused: the name can be typed at once when saving, and the list walked with the arrow keys
+    // when opening.
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    auto* browser = modal != nullptr ? findChildOfType<juce::FileBrowserComponent> (*modal) : nullptr;
+    if (browser == nullptr)
+        return;
+
+    if (browser->hasKeyboardFocus (true))
+        return;
+
+    if (browser->isSaveMode())
+    {
+        for (auto* child : browser->getChildren())
+            if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
+                nameBox->grabKeyboardFocus();
+    }
+    else if (auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent()))
+    {
+        list->grabKeyboardFocus();
+    }
 }
 
 //==============================================================================

@@ -8,12 +8,14 @@ ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDevic
 {
     setUsingNativeTitleBar (true);
 
+    // The menu bar first: the window then takes the content's size plus the menu bar's, and the
+    // content keeps the size it restored.
+    menuModel = std::make_unique<MainMMenu>();
+    setMenuBar (menuModel.get());
+
     mainContent = std::make_unique<MainContentComponent> (deviceManager, &hub);
     setContentNonOwned (mainContent.get(), true);
     setResizable (true, true);
-
-    menuModel = std::make_unique<MainMMenu>();
-    setMenuBar (menuModel.get());
 
     // The content takes the whole user area on a first start; with the menu bar (and a title
     // bar) the window would reach past the screen's edge, so the window is fitted to the user

@@ -78,6 +78,10 @@ void ScribtoneApp::createMainWindow()
     content->grabKeyboardFocus();
     commandManager.setFirstCommandTarget (content);
     engineKeys = std::make_unique<EngineKeyForwarder> (commandManager, SoundsPlayer::playCommand, SoundsPlayer::muteCommand);
+
+    // A settings window opened for want of an audio device stays in front of the window that
+    // was shown after it.
+    content->showSettingsWindow (false);
 }
 
 void ScribtoneApp::destroyMainWindow()

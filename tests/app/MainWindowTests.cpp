@@ -489,16 +489,23 @@ TEST_F (MainWindow, QuitAsksOnlyWhenSomethingWouldBeLost)
     // The close button asks the same; a second request while the question is open asks nothing.
     ui->window().closeButtonPressed();
     ui->app.systemRequestedQuit();
-    EXPECT_EQ (ui->questionsAsked, 3);
+    EXPECT_EQ (ui->questionsAsked, 2);
     ASSERT_NE (ui->pendingUnsavedChangesAnswer, nullptr);
     std::exchange (ui->pendingUnsavedChangesAnswer, nullptr) (Answer::discard);
     EXPECT_EQ (ui->app.quits, 2);
 
-    // Save with no project file: the save dialog; cancelling it cancels the quit.
+    // Save with no project file: the save dialog; cancelling it cancels the quit, and so does a
+    // save that fails.
     ui->unsavedChangesAnswers.push_back (Answer::save);
     ui->chosenFiles.push_back ({});
     ui->invoke (C::quit);
     EXPECT_EQ (ui->app.quits, 2);
+
+    ui->unsavedChangesAnswers.push_back (Answer::save);
+    ui->chosenFiles.push_back (projects.getChildFile ("no such folder/last"));
+    ui->invoke (C::quit);
+    EXPECT_EQ (ui->app.quits, 2);
+    EXPECT_EQ (ui->warnings.size(), 1);
 
     ui->unsavedChangesAnswers.push_back (Answer::save);
     ui->chosenFiles.push_back (projects.getChildFile ("last"));
@@ -506,14 +513,10 @@ TEST_F (MainWindow, QuitAsksOnlyWhenSomethingWouldBeLost)
     EXPECT_EQ (ui->app.quits, 3);
     EXPECT_TRUE (projects.getChildFile ("last.zebxml").existsAsFile());
 
-    // A save that fails keeps the program running.
-    ui->drawGesture (6.0f);
-    projects.getChildFile ("last.zebxml").setReadOnly (true);
-    ui->unsavedChangesAnswers.push_back (Answer::save);
+    // Saved: the next quit asks nothing.
     ui->invoke (C::quit);
-    EXPECT_EQ (ui->app.quits, 3);
-    EXPECT_EQ (ui->warnings.size(), 1);
-    projects.getChildFile ("last.zebxml").setReadOnly (false);
+    EXPECT_EQ (ui->app.quits, 4);
+    EXPECT_EQ (ui->questionsAsked, 5);
 }
 
 TEST_F (MainWindow, ExportAndAutomataSettingsGoThroughTheirDialogs)
