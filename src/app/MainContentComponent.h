@@ -216,7 +216,7 @@ private:
         dialog that chose `chosen` could not have asked about it. */
     void confirmReplacingThen (const juce::File& chosen, const juce::File& finalFile, std::function<void()> write);
     bool writeProject (const juce::File& file);
-    void focusFileDialog();
+    void focusFileDialog (int attemptsLeft);
 
     std::unique_ptr<AvailablePluginListWindow> pluginListWindow;
     std::unique_ptr<SettingsGUIWindow> settingsWindow;

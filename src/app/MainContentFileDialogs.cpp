@@ -109,28 +109,30 @@ void MainContentComponent::launchFileChooser (const juce::String& title, const j
                 if (fileChooser.get() == &chooser)
                     fileChooser.reset();
             });
-
-            // The dialog's window takes the keyboard only once the windowing system has shown it.
-            for (auto delay : { 50, 200, 500 })
-                juce::Timer::callAfterDelay (delay, [safeThis = juce::Component::SafePointer<MainContentComponent> (this)]
-                {
-                    if (safeThis != nullptr)
-                        safeThis->focusFileDialog();
-                });
+            focusFileDialog (30);
         });
 }
 
-void MainContentComponent::focusFileDialog()
+void MainContentComponent::focusFileDialog (int attemptsLeft)
 {
     // The framework's own dialog (used where the desktop offers none) opens with no field
     // focused: the name can be typed at once when saving, and the list walked with the arrow keys
-    // when opening.
+    // when opening. Its window takes the keyboard only once the windowing system has shown it,
+    // so this tries again for a while.
+    // A menu that launched the dialog may still be the modal component for a moment.
     auto* modal = juce::Component::getCurrentlyModalComponent();
     auto* browser = modal != nullptr ? findChildOfType<juce::FileBrowserComponent> (*modal) : nullptr;
-    if (browser == nullptr)
+    if (browser != nullptr && browser->hasKeyboardFocus (true))
         return;
 
-    if (browser->hasKeyboardFocus (true))
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (100, [safeThis = juce::Component::SafePointer<MainContentComponent> (this), attemptsLeft]
+        {
+            if (safeThis != nullptr)
+                safeThis->focusFileDialog (attemptsLeft - 1);
+        });
+
+    if (browser == nullptr)
         return;
 
     if (browser->isSaveMode())
