@@ -8,9 +8,9 @@
 #include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
+#include "document/ResourceFolders.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/AvailablePluginListWindow.h"
-#include "document/ResourceFolders.h"
 #include "plugin_ui/WarningBox.h"
 
 #include <iostream>

@@ -62,7 +62,7 @@ juce::StringArray ScribtoneApp::MainMMenu::getMenuBarNames()
     return names;
 }
 
-const std::vector<std::vector<int>>& ScribtoneApp::MainMMenu::getCommandMenus()
+juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const juce::String&)
 {
     using C = MainContentComponent;
     static const std::vector<std::vector<int>> commandMenus {
@@ -75,12 +75,7 @@ const std::vector<std::vector<int>>& ScribtoneApp::MainMMenu::getCommandMenus()
         { C::showPluginTracks, C::showPluginList },
         { C::showAutomataSettings, C::openAutomataSettings, C::saveAutomataSettings },
     };
-    return commandMenus;
-}
 
-juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const juce::String&)
-{
-    const auto& commandMenus = getCommandMenus();
     juce::PopupMenu menu;
 
     if (juce::isPositiveAndBelow (menuIndex, (int) commandMenus.size()))

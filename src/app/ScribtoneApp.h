@@ -7,7 +7,6 @@
 #include "document/DisplayStyle.h"
 
 #include <memory>
-#include <vector>
 
 class AudioMediator;
 class SoundsPlayer;
@@ -131,9 +130,6 @@ public:
 
     /** The item id of the first window of the "Windows" menu. */
     static constexpr int firstWindowItemId = 1000;
-
-    /** The nine menus' command items, in order (0 for a separator); "Windows" has none. */
-    static const std::vector<std::vector<int>>& getCommandMenus();
 
 private:
     juce::Array<juce::WeakReference<juce::Component>> windowsInMenu;
