@@ -4,6 +4,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <memory>
+
+#include "support/PrivateDisplay.h"
 
 namespace
 {
@@ -36,12 +39,31 @@ struct SandboxedHome
 
     juce::String root;
 };
+/** CTest runs the tests side by side; on one shared X server a window of one test takes the
+    keyboard focus from another's, and keys typed in a test reach the wrong process. Under CTest
+    every test process gets an X server of its own. Outside CTest (a runner started by hand) the
+    display of the environment is used.
+*/
+std::unique_ptr<PrivateDisplay> ownDisplayWhenAsked()
+{
+    const auto* asked = std::getenv ("SCRIBTONE_TEST_OWN_DISPLAY");
+    if (asked == nullptr || std::string (asked) != "1" || ::testing::GTEST_FLAG (list_tests))
+        return {};
+
+    auto display = std::make_unique<PrivateDisplay> (PrivateDisplay::endsWithItsParent);
+    if (! display->isRunning())
+        return {};
+
+    setenv ("DISPLAY", display->getName().toRawUTF8(), 1);
+    return display;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     SandboxedHome sandbox;
+    const auto display = ownDisplayWhenAsked();
 
     // Only when an application factory is set does JUCE install its X error handlers; without
     // them a harmless X error under a bare Xvfb ends the whole runner. Tests that need the

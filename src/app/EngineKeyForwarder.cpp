@@ -1,16 +1,23 @@
 #include "app/EngineKeyForwarder.h"
 
+#include <algorithm>
+
 EngineKeyForwarder::EngineKeyForwarder (juce::ApplicationCommandManager& commandManager, int firstEngineCommand, int lastEngineCommand)
     : commands (commandManager), firstCommand (firstEngineCommand), lastCommand (lastEngineCommand)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
     listenTo (juce::Component::getCurrentlyFocusedComponent());
+    listenToEveryWindow();
 }
 
 EngineKeyForwarder::~EngineKeyForwarder()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     listenTo (nullptr);
+
+    for (auto& window : windows)
+        if (auto* w = window.getComponent())
+            w->removeKeyListener (this);
 }
 
 bool EngineKeyForwarder::keepsKeysToItself (juce::Component& component)
@@ -21,6 +28,31 @@ bool EngineKeyForwarder::keepsKeysToItself (juce::Component& component)
 void EngineKeyForwarder::globalFocusChanged (juce::Component* focusedComponent)
 {
     listenTo (focusedComponent);
+    listenToEveryWindow();
+}
+
+bool EngineKeyForwarder::isListenedWindow (juce::Component* component) const
+{
+    return std::any_of (windows.begin(), windows.end(), [component] (const auto& w) { return w.getComponent() == component; });
+}
+
+void EngineKeyForwarder::listenToEveryWindow()
+{
+    windows.erase (std::remove_if (windows.begin(), windows.end(),
+                                   [] (const auto& w) { return w.getComponent() == nullptr; }),
+                   windows.end());
+
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        if (! isListenedWindow (window))
+        {
+            window->addKeyListener (this);
+            windows.emplace_back (window);
+        }
+    }
 }
 
 void EngineKeyForwarder::listenTo (juce::Component* component)
@@ -28,7 +60,8 @@ void EngineKeyForwarder::listenTo (juce::Component* component)
     if (listenedTo.getComponent() == component)
         return;
 
-    if (auto* previous = listenedTo.getComponent())
+    // A window keeps the listener it was given as a window.
+    if (auto* previous = listenedTo.getComponent(); previous != nullptr && ! isListenedWindow (previous))
         previous->removeKeyListener (this);
 
     listenedTo = nullptr;
@@ -45,8 +78,11 @@ bool EngineKeyForwarder::keyPressed (const juce::KeyPress& key, juce::Component*
     auto* mappings = commands.getKeyMappings();
     const auto command = mappings != nullptr ? mappings->findCommandForKeyPress (key) : 0;
 
-    // A dialog (a file chooser, a question) keeps its keys: Return there answers it.
-    if (command < firstCommand || command > lastCommand || juce::Component::getCurrentlyModalComponent() != nullptr)
+    // A dialog (a file chooser, a question) keeps its keys: Return there answers it. So does a
+    // text field whose unused keys bubble up to its window.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (command < firstCommand || command > lastCommand || juce::Component::getCurrentlyModalComponent() != nullptr
+        || (focused != nullptr && keepsKeysToItself (*focused)))
         return false;
 
     juce::ApplicationCommandTarget::InvocationInfo info (command);

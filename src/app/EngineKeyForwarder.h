@@ -5,6 +5,8 @@
 /** Makes the sound engine's keys (play, stop, return, record, mute) work whichever component of
     the program has the keyboard focus: it listens to the focused component itself, ahead of that
     component's own key handling, and invokes the engine's commands through the command manager.
+    It also listens to every window of the program, which receives the keys that arrive while no
+    component has the focus (a window that has just taken it back from the X server).
 
     Text fields keep every key: while one has the focus, a space is typed, not played; so do
     dialogs, where Return answers the dialog. The other
@@ -26,10 +28,13 @@ private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     void listenTo (juce::Component* component);
+    void listenToEveryWindow();
+    bool isListenedWindow (juce::Component*) const;
 
     juce::ApplicationCommandManager& commands;
     const int firstCommand, lastCommand;
     juce::Component::SafePointer<juce::Component> listenedTo;
+    std::vector<juce::Component::SafePointer<juce::Component>> windows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineKeyForwarder)
 };

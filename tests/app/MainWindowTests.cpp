@@ -262,8 +262,15 @@ TEST_F (MainWindow, TheEngineKeysWorkWhateverHasTheFocus)
     EXPECT_EQ (probe.keysTaken + inMixer.keysTaken, 0);
 
     // A text field keeps its keys: the space is typed, not played.
-    ASSERT_TRUE (TestMainWindow::focusOn (nameField));
-    pumpMessages (50);
+    // (Only while it really has the focus: the X server may move it to another window of ours.)
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        ASSERT_TRUE (TestMainWindow::focusOn (nameField));
+        pumpMessages (50);
+        if (nameField.hasKeyboardFocus (false))
+            break;
+    }
+    ASSERT_TRUE (nameField.hasKeyboardFocus (false));
     player.setPlayState (SoundsPlayer::stopped);
     nameField.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey, 0, ' '));
     EXPECT_FALSE (player.isPlaying());

@@ -9,10 +9,18 @@
 class PrivateDisplay
 {
 public:
-    PrivateDisplay()
+    enum Lifetime { endsWithThisObject, endsWithItsParent };
+
+    /** `endsWithItsParent` also ends the server when the process that started it dies without
+        running its destructors (a crash, a timeout's kill). */
+    explicit PrivateDisplay (Lifetime lifetime = endsWithThisObject)
     {
-        if (! server.start (juce::StringArray { "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" },
-                            juce::ChildProcess::wantStdOut))
+        juce::StringArray command;
+        if (lifetime == endsWithItsParent)
+            command.addArray ({ "setpriv", "--pdeathsig", "KILL" });
+        command.addArray ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+
+        if (! server.start (command, juce::ChildProcess::wantStdOut))
             return;
 
         juce::String output;

@@ -77,8 +77,14 @@ public:
             component.getTopLevelComponent()->toFront (true);
             component.grabKeyboardFocus();
             pumpMessages (25);
+            // The server may still be sending the focus events of an earlier window: the focus
+            // counts once it has stayed a while.
             if (component.hasKeyboardFocus (false))
-                return true;
+            {
+                pumpMessages (100);
+                if (component.hasKeyboardFocus (false))
+                    return true;
+            }
         }
         return false;
     }
