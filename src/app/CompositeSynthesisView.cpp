@@ -235,9 +235,16 @@ void CompositeSynthesisView::openInEditor (const juce::File& file)
         return;
     }
 
-    if (! hasUnsavedText() || file == editedFile)
+    if (! hasUnsavedText())
     {
         showInEditor (file, text);
+        return;
+    }
+
+    // The same file again: the editor comes back with the text the user was typing.
+    if (file == editedFile)
+    {
+        showEditor();
         return;
     }
 
@@ -277,15 +284,19 @@ void CompositeSynthesisView::openInEditor (const juce::File& file)
 void CompositeSynthesisView::showInEditor (const juce::File& file, const juce::String& text)
 {
     editedFile = file;
-    savedText = text;
 
     editor.layOut();
     auto& textEditor = editor.getTextEditor();
     textEditor.setMultiLine (true, true);
     textEditor.setReturnKeyStartsNewLine (true);
     textEditor.setText (text, true);
+    savedText = textEditor.getText();   // as the editor holds it: its line ends are its own
     editor.checkNow();
+    showEditor();
+}
 
+void CompositeSynthesisView::showEditor()
+{
     editor.setVisible (true);
     addAndMakeVisible (editor);
     editor.toFront (false);

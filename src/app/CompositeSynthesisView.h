@@ -121,6 +121,7 @@ public:
 
 private:
     void showInEditor (const juce::File& file, const juce::String& text);
+    void showEditor();
 
     SoundLibsFileTreeView basicBrowser { ZebAssetManager::synthesis };
     SoundLibsFileTreeView equationsBrowser { ZebAssetManager::customEquations };

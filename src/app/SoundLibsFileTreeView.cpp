@@ -17,9 +17,13 @@ SoundLibsFileTreeView::SoundLibsFileTreeView (ZebAssetManager::Location location
         if (! granted)
             return;
 
-        // A browser without a folder keeps an empty list and never scans.
+        // A browser without a folder keeps an empty list and never scans. The tree takes its
+        // root from the list, so it is built again once the list has one.
         if (rootFolder != juce::File())
+        {
             directoryList.setDirectory (rootFolder, true, true);
+            tree.refresh();
+        }
 
         directoryList.setFileFilter (nullptr);
         scanningThread.startThread (juce::Thread::Priority::highest);
@@ -61,8 +65,15 @@ juce::File SoundLibsFileTreeView::rootFolderFor (ZebAssetManager::Location locat
 
 void SoundLibsFileTreeView::refreshDirectoryList()
 {
-    if (rootFolder != juce::File())
-        directoryList.refresh();
+    if (rootFolder == juce::File())
+        return;
+
+    directoryList.refresh();
+
+    // A folder that has vanished gives no new scan, and so no news of its emptiness: the tree is
+    // built again from the empty list instead of showing files that are gone.
+    if (! rootFolder.isDirectory())
+        tree.refresh();
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include "document/ResourceFolders.h"
 #include "engine/AudioMeasures.h"
 #include "support/MessageLoop.h"
+#include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
 #include "support/TestApplication.h"
 #include "support/TestSignals.h"
@@ -35,6 +36,7 @@ struct SideBarPreview : ::testing::Test
 
     ~SideBarPreview() override
     {
+        closeModalWindows();
         sideBar.reset();
         getRecordedSoundsFolder().deleteRecursively();
         getCustomEquationsFolder().deleteRecursively();
