@@ -236,14 +236,11 @@ SettingsGUIWindow::SettingsGUIWindow (MainContentComponent& ownerToTell, juce::C
     setResizeLimits (300, 400, 800, 1500);
     setBounds (60, 60, getWidth(), getHeight());
 
-    // A saved place that no screen shows (or no place) leaves the window at its first place.
-    const auto firstPlace = getBounds();
+    // An empty or unreadable place leaves the window where it is; the framework brings a place
+    // off the screens back onto them.
     if (ScribtoneApp::getApp() != nullptr)
         if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
-            if (restoreWindowStateFromString (settings->getValue (positionKey)))
-                if (isDisplayAvailable()
-                    && ! juce::Desktop::getInstance().getDisplays().getTotalBounds (true).intersects (getBounds()))
-                    setBounds (firstPlace);
+            restoreWindowStateFromString (settings->getValue (positionKey));
 
     setVisible (true);
 }
