@@ -41,7 +41,9 @@ TextEditorWithButton::TextEditorWithButton()
     closeButton.addListener (this);
     textEditor.addListener (this);
 
+    // Two lines: the parser's messages are longer than the side bar is wide.
     statusLine.setJustificationType (juce::Justification::centredLeft);
+    statusLine.setFont (juce::Font (13.0f));
     statusLine.setMinimumHorizontalScale (1.0f);
 }
 
@@ -63,7 +65,7 @@ void TextEditorWithButton::layOut()
     buttonBox.flexDirection = juce::FlexBox::Direction::row;
 
     textBox.items.add (Item (textEditor).withFlex (0.5f, 1.0f, 300.0f));
-    textBox.items.add (Item (statusLine).withHeight (20.0f));
+    textBox.items.add (Item (statusLine).withHeight (34.0f).withMinHeight (34.0f));
     wholeBox.items.add (Item (textBox).withFlex (1.0f, 1.0f, 100.0f));
 
     buttonBox.items.add (Item (saveButton).withFlex (0.5f, 1.0f, 150.0f));

@@ -17,32 +17,24 @@ SoundLibsFileTreeView::SoundLibsFileTreeView (ZebAssetManager::Location location
         if (! granted)
             return;
 
-        // A browser without a folder keeps an empty list and never scans. The tree takes its
-        // root from the list, so it is built again once the list has one.
-        if (rootFolder != juce::File())
-        {
-            directoryList.setDirectory (rootFolder, true, true);
-            tree.refresh();
-        }
-
-        directoryList.setFileFilter (nullptr);
+        // A browser without a folder keeps an empty tree and never reads anything.
         scanningThread.startThread (juce::Thread::Priority::highest);
+        tree.setRootFolder (rootFolder);
     });
 
     tree.setColour (juce::TreeView::backgroundColourId, displayStyleColour (3));
     addAndMakeVisible (tree);
-    tree.addListener (this);
+    tree.setListener (this);
 }
 
 SoundLibsFileTreeView::~SoundLibsFileTreeView()
 {
-    tree.removeListener (this);
+    tree.setListener (nullptr);
 
     if (auto* dialog = revealDialog.getComponent())
         delete dialog;
 
-    // The list must stop using the thread before the thread goes.
-    directoryList.setDirectory ({}, false, false);
+    tree.setRootFolder ({});
     scanningThread.stopThread (2000);
 }
 
@@ -65,15 +57,7 @@ juce::File SoundLibsFileTreeView::rootFolderFor (ZebAssetManager::Location locat
 
 void SoundLibsFileTreeView::refreshDirectoryList()
 {
-    if (rootFolder == juce::File())
-        return;
-
-    directoryList.refresh();
-
-    // A folder that has vanished gives no new scan, and so no news of its emptiness: the tree is
-    // built again from the empty list instead of showing files that are gone.
-    if (! rootFolder.isDirectory())
-        tree.refresh();
+    tree.refresh();
 }
 
 //==============================================================================

@@ -2,20 +2,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/SoundFileTree.h"
 #include "document/ZebAssetManager.h"
 
 #include <functional>
 
 class AudioMediator;
 
-/** The file tree through which the user picks a sound: it shows one resource folder, scanned in
+/** The file tree through which the user picks a sound: it shows one resource folder, read in
     the background, and makes a selected file the document hub's selected sound (or hands it to
     an owner's callback). A drag from the tree carries the selected file's full path; a
     double-click is announced to action listeners as "file_double_clicked:" and the path; a right
     click offers to reveal the file in the system's file browser in a small dialog that closes
     itself after 1.25 s.
 
-    Message thread, apart from the scanning thread that fills the directory list.
+    Message thread, apart from the scanning thread that reads the folders.
 */
 class SoundLibsFileTreeView : public juce::Component,
                               public juce::DragAndDropContainer,
@@ -39,11 +40,11 @@ public:
     /** In callback mode a selection goes to the callback instead of the hub. */
     void setCallbackMode (bool shouldUseCallback) noexcept           { callbackMode = shouldUseCallback; }
 
-    /** Scans the root folder again: new, renamed and vanished files show as they are now. */
+    /** Scans the root folder again: new, renamed and vanished files show as they are now; the
+        folders that were open stay open. */
     void refreshDirectoryList();
 
-    juce::FileTreeComponent& getTree() noexcept                      { return tree; }
-    const juce::DirectoryContentsList& getDirectoryList() const noexcept { return directoryList; }
+    SoundFileTree& getTree() noexcept                                { return tree; }
     ZebAssetManager::Location getLocation() const noexcept           { return location; }
     const juce::File& getRootFolder() const noexcept                 { return rootFolder; }
 
@@ -96,8 +97,7 @@ private:
     FileSelectedCallback fileSelectedCallback;
     AudioMediator* hub;
     juce::TimeSliceThread scanningThread { "audio file preview" };
-    juce::DirectoryContentsList directoryList { nullptr, scanningThread };
-    juce::FileTreeComponent tree { directoryList };
+    SoundFileTree tree { scanningThread };
     juce::File rootFolder;
     juce::Component::SafePointer<juce::Component> revealDialog;
 

@@ -87,9 +87,9 @@ TEST_F (SynthesisLibrary, PlusMakesTheFirstFreeNumberedEquation)
     EXPECT_EQ (bytesOf (equationFile ("equation3.txt")), "x") << "an existing file is never touched";
 
     // The list shows the new files after its scan.
-    for (int i = 0; i < 100 && view.getEquationsBrowser().getDirectoryList().getNumFiles() < 5; ++i)
+    for (int i = 0; i < 100 && view.getEquationsBrowser().getTree().getNumRowsInTree() < 5; ++i)
         pumpMessages (10);
-    EXPECT_EQ (view.getEquationsBrowser().getDirectoryList().getNumFiles(), 5);
+    EXPECT_EQ (view.getEquationsBrowser().getTree().getNumRowsInTree(), 5);
 }
 
 TEST_F (SynthesisLibrary, SelectingInOneListClearsTheOtherAndNamesTheSound)

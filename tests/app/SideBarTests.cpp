@@ -366,3 +366,48 @@ TEST_F (SideBarPreview, AnEquationSavedInTheEditorPlaysAtOnce)
     EXPECT_TRUE (toggledOn());
     EXPECT_GT (peak (channelSamples (render (40), 0, 4096)), 0.01f);
 }
+
+TEST (SideBarDevice, APreviewPlaysThroughTheAudioDeviceAndEndsByItself)
+{
+    const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER");
+    if (server == nullptr || *server == 0)
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts (SCRIBTONE_TEST_JACK_SERVER)";
+
+    setenv ("JACK_DEFAULT_SERVER", server, 1);
+    {
+        TestApplication app;
+        ASSERT_NE (ScribtoneApp::getDeviceManager().getCurrentAudioDevice(), nullptr);
+        auto& hub = *ScribtoneApp::getAudioMediator();
+        SideBar sideBar (hub);
+        sideBar.showMessage = [] (const juce::String& title, const juce::String&) { ADD_FAILURE() << title; };
+        sideBar.getTabs().setCurrentTabIndex (SideBar::recordingsTab);
+
+        writeSineWav (getRecordedSoundsFolder().getChildFile ("device.wav"), 44100.0, 0.3, 440.0);
+        writeSineWav (getRecordedSoundsFolder().getChildFile ("long.wav"), 44100.0, 5.0, 440.0);
+        const auto click = [&]
+        {
+            SyntheticMouse mouse (sideBar.getPlayButton());
+            mouse.press ({ 5.0f, 5.0f });
+            mouse.release ({ 5.0f, 5.0f });
+        };
+
+        hub.setSelectedSound ({ "device.wav", ZebAssetManager::recordedSounds });
+        click();
+        EXPECT_TRUE (sideBar.getTransport().isPlaying());
+        for (int i = 0; i < 300 && sideBar.getPlayButton().getToggleState(); ++i)
+            pumpMessages (10);
+        EXPECT_FALSE (sideBar.getPlayButton().getToggleState()) << "the device played it to its end";
+        EXPECT_GE (sideBar.getTransport().getCurrentPosition(), 0.0);
+
+        // A pause waits only for the device's next block.
+        hub.setSelectedSound ({ "long.wav", ZebAssetManager::recordedSounds });
+        click();
+        pumpMessages (200);
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        click();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 500.0);
+        EXPECT_FALSE (sideBar.getTransport().isPlaying());
+    }
+    getRecordedSoundsFolder().deleteRecursively();
+    unsetenv ("JACK_DEFAULT_SERVER");
+}

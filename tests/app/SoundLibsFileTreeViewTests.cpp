@@ -14,13 +14,12 @@
 
 namespace
 {
-/** Pumps messages until the browser's scan of its root folder is done. */
+/** Pumps messages until the browser has read the folders it was asked to. */
 void waitForScan (SoundLibsFileTreeView& view)
 {
     pumpMessages (20);
-    for (int i = 0; i < 200 && view.getDirectoryList().isStillLoading(); ++i)
+    for (int i = 0; i < 200 && view.getTree().isScanning(); ++i)
         pumpMessages (10);
-    pumpMessages (20);
 }
 
 juce::StringArray rowNames (SoundLibsFileTreeView& view)
@@ -115,7 +114,7 @@ TEST_F (SoundLibraries, InCallbackModeTheOwnerReceivesTheSelection)
     int location = -1;
     view.setCallbackMode (true);
     view.setFileSelectedCallback ([&] (const juce::File& f, ZebAssetManager::Location l) { received = f; location = l; });
-    view.getTree().setSelectedFile (getDefaultSoundsFolder().getChildFile ("a.wav"));
+    rowNamed (view, "a.wav")->setSelected (true, true);
 
     EXPECT_EQ (received, getDefaultSoundsFolder().getChildFile ("a.wav"));
     EXPECT_EQ (location, ZebAssetManager::factorySounds);
@@ -210,4 +209,21 @@ TEST_F (SoundLibraries, ARightClickOffersToRevealTheFileAndTheOfferGoesAwayByIts
     // A left click offers nothing.
     view.fileClicked (file, mouse.event ({ 10.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (view.getRevealDialog(), nullptr);
+}
+
+TEST_F (SoundLibraries, AScanKeepsOpenFoldersOpenAndTheSelectionSelected)
+{
+    SoundLibsFileTreeView view (ZebAssetManager::factorySounds);
+    view.setSize (300, 400);
+    waitForScan (view);
+    rowNamed (view, "Strings")->setOpen (true);
+    waitForScan (view);
+    rowNamed (view, "cello.wav")->setSelected (true, true);
+
+    writeTextFile (getDefaultSoundsFolder().getChildFile ("Strings/viola.wav"), "x");
+    view.refreshDirectoryList();
+    waitForScan (view);
+
+    EXPECT_EQ (rowNames (view), juce::StringArray ({ "a.wav", "Strings", "cello.wav", "viola.wav" }));
+    EXPECT_EQ (view.getTree().getSelectedFile(), getDefaultSoundsFolder().getChildFile ("Strings/cello.wav"));
 }
