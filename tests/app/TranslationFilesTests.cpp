@@ -51,6 +51,19 @@ const std::vector<FixedList>& fixedLists()
     return lists;
 }
 
+/** The framework's own texts in the parts of it the program shows: the audio device selector of
+    the settings panel and the message boxes' button. */
+const std::vector<const char*>& frameworkTexts()
+{
+    static const std::vector<const char*> texts {
+        "Audio device type:", "Output:", "Input:", "Device:", "Test", "Plays a test tone", "Sample rate:",
+        "Audio buffer size:", "Active output channels:", "Active input channels:", "(no audio output channels found)",
+        "(no audio input channels found)", "Show advanced settings...", "Control Panel", "Opens the device's own control panel",
+        "Reset Device", "Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel",
+        "Error when trying to open audio device!", "none", "OK" };
+    return texts;
+}
+
 struct ProgramTexts
 {
     std::map<juce::String, juce::String> keys;   // text -> where it was first found
@@ -62,6 +75,9 @@ ProgramTexts scanProgram()
 {
     ProgramTexts found;
     const auto root = sourceFolder();
+
+    for (auto* text : frameworkTexts())
+        found.keys.emplace (text, "the framework's components");
 
     for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*.cpp;*.h", juce::File::findFiles))
     {
