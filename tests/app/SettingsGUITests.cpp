@@ -8,6 +8,7 @@
 #include "document/AudioMediator.h"
 #include "support/MessageLoop.h"
 #include "support/TestApplication.h"
+#include "support/TestJackServer.h"
 
 #include <limits>
 
@@ -210,11 +211,10 @@ TEST_F (SettingsPanel, ADeviceTheUserChoosesIsKeptInTheApplicationSettings)
 
 TEST (SettingsPanelDevices, TheSelectorListsTheAlsaAndJackDevicesPresent)
 {
-    const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER");
-    if (server == nullptr || *server == 0)
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts (SCRIBTONE_TEST_JACK_SERVER)";
+    const TestJackServer jack;
+    if (! jack.isAvailable())
+        GTEST_SKIP() << TestJackServer::skipReason;
 
-    setenv ("JACK_DEFAULT_SERVER", server, 1);
     {
         TestApplication app;
         auto& devices = ScribtoneApp::getDeviceManager();
@@ -240,5 +240,4 @@ TEST (SettingsPanelDevices, TheSelectorListsTheAlsaAndJackDevicesPresent)
         EXPECT_TRUE (shown.contains ("JACK")) << shown.joinIntoString (", ");
         EXPECT_TRUE (shown.contains (devices.getCurrentAudioDevice()->getName())) << shown.joinIntoString (", ");
     }
-    unsetenv ("JACK_DEFAULT_SERVER");
 }

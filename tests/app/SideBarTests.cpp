@@ -12,6 +12,7 @@
 #include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
 #include "support/TestApplication.h"
+#include "support/TestJackServer.h"
 #include "support/TestSignals.h"
 
 using namespace audio_measures;
@@ -369,11 +370,10 @@ TEST_F (SideBarPreview, AnEquationSavedInTheEditorPlaysAtOnce)
 
 TEST (SideBarDevice, APreviewPlaysThroughTheAudioDeviceAndEndsByItself)
 {
-    const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER");
-    if (server == nullptr || *server == 0)
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts (SCRIBTONE_TEST_JACK_SERVER)";
+    const TestJackServer jack;
+    if (! jack.isAvailable())
+        GTEST_SKIP() << TestJackServer::skipReason;
 
-    setenv ("JACK_DEFAULT_SERVER", server, 1);
     {
         TestApplication app;
         ASSERT_NE (ScribtoneApp::getDeviceManager().getCurrentAudioDevice(), nullptr);
@@ -409,5 +409,4 @@ TEST (SideBarDevice, APreviewPlaysThroughTheAudioDeviceAndEndsByItself)
         EXPECT_FALSE (sideBar.getTransport().isPlaying());
     }
     getRecordedSoundsFolder().deleteRecursively();
-    unsetenv ("JACK_DEFAULT_SERVER");
 }
