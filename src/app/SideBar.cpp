@@ -107,16 +107,12 @@ SideBar::SideBar (AudioMediator& hubToUse)
     sourcePlayer.setSource (&transportSource);
     deviceManager.addAudioCallback (&sourcePlayer);
 
-    juce::Component::SafePointer<SideBar> safeThis (this);
-    juce::Timer::callAfterDelay (500, [safeThis]
-    {
-        if (auto* sideBar = safeThis.getComponent())
-            sideBar->openFirstTreeRows();
-    });
+    firstRowsTimer.startTimer (500);
 }
 
 SideBar::~SideBar()
 {
+    firstRowsTimer.stopTimer();
     stopPreview();
     transportSource.removeChangeListener (this);
     deviceManager.removeAudioCallback (&sourcePlayer);

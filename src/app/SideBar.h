@@ -101,5 +101,13 @@ private:
     juce::AudioTransportSource transportSource;
     juce::AudioSourcePlayer sourcePlayer;
 
+    /** Opens the first rows once, half a second after start, when the lists have been read. */
+    struct FirstRowsTimer : juce::Timer
+    {
+        explicit FirstRowsTimer (SideBar& owner) : sideBar (owner) {}
+        void timerCallback() override   { stopTimer(); sideBar.openFirstTreeRows(); }
+        SideBar& sideBar;
+    } firstRowsTimer { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SideBar)
 };
