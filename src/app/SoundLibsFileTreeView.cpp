@@ -29,11 +29,8 @@ SoundLibsFileTreeView::SoundLibsFileTreeView (ZebAssetManager::Location location
 
 SoundLibsFileTreeView::~SoundLibsFileTreeView()
 {
+    // A reveal dialog still open needs nothing of this browser and closes by itself.
     tree.setListener (nullptr);
-
-    if (auto* dialog = revealDialog.getComponent())
-        delete dialog;
-
     tree.setRootFolder ({});
     scanningThread.stopThread (2000);
 }
