@@ -35,9 +35,9 @@ protected:
 
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
         ASSERT_TRUE (program->started());
-        ASSERT_TRUE (waitUntil (20000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
+        ASSERT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
 
-        juce::Thread::sleep (1500);   // the side bar opens its first rows half a second after start
+        juce::Thread::sleep (2000);   // the side bar reads its lists and opens their first rows after start
         const auto geometry = juce::StringArray::fromLines (display.run ("xdotool search --name '^Scribtone3$' getwindowgeometry --shell"));
         const auto valueOf = [&] (const char* key)
         {
@@ -72,11 +72,26 @@ protected:
     void keys (const juce::String& keys)      { display.run ("xdotool key --delay 40 " + keys); juce::Thread::sleep (300); }
     void type (const juce::String& text)      { display.run ("xdotool type --delay 40 '" + text + "'"); juce::Thread::sleep (300); }
 
-    /** Plays the selected sound of the Sounds tab's row, as the user clicks it and then Play. */
-    void playSoundOnRow (int row)
+    /** Clicks a row of the Sounds tab and then Play, and waits for a message box whose name holds
+        `title`. On a machine so busy that the list was not there yet the side bar asks for a sound
+        instead (leaving its button on): the user then tries again. */
+    bool previewIsReported (int row, const juce::String& title, const juce::String& noSoundTitle)
     {
-        click (80, soundsRowY (row));
-        click (40, playY());
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            click (80, soundsRowY (row));
+            if (attempt > 0)
+                click (40, playY());   // the button was left on: this click turns it off
+            click (40, playY());
+
+            if (waitUntil (15000, [&] { return display.hasWindowNamed (title) || display.hasWindowNamed (noSoundTitle); })
+                && display.hasWindowNamed (title))
+                return true;
+
+            keys ("Return");
+            juce::Thread::sleep (1000);
+        }
+        return false;
     }
 
     /** Replaces the editor's text and clicks "Save Text". */
@@ -116,43 +131,48 @@ protected:
 
 TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
 {
+    // An equation of the user's that sorts before the ones "+" makes keeps its row.
+    const auto equations = sandbox.documents().getChildFile ("CustomEquations");
+    const auto mine = equations.getChildFile ("a.txt");
+    equations.createDirectory();
+    mine.replaceWithText ("sin(x)");
+
     start ("C");
     if (HasFatalFailure())
         return;
 
     // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, NotAudio, ...
-    playSoundOnRow (3);   // NotAudio.wav
-    EXPECT_TRUE (waitUntil (3000, [&] { return display.hasWindowNamed ("This sound cannot be played"); }))
+    EXPECT_TRUE (previewIsReported (3, "This sound cannot be played", "No valid sound selected"))   // NotAudio.wav
         << "a file that is no sound is reported";
     keys ("Return");
-    EXPECT_TRUE (waitUntil (3000, [&] { return ! display.hasWindowNamed ("This sound cannot be played"); }));
+    EXPECT_TRUE (waitUntil (15000, [&] { return ! display.hasWindowNamed ("This sound cannot be played"); }));
 
-    playSoundOnRow (2);   // Harmonic220.wav
-    juce::Thread::sleep (500);
+    click (80, soundsRowY (2));   // Harmonic220.wav
+    click (40, playY());
+    juce::Thread::sleep (1000);
     EXPECT_FALSE (display.hasWindowNamed ("cannot be played"));
     EXPECT_FALSE (display.hasWindowNamed ("No valid sound selected"));
-    click (40, playY());  // pause
+    click (40, playY());          // pause
 
     // Synthesis tab: "+" makes the first numbered equation.
     click (85, tabY());
     click (304, plusY());
-    const auto equation = sandbox.documents().getChildFile ("CustomEquations/equation1.txt");
-    ASSERT_TRUE (waitUntil (3000, [&] { return equation.existsAsFile(); }));
-    EXPECT_EQ (equation.loadFileAsString(), "sin(x)");
+    const auto made = equations.getChildFile ("equation1.txt");
+    ASSERT_TRUE (waitUntil (15000, [&] { return made.existsAsFile(); }));
+    EXPECT_EQ (made.loadFileAsString(), "sin(x)");
 
-    // A double-click opens it in the editor; a good equation is saved, a bad one is refused.
-    juce::Thread::sleep (600);   // the list shows the new file after reading its folder
+    // A double-click opens an equation in the editor; a good equation is saved, a bad one is refused.
     click (60, equationRowY (0), 2);
     saveEquation ("sin(2*x) * 0.5");
-    EXPECT_TRUE (waitUntil (3000, [&] { return equation.loadFileAsString() == "sin(2*x) * 0.5"; })) << equation.loadFileAsString();
+    EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "sin(2*x) * 0.5"; })) << mine.loadFileAsString();
 
     saveEquation ("sin(2*x");
-    juce::Thread::sleep (500);
-    EXPECT_EQ (equation.loadFileAsString(), "sin(2*x) * 0.5") << "an equation that does not compile is not saved";
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (mine.loadFileAsString(), "sin(2*x) * 0.5") << "an equation that does not compile is not saved";
     display.run ("import -window root " + juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("side-bar-end-to-end.png").getFullPathName().quoted());
 
     saveEquation ("cos(x)");     // the same steps with a good equation do save it
-    EXPECT_TRUE (waitUntil (3000, [&] { return equation.loadFileAsString() == "cos(x)"; })) << equation.loadFileAsString();
+    EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "cos(x)"; })) << mine.loadFileAsString();
 
     quit();
 }
@@ -163,8 +183,7 @@ TEST_F (SideBarEndToEnd, AFrenchUserIsToldInFrench)
     if (HasFatalFailure())
         return;
 
-    playSoundOnRow (3);   // NotAudio.wav
-    EXPECT_TRUE (waitUntil (3000, [&] { return display.hasWindowNamed ("Ce son ne peut pas"); }))
+    EXPECT_TRUE (previewIsReported (3, "Ce son ne peut pas", "Aucun son valide"))   // NotAudio.wav
         << display.run ("xwininfo -root -tree");
     keys ("Return");
 

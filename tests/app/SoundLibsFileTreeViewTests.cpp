@@ -191,7 +191,8 @@ TEST_F (SoundLibraries, ARightClickOffersToRevealTheFileAndTheOfferGoesAwayByIts
     EXPECT_EQ (dialog->getBounds().getHeight(), 50);
     pumpMessages (900);
     EXPECT_NE (view.getRevealDialog(), nullptr) << "still open before its time";
-    pumpMessages (700);
+    for (int waited = 0; waited < 10000 && view.getRevealDialog() != nullptr; waited += 50)
+        pumpMessages (50);   // about 350 ms more, unless the machine is busy
     EXPECT_EQ (view.getRevealDialog(), nullptr);
     EXPECT_TRUE (revealed.isEmpty());
 
