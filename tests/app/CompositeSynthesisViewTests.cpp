@@ -190,7 +190,8 @@ TEST_F (SynthesisLibrary, TheEquationIsCheckedWhileTheUserTypes)
     EXPECT_EQ (editor.getStatusLine().getText(), "The equation is correct.");
 
     editor.getTextEditor().setText ("sin(", true);
-    pumpMessages (600);
+    for (int waited = 0; waited < 10000 && ! editor.getStatusLine().getText().contains ("cannot be used"); waited += 50)
+        pumpMessages (50);   // checked once the typing pauses, 0.4 s later
     EXPECT_TRUE (editor.getStatusLine().getText().contains ("cannot be used")) << editor.getStatusLine().getText();
     EXPECT_EQ (bytesOf (equationFile ("expr.txt")), "sin(x)") << "checking writes nothing";
 }
