@@ -6,6 +6,7 @@
 // Places on the screen follow the main window's layout: a menu bar of 24 pixels, the tool bar
 // taking an eleventh of the content's height, and the side bar under it on the left.
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
@@ -38,17 +39,30 @@ protected:
         ASSERT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
 
         juce::Thread::sleep (2000);   // the side bar reads its lists and opens their first rows after start
-        const auto geometry = juce::StringArray::fromLines (display.run ("xdotool search --name '^Scribtone3$' getwindowgeometry --shell"));
-        const auto valueOf = [&] (const char* key)
+        // The window's place on the screen, from the server's list of windows: a line such as
+        // `0x1400025 "Scribtone3": ("Scribtone3" "Scribtone3")  1280x1024+0+0  +0+0` (the largest
+        // of that name, should the toolkit have small windows of its own named so).
+        juce::Rectangle<int> window;
+        waitUntil (20000, [&]
         {
-            for (auto& line : geometry)
-                if (line.startsWith (key))
-                    return line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-            return 0;
-        };
-        windowX = valueOf ("X=");
-        const auto contentHeight = valueOf ("HEIGHT=") - 24;
-        sideBarTop = valueOf ("Y=") + 24 + contentHeight / 11;
+            for (auto& line : juce::StringArray::fromLines (display.run ("xwininfo -root -tree")))
+                if (line.contains ("\"Scribtone3\": ("))
+                {
+                    const auto size = line.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
+                    const auto place = line.fromLastOccurrenceOf (" +", false, false);
+                    const juce::Rectangle<int> found { place.upToFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                                      place.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                                      size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                                                      size.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
+                    if (found.getWidth() * found.getHeight() > window.getWidth() * window.getHeight())
+                        window = found;
+                }
+            return window.getHeight() > 0;
+        });
+
+        windowX = window.getX();
+        const auto contentHeight = window.getHeight() - 24;
+        sideBarTop = window.getY() + 24 + contentHeight / 11;
         sideBarHeight = contentHeight - contentHeight / 11;
         ASSERT_GT (contentHeight, 0);
     }
