@@ -4,8 +4,8 @@
 
 #include <utility>
 
-/** A private X server (Xvfb) for driving the real program from outside with xdotool, so that no
-    other program's window takes the focus while keys are typed. */
+/** An X server of a test's own (Xvfb, 1280 by 1024), so that no other test's window takes the
+    focus, the clicks and the keys that the test sends to the program it drives. */
 class PrivateDisplay
 {
 public:
@@ -87,6 +87,21 @@ public:
         juce::Thread::sleep (300);
         run ("xdotool click 1");
         juce::Thread::sleep (300);
+    }
+
+    /** True when a top-level window's name contains `text`. */
+    bool hasWindowNamed (const juce::String& text) const
+    {
+        return run ("xwininfo -root -tree").contains (text);
+    }
+
+    /** True when the programs a test drives with are installed. */
+    static bool toolsAreInstalled()
+    {
+        for (auto tool : { "Xvfb", "xdotool", "xwininfo" })
+            if (commandOutput (juce::String ("command -v ") + tool).trim().isEmpty())
+                return false;
+        return true;
     }
 
 private:

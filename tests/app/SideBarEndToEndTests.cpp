@@ -1,0 +1,205 @@
+// The real program driven from outside as a user drives it, with X input events (xdotool) on an
+// X server of the test's own, so that no other program's window can take the clicks: sounds are
+// chosen and previewed in the side bar, an equation is made, edited, refused when it does not
+// compile and saved when it does, and the program's texts follow a French user.
+//
+// Places on the screen follow the main window's layout: a menu bar of 24 pixels, the tool bar
+// taking an eleventh of the content's height, and the side bar under it on the left.
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "support/PrivateDisplay.h"
+#include "support/ProgramRun.h"
+#include "support/ProgramSandbox.h"
+
+namespace
+{
+/** The program on a display of its own, and the places of the side bar's parts on its screen. */
+class SideBarEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! PrivateDisplay::toolsAreInstalled())
+            GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo (scripts/install-deps installs them)";
+        ASSERT_TRUE (display.isRunning()) << "no X server could be started";
+    }
+
+    /** Starts the program for a user of `locale` and waits for its main window. */
+    void start (const char* locale)
+    {
+        auto environment = sandbox.environment();
+        environment["DISPLAY"] = display.getName().toStdString();
+        environment["LC_ALL"] = locale;
+        if (const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER"))
+            environment["JACK_DEFAULT_SERVER"] = server;
+
+        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+        ASSERT_TRUE (program->started());
+        ASSERT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
+
+        juce::Thread::sleep (2000);   // the side bar reads its lists and opens their first rows after start
+        // The window's place on the screen, from the server's list of windows: a line such as
+        // `0x1400025 "Scribtone3": ("Scribtone3" "Scribtone3")  1280x1024+0+0  +0+0` (the largest
+        // of that name, should the toolkit have small windows of its own named so).
+        juce::Rectangle<int> window;
+        waitUntil (20000, [&]
+        {
+            for (auto& line : juce::StringArray::fromLines (display.run ("xwininfo -root -tree")))
+                if (line.contains ("\"Scribtone3\": ("))
+                {
+                    const auto size = line.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
+                    const auto place = line.fromLastOccurrenceOf (" +", false, false);
+                    const juce::Rectangle<int> found { place.upToFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                                      place.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                                      size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                                                      size.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
+                    if (found.getWidth() * found.getHeight() > window.getWidth() * window.getHeight())
+                        window = found;
+                }
+            return window.getHeight() > 0;
+        });
+
+        windowX = window.getX();
+        const auto contentHeight = window.getHeight() - 24;
+        sideBarTop = window.getY() + 24 + contentHeight / 11;
+        sideBarHeight = contentHeight - contentHeight / 11;
+        ASSERT_GT (contentHeight, 0);
+    }
+
+    /** Quits as the system asks a program to, and checks that it ends well. */
+    void quit()
+    {
+        program->signal (SIGINT);
+        ASSERT_TRUE (program->waitForExit (15000));
+        EXPECT_TRUE (program->exitedNormally());
+        EXPECT_EQ (program->exitCode(), 0) << program->standardError();
+    }
+
+    void click (int x, int y, int times = 1)
+    {
+        display.run ("xdotool mousemove " + juce::String (windowX + x) + " " + juce::String (y)
+                     + " click --repeat " + juce::String (times) + " --delay 60 1");
+        juce::Thread::sleep (400);
+    }
+
+    void keys (const juce::String& keys)      { display.run ("xdotool key --delay 40 " + keys); juce::Thread::sleep (300); }
+    void type (const juce::String& text)      { display.run ("xdotool type --delay 40 '" + text + "'"); juce::Thread::sleep (300); }
+
+    /** Clicks a row of the Sounds tab and then Play, and waits for a message box whose name holds
+        `title`. On a machine so busy that the list was not there yet the side bar asks for a sound
+        instead (leaving its button on): the user then tries again. */
+    bool previewIsReported (int row, const juce::String& title, const juce::String& noSoundTitle)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            click (80, soundsRowY (row));
+            if (attempt > 0)
+                click (40, playY());   // the button was left on: this click turns it off
+            click (40, playY());
+
+            if (waitUntil (15000, [&] { return display.hasWindowNamed (title) || display.hasWindowNamed (noSoundTitle); })
+                && display.hasWindowNamed (title))
+                return true;
+
+            keys ("Return");
+            juce::Thread::sleep (1000);
+        }
+        return false;
+    }
+
+    /** Replaces the editor's text and clicks "Save Text". */
+    void saveEquation (const juce::String& text)
+    {
+        click (150, editorTop() + 40);
+        keys ("ctrl+a");
+        type (text);
+        click (80, saveButtonY());
+    }
+
+    // The side bar's parts: tabs 30 pixels deep over pages inset by their 1-pixel outline; file
+    // lists inset by 4 pixels with 22-pixel rows; the Play button at the bottom left.
+    int tabY() const                  { return sideBarTop + 15; }
+    int soundsRowY (int row) const    { return sideBarTop + 31 + 4 + 22 * row + 11; }
+    int playY() const                 { return sideBarTop + sideBarHeight - 12; }
+    int synthesisHeight() const       { return sideBarHeight - 24 - 32; }
+    int plusY() const                 { return sideBarTop + 31 + synthesisHeight() / 2 + 12; }
+    int equationRowY (int row) const  { return sideBarTop + 31 + synthesisHeight() / 2 + 25 + 5 + 4 + 22 * row + 11; }
+    int editorTop() const             { return sideBarTop + 31 + synthesisHeight() - synthesisHeight() / 3 + 5; }
+
+    /** The editor's buttons share its height with the text by their flex factors (1 and 0.2 over
+        bases of 100 and 80). */
+    int saveButtonY() const
+    {
+        const auto height = synthesisHeight() / 3 - 10;
+        const auto buttons = 80.0 + (height - 180) * 0.2 / 1.2;
+        return editorTop() + height - (int) (buttons / 2);
+    }
+
+    PrivateDisplay display;
+    ProgramSandbox sandbox;
+    std::unique_ptr<ProgramRun> program;
+    int windowX = 0, sideBarTop = 0, sideBarHeight = 0;
+};
+} // namespace
+
+TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
+{
+    // An equation of the user's that sorts before the ones "+" makes keeps its row.
+    const auto equations = sandbox.documents().getChildFile ("CustomEquations");
+    const auto mine = equations.getChildFile ("a.txt");
+    equations.createDirectory();
+    mine.replaceWithText ("sin(x)");
+
+    start ("C");
+    if (HasFatalFailure())
+        return;
+
+    // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, NotAudio, ...
+    EXPECT_TRUE (previewIsReported (3, "This sound cannot be played", "No valid sound selected"))   // NotAudio.wav
+        << "a file that is no sound is reported";
+    keys ("Return");
+    EXPECT_TRUE (waitUntil (15000, [&] { return ! display.hasWindowNamed ("This sound cannot be played"); }));
+
+    click (80, soundsRowY (2));   // Harmonic220.wav
+    click (40, playY());
+    juce::Thread::sleep (1000);
+    EXPECT_FALSE (display.hasWindowNamed ("cannot be played"));
+    EXPECT_FALSE (display.hasWindowNamed ("No valid sound selected"));
+    click (40, playY());          // pause
+
+    // Synthesis tab: "+" makes the first numbered equation.
+    click (85, tabY());
+    click (304, plusY());
+    const auto made = equations.getChildFile ("equation1.txt");
+    ASSERT_TRUE (waitUntil (15000, [&] { return made.existsAsFile(); }));
+    EXPECT_EQ (made.loadFileAsString(), "sin(x)");
+
+    // A double-click opens an equation in the editor; a good equation is saved, a bad one is refused.
+    click (60, equationRowY (0), 2);
+    saveEquation ("sin(2*x) * 0.5");
+    EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "sin(2*x) * 0.5"; })) << mine.loadFileAsString();
+
+    saveEquation ("sin(2*x");
+    juce::Thread::sleep (1000);
+    EXPECT_EQ (mine.loadFileAsString(), "sin(2*x) * 0.5") << "an equation that does not compile is not saved";
+    display.run ("import -window root " + juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("side-bar-end-to-end.png").getFullPathName().quoted());
+
+    saveEquation ("cos(x)");     // the same steps with a good equation do save it
+    EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "cos(x)"; })) << mine.loadFileAsString();
+
+    quit();
+}
+
+TEST_F (SideBarEndToEnd, AFrenchUserIsToldInFrench)
+{
+    start ("fr_FR.UTF-8");
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_TRUE (previewIsReported (3, "Ce son ne peut pas", "Aucun son valide"))   // NotAudio.wav
+        << display.run ("xwininfo -root -tree");
+    keys ("Return");
+
+    quit();
+}
