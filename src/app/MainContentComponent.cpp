@@ -76,7 +76,8 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     automataWindow->setAlwaysOnTop (true);
 
     automataView = std::make_unique<AutomataSettingsView>();
-    automataView->launchButton.onClick = [this] { launchAutomataFromView(); };
+    automataView->launchButton.onClick = [this] { launchAutomata(); };
+    automataView->onSettingChanged = [this] (const juce::String& name, const juce::var& value) { mediator.setAutomataSetting (name, value); };
     automataView->setSettings (automataDefaults);
 
     languageWindow = std::make_unique<LanguageSettingsWindow> ("Language Settings", juce::Colour (0xff808080),
@@ -309,8 +310,4 @@ void MainContentComponent::showUserManual()
 void MainContentComponent::closeWebView()
 {
     webView.reset();
-}
-
-void MainContentComponent::launchAutomataFromView()
-{
 }

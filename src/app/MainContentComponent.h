@@ -21,6 +21,7 @@ class SideBar;
 class AutomataSettingsView;
 class LanguageSettingsWindow;
 class AvailablePluginListWindow;
+struct AutomataPlan;
 
 /** The component that fills the main window: the tool bar across the top, the side bar on the
     left and the canvas in the rest, with the help pages laid over the canvas on demand. It owns
@@ -97,6 +98,12 @@ public:
         canvas; undoable. */
     void deleteGestures();
 
+    /** The automata launch: works the settings of the automata window out into events on the
+        view's generation thread, then makes one flat gesture per event, for the sound selected in
+        the side bar, all in one new group and one undo step. Whatever the automata refuse is said
+        in the automata window and changes nothing. */
+    void launchAutomata();
+
     /** Called by the settings window's close button: deletes the window, keeps the panel. */
     void settingsWindowClosed();
     /** Called by the available plug-ins window's close button. */
@@ -133,7 +140,7 @@ public:
     static Layout layoutFor (int width, int height, bool sideBarVisible);
 
 private:
-    void launchAutomataFromView();
+    void makeAutomataGestures (const AutomataPlan& plan);
 
     std::unique_ptr<AvailablePluginListWindow> pluginListWindow;
     std::unique_ptr<SettingsGUIWindow> settingsWindow;
