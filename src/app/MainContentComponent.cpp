@@ -8,6 +8,8 @@
 #include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
+#include "engine/AudioRecorder.h"
+#include "engine/RecordingThumbnail.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/AvailablePluginListWindow.h"
 #include "plugin_ui/WarningBox.h"
@@ -61,6 +63,9 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
 
     mediator.addChangeListener (canvas.get());
 
+    // The Record command (key r) starts a take, or ends the one running.
+    player.onRecordCommand = [this] { if (isRecording()) stopRecordingAndRewind(); else startRecording(); };
+
     toolbar = std::make_unique<QuorToolbar> (*this);
     addAndMakeVisible (*toolbar);
 
@@ -104,6 +109,11 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
 
 MainContentComponent::~MainContentComponent()
 {
+    // A take still running is stored, not lost; there is no one left to tell about it.
+    player.onRecordCommand = nullptr;
+    if (recorder != nullptr)
+        finishRecording (false);
+
     if (canvas != nullptr)
         mediator.removeChangeListener (canvas.get());
 
@@ -183,6 +193,8 @@ void MainContentComponent::resized()
         webView->setBounds (layout.canvas);
     if (settingsPanel != nullptr)
         settingsPanel->setBounds (layout.settingsPanel);
+    if (recordingThumbnail != nullptr)
+        recordingThumbnail->setBounds (layout.recordingThumbnail);
 }
 
 bool MainContentComponent::keyPressed (const juce::KeyPress& key)
