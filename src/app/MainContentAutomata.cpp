@@ -42,5 +42,6 @@ void MainContentComponent::makeAutomataGestures (const AutomataPlan& plan)
     }
 
     if (made == 0)
-        automataView->showProblem (TRANS ("No gesture could be made: choose a sound in the side bar first (the sound selected now cannot be found)."));
+        automataView->showProblem (sound.path.isEmpty() ? TRANS ("No sound is selected: choose a sound in the side bar first, then launch again.")
+                                                        : TRANS ("The selected sound cannot be found: choose another sound in the side bar, then launch again."));
 }

@@ -128,6 +128,6 @@ TEST_F (AutomataLaunchFromView, WhatTheAutomataRefuseIsSaidInTheirWindowAndChang
     // Without a sound to draw with, the user is told instead of seeing nothing happen.
     hub.setSelectedSound ({ "Basic/Missing.txt", ZebAssetManager::synthesis });
     launch (constantFinite ("1 2"));
-    EXPECT_TRUE (view->getLastProblem().contains ("choose a sound")) << view->getLastProblem();
+    EXPECT_TRUE (view->getLastProblem().startsWith ("The selected sound cannot be found")) << view->getLastProblem();
     EXPECT_EQ (hub.getGestureComponents().size(), 3);
 }
