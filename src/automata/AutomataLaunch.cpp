@@ -301,8 +301,8 @@ AutomataPlan planAutomata (const AutomataLaunchSettings& settings)
     }
 
     if (plan.events.size() > static_cast<size_t> (maxAutomataEvents))
-        plan.problem = TRANS ("These settings make more events than one launch can:") + " " + juce::String (maxAutomataEvents)
-                     + " " + TRANS ("at most. Lower the number of elements, or shorten the suite.");
+        plan.problem = TRANS ("These settings make more than MAX events, the most one launch makes: lower the number of elements, or shorten the suite.")
+                           .replace ("MAX", juce::String (maxAutomataEvents));
     else if (plan.events.empty())
         plan.problem = TRANS ("The seeds give no rhythm: together they must hold both 0 and 1.");
     else if (plan.events.back().end > automataTimelineEnd)

@@ -156,7 +156,7 @@ TEST (AutomataLaunch, WhatTheAutomataRefuseComesBackInWordsWithNoEvents)
         { "not a number", [] (auto& s) { s.startingNote = std::numeric_limits<float>::quiet_NaN(); }, "The starting note and the pitch limits" },
         { "negative start", [] (auto& s) { s.startTime = -1.0f; }, "The start time" },
         { "too many events", [] (auto& s) { s.generation.suiteType = "PERIODIC"; s.generation.chosenLine = 0; s.generation.howManyElements = 5000; s.finite = false; s.howManyElements = 5000; s.eventDuration = 0.01f; },
-          "These settings make more events" },
+          "These settings make more than 2000 events" },
         { "past the timeline", [] (auto& s) { s.startTime = 3599.0f; }, "The events would run past the end of the timeline" },
         { "no rhythm", [] (auto& s) { s.constantTiming = false; s.firstSeed = "ab"; s.secondSeed = "cd"; }, "The seeds give no rhythm" },
         { "a word too long", [] (auto& s) { s.constantTiming = false; s.secondSeed = juce::String::repeatedString ("01", 200000); },
