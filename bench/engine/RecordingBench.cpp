@@ -5,6 +5,8 @@
 // with the device.
 #include "engine/AudioRecorder.h"
 
+#include "../../tests/support/StandInAudioDevice.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <benchmark/benchmark.h>
@@ -33,29 +35,6 @@ float playedSample (juce::int64 i)
     return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * (200.0 + 20.0 * t) * t));
 }
 
-struct StandInDevice : juce::AudioIODevice
-{
-    StandInDevice() : juce::AudioIODevice ("stand-in", "bench") {}
-    juce::StringArray getOutputChannelNames() override { return { "out" }; }
-    juce::StringArray getInputChannelNames() override { return { "in" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-    int getDefaultBufferSize() override { return blockSize; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return rate; }
-    int getCurrentBitDepth() override { return 16; }
-    juce::BigInteger getActiveOutputChannels() const override { return 1; }
-    juce::BigInteger getActiveInputChannels() const override { return 1; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-};
 }
 
 static void recordSixtySeconds (benchmark::State& state)
@@ -69,7 +48,7 @@ static void recordSixtySeconds (benchmark::State& state)
     juce::AudioFormatManager formats;
     juce::AudioThumbnailCache cache (1);
     juce::AudioThumbnail thumbnail (512, formats, cache);
-    StandInDevice device;
+    StandInAudioDevice device (rate, blockSize);
 
     juce::int64 lost = 0, written = 0, mismatches = 0;
     long growth = 0;

@@ -46,8 +46,9 @@ public:
     /** Samples of input that could not be handed over (the FIFO was full, or the input missing). */
     juce::int64 getSamplesLost() const noexcept { return samplesLost.load(); }
 
-    /** The FIFO between the device thread and the writer thread, in samples. */
-    static constexpr int fifoSize = 32768;
+    /** The FIFO between the device thread and the writer thread, in samples: almost 3 s at
+        48 kHz, so that a disk or a writer thread held up for a moment loses nothing. */
+    static constexpr int fifoSize = 131072;
 
     //==============================================================================
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,

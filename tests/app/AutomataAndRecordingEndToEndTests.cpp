@@ -42,6 +42,12 @@ bool hasWindow (const juce::String& name)
     return commandOutput ("xwininfo -root -tree").contains ("\"" + name + "\"");
 }
 
+/** Whether a window of that exact name is shown (made, and mapped on the screen). */
+bool showsWindow (const juce::String& name)
+{
+    return commandOutput ("xdotool search --onlyvisible --name '^" + name + "$'").trim().isNotEmpty();
+}
+
 /** A top-level window's place on the screen, by its exact name. */
 juce::Rectangle<int> windowBounds (const juce::String& name)
 {
@@ -60,15 +66,25 @@ juce::Rectangle<int> windowBounds (const juce::String& name)
 }
 
 /** Chooses an item of the main window's menu bar with the keyboard, as a user may: the first
-    menu is clicked open, then the arrows move to the menu and down to the item. */
-void chooseMenuItem (juce::Rectangle<int> mainWindow, int menuIndex, int itemIndex)
+    menu is clicked open, then the arrows move to the menu and down to the item. A program still
+    settling may miss the first click: the choice is made again until `chosen` holds. */
+template <typename Condition>
+bool chooseMenuItem (juce::Rectangle<int> mainWindow, int menuIndex, int itemIndex, Condition chosen)
 {
-    xdotool ("mousemove " + juce::String (mainWindow.getX() + 20) + " " + juce::String (mainWindow.getY() + 10) + " click 1");
-    for (int i = 0; i < menuIndex; ++i)
-        xdotool ("key Right");
-    for (int i = 0; i <= itemIndex; ++i)
-        xdotool ("key Down");
-    xdotool ("key Return");
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        xdotool ("key Escape");
+        xdotool ("mousemove " + juce::String (mainWindow.getX() + 20) + " " + juce::String (mainWindow.getY() + 10) + " click 1");
+        for (int i = 0; i < menuIndex; ++i)
+            xdotool ("key Right");
+        for (int i = 0; i <= itemIndex; ++i)
+            xdotool ("key Down");
+        xdotool ("key Return");
+
+        if (waitUntil (4000, chosen))
+            return true;
+    }
+    return false;
 }
 
 void click (juce::Rectangle<int> window, int x, int y)
@@ -83,9 +99,10 @@ struct RunningProgram
     explicit RunningProgram (const Home& home)
         : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), home.environment()) {}
 
+    /** The main window is shown once its content is built, audio device included. */
     bool isUp()
     {
-        return run.started() && waitUntil (20000, [] { return hasWindow ("Scribtone3"); });
+        return run.started() && waitUntil (30000, [] { return showsWindow ("Scribtone3"); });
     }
 
     /** Quits as the system asks a program to, and waits for the exit. */
@@ -109,8 +126,7 @@ TEST (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing)
     ASSERT_TRUE (program.isUp()) << program.run.standardError();
     const auto mainWindow = windowBounds ("Scribtone3");
 
-    chooseMenuItem (mainWindow, automataMenu, 0);
-    ASSERT_TRUE (waitUntil (5000, [] { return windowBounds ("Automaton Settings").getWidth() == 400; }));
+    ASSERT_TRUE (chooseMenuItem (mainWindow, automataMenu, 0, [] { return windowBounds ("Automaton Settings").getWidth() == 400; }));
     const auto automata = windowBounds ("Automaton Settings");
     const int line = automata.getHeight() / 17;
 
@@ -146,23 +162,21 @@ TEST (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongTheRe
 
     JackToneClient tone (440.0, 0.5f, 48000);
     ASSERT_TRUE (tone.isOpen());
-    ASSERT_TRUE (waitUntil (10000, [&] { return tone.connectTo ("JUCEJack:in_1"); })) << "the program's input";
 
     // Play > Record asks first; Return answers OK.
-    chooseMenuItem (mainWindow, playMenu, 2);
-    ASSERT_TRUE (waitUntil (5000, [] { return hasWindow ("Do you want to record a sound?"); }));
+    ASSERT_TRUE (chooseMenuItem (mainWindow, playMenu, 2, [] { return hasWindow ("Do you want to record a sound?"); }));
     xdotool ("key Return");
     ASSERT_TRUE (waitUntil (5000, [] { return ! hasWindow ("Do you want to record a sound?"); }));
 
+    ASSERT_TRUE (waitUntil (10000, [&] { return tone.connectTo ("JUCEJack[^:]*:in_1"); })) << "the program's input";
     juce::Thread::sleep (500);
     tone.playTone();
     ASSERT_TRUE (waitUntil (5000, [&] { return tone.hasPlayedTone(); }));
     juce::Thread::sleep (700);
 
     // Record again ends the take.
-    chooseMenuItem (mainWindow, playMenu, 2);
     const auto take = home.recordings().getChildFile ("Snd.wav");
-    ASSERT_TRUE (waitUntil (5000, [&] { return take.existsAsFile(); }));
+    ASSERT_TRUE (chooseMenuItem (mainWindow, playMenu, 2, [&] { return take.existsAsFile(); }));
 
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (take.createInputStream().release(), true));
     ASSERT_NE (reader, nullptr);
@@ -174,7 +188,8 @@ TEST (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongTheRe
         if (std::abs (recorded.getSample (0, i)) > 0.05f)
             last = (first < 0 ? (first = i) : i);
 
-    ASSERT_GE (first, 0);
+    ASSERT_GE (first, 0) << "a take of " << recorded.getNumSamples() << " samples, peak "
+                         << recorded.getMagnitude (0, recorded.getNumSamples()) << "; " << program.run.standardError();
     EXPECT_NEAR (last - first, 48000, 12) << "the whole tone, nothing lost";
     const auto* steady = recorded.getReadPointer (0, first + 4800);
     EXPECT_NEAR (toneFrequency (steady, 48000 - 9600, 48000.0), 440.0, 0.2);

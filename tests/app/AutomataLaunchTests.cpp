@@ -4,7 +4,7 @@
 #include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
-#include "support/MessageLoop.h"
+#include "support/MessageBoxes.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +22,18 @@ struct AutomataLaunchFromView : ::testing::Test
         if (! hasDisplay())
             GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
+        closeMessageBoxes();
         content = std::make_unique<MainContentComponent> (ScribtoneApp::getDeviceManager(), &hub);
         view = content->getAutomataSettingsView();
         hub.getGesturesTree();
         hub.setSelectedSound ({ "Basic/Sine.txt", ZebAssetManager::synthesis });
         undo.clearUndoHistory();
+    }
+
+    void TearDown() override
+    {
+        // The boxes that said why a launch made nothing.
+        closeMessageBoxes();
     }
 
     /** Clicks "launch automata" and waits for the launch to finish. */

@@ -7,7 +7,8 @@
 #include "engine/JackTestSupport.h"
 #include "engine/RecordingThumbnail.h"
 #include "engine/SoundsPlayer.h"
-#include "support/MessageLoop.h"
+#include "support/MessageBoxes.h"
+#include "support/ProgramRun.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,6 @@
 namespace
 {
 bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
-
-/** The message box in front, when there is one. */
-juce::AlertWindow* alertInFront()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-}
-
-/** Answers the box in front: 1 for OK, 0 for Cancel. */
-void answer (int button)
-{
-    if (auto* box = alertInFront())
-        box->exitModalState (button);
-    pumpMessages (50);
-}
 
 void pumpFor (int milliseconds)
 {
@@ -41,6 +28,7 @@ struct Program
 {
     Program()
     {
+        closeMessageBoxes();
         content = std::make_unique<MainContentComponent> (ScribtoneApp::getDeviceManager(), ScribtoneApp::getAudioMediator());
         content->setBounds (0, 0, 1280, 1000);
     }
@@ -48,8 +36,7 @@ struct Program
     ~Program()
     {
         // Closes any box left open before the content goes.
-        while (alertInFront() != nullptr)
-            answer (0);
+        closeMessageBoxes();
         content.reset();
     }
 
@@ -75,17 +62,17 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
 
     JackToneClient tone (440.0, 0.5f, 24000);
     ASSERT_TRUE (tone.isOpen());
-    ASSERT_TRUE (tone.connectTo ("JUCEJack:in_1"));
+    ASSERT_TRUE (tone.connectTo ("JUCEJack[^:]*:in_1"));
 
     // The Record command asks first.
     juce::ApplicationCommandTarget::InvocationInfo record (SoundsPlayer::recordCommand);
     ScribtoneApp::getSoundsPlayer()->perform (record);
     pumpMessages (50);
-    ASSERT_NE (alertInFront(), nullptr);
-    EXPECT_EQ (alertInFront()->getName(), "Do you want to record a sound?");
+    ASSERT_NE (messageBoxInFront(), nullptr);
+    EXPECT_EQ (messageBoxInFront()->getName(), "Do you want to record a sound?");
     EXPECT_FALSE (content.isRecording());
 
-    answer (1);
+    answerMessageBox (1);
     ASSERT_TRUE (content.isRecording());
     const auto folder = getRecordedSoundsFolder();
     EXPECT_EQ (content.getRecordingFile(), folder.getChildFile ("Snd.wav"));
@@ -96,16 +83,27 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
     EXPECT_EQ (thumbnail->getBounds(), MainContentComponent::layoutFor (1280, 1000, true).recordingThumbnail);
     EXPECT_EQ (content.getChildComponent (content.getNumChildComponents() - 1), thumbnail) << "in front";
 
-    pumpFor (500);
+    // Half a second of silence, the tone, half a second of silence, counted in samples of the
+    // take: on a busy machine the server may run late.
+    const auto recordedAtLeast = [&] (juce::int64 samples)
+    {
+        for (int waited = 0; waited < 600 && content.getRecorder()->getSamplesRecorded() < samples; ++waited)
+            pumpMessages (50);
+        return content.getRecorder()->getSamplesRecorded() >= samples;
+    };
+
+    ASSERT_TRUE (recordedAtLeast (24000));
     tone.playTone();
-    pumpFor (1200);
+    ASSERT_TRUE (waitUntil (30000, [&] { pumpMessages (10); return tone.hasPlayedTone(); }));
+    ASSERT_TRUE (recordedAtLeast (content.getRecorder()->getSamplesRecorded() + 24000));
+    pumpFor (200);
     EXPECT_GT (thumbnail->getThumbnail().getTotalLength(), 1.0) << "the picture follows the take";
 
     // Record again while recording: the take ends (the command toggles).
     ScribtoneApp::getSoundsPlayer()->perform (record);
     EXPECT_FALSE (content.isRecording());
     EXPECT_EQ (content.getRecordingThumbnail(), nullptr);
-    EXPECT_EQ (alertInFront(), nullptr) << "nothing to tell: the take was stored";
+    EXPECT_EQ (messageBoxInFront(), nullptr) << "nothing to tell: the take was stored";
 
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (
         folder.getChildFile ("Snd.wav").createInputStream().release(), true));
@@ -119,16 +117,16 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
     // The next take takes the next name; Cancel leaves no recorder, picture or file.
     content.startRecording();
     pumpMessages (50);
-    answer (0);
+    answerMessageBox (0);
     EXPECT_FALSE (content.isRecording());
     EXPECT_EQ (content.getRecordingThumbnail(), nullptr);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
 
     content.startRecording();
     pumpMessages (50);
-    answer (1);
+    answerMessageBox (1);
     EXPECT_EQ (content.getRecordingFile(), folder.getChildFile ("Snd(2).wav"));
-    pumpFor (300);
+    ASSERT_TRUE (recordedAtLeast (4800));
     content.stopRecordingAndRewind();
     EXPECT_FALSE (content.isRecording());
     EXPECT_TRUE (folder.getChildFile ("Snd(2).wav").existsAsFile()) << "silence is kept whole";
@@ -146,8 +144,8 @@ TEST (RecordingFromTheMainContent, WithoutAnInputTheUserIsToldAndNothingStarts)
 
     program.content->startRecording();
     pumpMessages (50);
-    ASSERT_NE (alertInFront(), nullptr);
-    EXPECT_EQ (alertInFront()->getName(), "Recording");
+    ASSERT_NE (messageBoxInFront(), nullptr);
+    EXPECT_EQ (messageBoxInFront()->getName(), "Recording");
     EXPECT_FALSE (program.content->isRecording());
     EXPECT_EQ (program.content->getRecordingThumbnail(), nullptr);
 }

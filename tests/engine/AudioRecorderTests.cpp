@@ -2,6 +2,8 @@
 // their quiet ends, and stored so that nothing partial or empty ever becomes a take.
 #include "engine/AudioRecorder.h"
 
+#include "support/StandInAudioDevice.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <gtest/gtest.h>
@@ -65,32 +67,6 @@ void expectTrimmedFrom (const juce::AudioBuffer<float>& out, const juce::AudioBu
         ASSERT_NEAR (out.getSample (0, k), source.getSample (0, start + k) * gain, 1e-6f) << "sample " << k;
     }
 }
-
-/** An audio device that only tells its rate, for a recorder driven by hand. */
-struct StandInDevice : juce::AudioIODevice
-{
-    explicit StandInDevice (double rate) : juce::AudioIODevice ("stand-in", "test"), sampleRate (rate) {}
-    juce::StringArray getOutputChannelNames() override { return { "out" }; }
-    juce::StringArray getInputChannelNames() override { return { "in" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 512 }; }
-    int getDefaultBufferSize() override { return 512; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return 512; }
-    double getCurrentSampleRate() override { return sampleRate; }
-    int getCurrentBitDepth() override { return 16; }
-    juce::BigInteger getActiveOutputChannels() const override { return 1; }
-    juce::BigInteger getActiveInputChannels() const override { return 1; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-    double sampleRate;
-};
 
 /** Hands `input` to the recorder block by block, as the device thread does. */
 void play (AudioRecorder& recorder, const juce::AudioBuffer<float>& input, int blockSize = 512)
@@ -210,11 +186,13 @@ TEST_F (RecordedTake, TheRecorderWritesExactlyTheInputItWasGivenAndSkipsMissingC
     EXPECT_TRUE (recorder.startRecording (raw).failed()) << "no device runs yet";
     EXPECT_FALSE (raw.exists());
 
-    StandInDevice device (48000.0);
+    StandInAudioDevice device (48000.0);
     recorder.audioDeviceAboutToStart (&device);
     ASSERT_TRUE (recorder.startRecording (raw).wasOk());
 
+    // Less than the FIFO holds: the writer thread may be slow on a busy machine.
     const auto input = take (48000.0, 2.0, 0.5, 1.5);
+    ASSERT_LT (input.getNumSamples(), AudioRecorder::fifoSize);
     play (recorder, input);
 
     // A device without input, or with its channel switched off: counted as lost, never read.
@@ -240,7 +218,7 @@ TEST_F (RecordedTake, AStoredTakeIsTrimmedAndNeverEmptyOrPartial)
 {
     // A take of zero length: nothing is stored and the user is told.
     {
-        StandInDevice device (48000.0);
+        StandInAudioDevice device (48000.0);
         AudioRecorder recorder (nullptr, 1);
         recorder.audioDeviceAboutToStart (&device);
         ASSERT_TRUE (recorder.startRecording (raw).wasOk());
@@ -290,7 +268,7 @@ TEST_F (RecordedTake, AFullDiskDuringATakeOrItsTrimLosesNothingThatWasComplete)
 {
     // During the take: the raw file stops growing; the partial take is not stored.
     {
-        StandInDevice device (48000.0);
+        StandInAudioDevice device (48000.0);
         AudioRecorder recorder (nullptr, 1);
         recorder.audioDeviceAboutToStart (&device);
         ASSERT_TRUE (recorder.startRecording (raw).wasOk());

@@ -16,7 +16,8 @@
 
 /** A JACK server of the test's own (the dummy driver, 48 kHz, blocks of 512): a real, paced audio
     device with no sound card, where the only clients are the test's, so that tests running at
-    the same time never reach each other's ports. While it exists, the JACK clients of this
+    the same time never reach each other's ports. It waits for every client each cycle: a busy
+    machine makes it late, but no client misses a block. While it exists, the JACK clients of this
     process, and of the programs it starts, open on it.
 */
 class PrivateJackServer
@@ -37,7 +38,9 @@ public:
             const int nullFd = open ("/dev/null", O_WRONLY);
             dup2 (nullFd, STDOUT_FILENO);
             dup2 (nullFd, STDERR_FILENO);
-            execl ("/usr/bin/jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy",
+            // Synchronous, with a long client timeout: on a busy machine every client is waited
+            // for each cycle, so the server runs late rather than dropping a client's cycle.
+            execl ("/usr/bin/jackd", "jackd", "--no-realtime", "--sync", "-t", "10000", "-n", name.c_str(), "-d", "dummy",
                    "-r", "48000", "-p", "512", static_cast<char*> (nullptr));
             _exit (127);
         }
@@ -112,15 +115,22 @@ public:
     bool isOpen() const noexcept { return client != nullptr && port != nullptr; }
     double getSampleRate() const noexcept { return rate; }
 
-    /** Connects the tone to the first input port whose name matches `pattern` (a regular
-        expression, e.g. "JUCEJack.*:in_1"); false when there is none. */
+    /** Connects the tone to every input port whose name matches `pattern` (a regular
+        expression, e.g. "JUCEJack[^:]*:in_1": a client that reopens quickly may come back with a
+        suffix to its name); true when it is connected to at least one. */
     bool connectTo (const char* pattern)
     {
         const char** ports = jack_get_ports (client, pattern, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
         if (ports == nullptr)
             return false;
 
-        const bool connected = ports[0] != nullptr && jack_connect (client, jack_port_name (port), ports[0]) == 0;
+        bool connected = false;
+        for (auto** name = ports; *name != nullptr; ++name)
+        {
+            jack_connect (client, jack_port_name (port), *name);
+            connected = connected || jack_port_connected_to (port, *name);
+        }
+
         jack_free (ports);
         return connected;
     }

@@ -47,7 +47,7 @@ TEST (RecordingThroughAudioDevice, TheStoredTakeHoldsTheTonePlayedIntoTheInputTr
 
     JackToneClient tone (toneHz, toneLevel, toneFrames);
     ASSERT_TRUE (tone.isOpen());
-    ASSERT_TRUE (tone.connectTo ("JUCEJack:in_1"));
+    ASSERT_TRUE (tone.connectTo ("JUCEJack[^:]*:in_1"));
 
     const auto folder = juce::File::createTempFile ("recorded");
     folder.createDirectory();
@@ -58,12 +58,21 @@ TEST (RecordingThroughAudioDevice, TheStoredTakeHoldsTheTonePlayedIntoTheInputTr
     devices.addAudioCallback (&recorder);
     ASSERT_TRUE (recorder.startRecording (raw).wasOk());
 
-    juce::Thread::sleep (1000);
+    // A second of silence, the tone, a second of silence, counted in samples of the take: on a
+    // busy machine the server may run late.
+    const auto recordedAtLeast = [&] (juce::int64 samples)
+    {
+        for (int waited = 0; waited < 600 && recorder.getSamplesRecorded() < samples; ++waited)
+            juce::Thread::sleep (50);
+        return recorder.getSamplesRecorded() >= samples;
+    };
+
+    ASSERT_TRUE (recordedAtLeast (48000));
     tone.playTone();
-    for (int waited = 0; waited < 100 && ! tone.hasPlayedTone(); ++waited)
+    for (int waited = 0; waited < 600 && ! tone.hasPlayedTone(); ++waited)
         juce::Thread::sleep (50);
     ASSERT_TRUE (tone.hasPlayedTone());
-    juce::Thread::sleep (1000);
+    ASSERT_TRUE (recordedAtLeast (recorder.getSamplesRecorded() + 48000));
 
     recorder.stop();
     devices.removeAudioCallback (&recorder);
