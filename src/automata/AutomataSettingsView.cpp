@@ -14,8 +14,8 @@ namespace
 {
     const juce::Colour labelBackground (0x40ff8c00);
 
-    // The words a choice writes into its setting for its items 1 and 2; any other text reads as
-    // the second word for operation and time distribution, and as the second for the suite type.
+    // The words a choice writes into its setting for its items 1 and 2. Wherever the settings are
+    // used, any other text counts as the second word.
     const std::array<const char*, 2> operationWords { "ADD", "SUB" };
     const std::array<const char*, 2> suiteTypeWords { "FINITE", "PERIODIC" };
     const std::array<const char*, 2> timeDistributionWords { "CONSTANT", "STURMIAN" };

@@ -6,12 +6,75 @@
 #include "engine/JackTestSupport.h"
 #include "support/ProgramRun.h"
 
+#include <cstring>
+#include <fcntl.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 namespace
 {
-bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
+/** An X server of the test's own (Xvfb, 1280 x 1024), so that the clicks and keys sent to the
+    program reach it alone, whatever else the tests running at the same time show. */
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        int pipeEnds[2];
+        if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || pipe (pipeEnds) != 0)
+            return;
+
+        const auto fd = std::to_string (pipeEnds[1]);
+        pid = fork();
+        if (pid == 0)
+        {
+            close (pipeEnds[0]);
+            const int nullFd = open ("/dev/null", O_WRONLY);
+            dup2 (nullFd, STDOUT_FILENO);
+            dup2 (nullFd, STDERR_FILENO);
+            execl ("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*> (nullptr));
+            _exit (127);
+        }
+        close (pipeEnds[1]);
+
+        // Xvfb writes its display number once it accepts clients.
+        char number[16] = {};
+        for (size_t got = 0; got < sizeof (number) - 1;)
+        {
+            const auto n = read (pipeEnds[0], number + got, sizeof (number) - 1 - got);
+            if (n <= 0 || std::memchr (number, '\n', got + (size_t) n) != nullptr)
+                break;
+            got += (size_t) n;
+        }
+        close (pipeEnds[0]);
+
+        if (const auto text = juce::String (number).trim(); text.containsOnly ("0123456789") && text.isNotEmpty())
+            name = ":" + text;
+    }
+
+    ~PrivateDisplay()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool isRunning() const { return name.isNotEmpty(); }
+    const juce::String& getName() const noexcept { return name; }
+
+private:
+    pid_t pid = -1;
+    juce::String name;
+};
+
+/** The display of the running test; every X command and the program use it. */
+juce::String display;
+
+juce::String onDisplay (const juce::String& command) { return commandOutput ("DISPLAY=" + display + " " + command); }
 
 /** A throw-away home and temporary folder for one run of the program. */
 struct Home
@@ -25,7 +88,7 @@ struct Home
     std::map<std::string, std::string> environment() const
     {
         return { { "HOME", home.getFullPathName().toStdString() }, { "TMPDIR", tmp.getFullPathName().toStdString() },
-                 { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" } };
+                 { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" }, { "DISPLAY", display.toStdString() } };
     }
 
     juce::File recordings() const { return home.getChildFile ("Documents/ScribtoneDocuments/UserRecordedSounds"); }
@@ -33,25 +96,25 @@ struct Home
 
 void xdotool (const juce::String& arguments)
 {
-    commandOutput ("xdotool " + arguments);
+    onDisplay ("xdotool " + arguments);
     juce::Thread::sleep (150);
 }
 
 bool hasWindow (const juce::String& name)
 {
-    return commandOutput ("xwininfo -root -tree").contains ("\"" + name + "\"");
+    return onDisplay ("xwininfo -root -tree").contains ("\"" + name + "\"");
 }
 
 /** Whether a window of that exact name is shown (made, and mapped on the screen). */
 bool showsWindow (const juce::String& name)
 {
-    return commandOutput ("xdotool search --onlyvisible --name '^" + name + "$'").trim().isNotEmpty();
+    return onDisplay ("xdotool search --onlyvisible --name '^" + name + "$'").trim().isNotEmpty();
 }
 
 /** A top-level window's place on the screen, by its exact name. */
 juce::Rectangle<int> windowBounds (const juce::String& name)
 {
-    const auto lines = juce::StringArray::fromLines (commandOutput ("xdotool search --name '^" + name + "$' getwindowgeometry"));
+    const auto lines = juce::StringArray::fromLines (onDisplay ("xdotool search --name '^" + name + "$' getwindowgeometry"));
     juce::Rectangle<int> bounds;
     for (const auto& line : lines)
     {
@@ -114,13 +177,25 @@ struct RunningProgram
 
     ProgramRun run;
 };
+
+/** Each test drives the program on a display of its own. */
+struct EndToEnd : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! screen.isRunning())
+            GTEST_SKIP() << "needs Xvfb (the xvfb package)";
+        display = screen.getName();
+    }
+
+    void TearDown() override { display.clear(); }
+
+    PrivateDisplay screen;
+};
 }
 
-TEST (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing)
+TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
     Home home;
     RunningProgram program (home);
     ASSERT_TRUE (program.isUp()) << program.run.standardError();
@@ -146,11 +221,8 @@ TEST (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing)
     EXPECT_EQ (program.run.exitCode(), 0);
 }
 
-TEST (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongTheRecordings)
+TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongTheRecordings)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
-
     PrivateJackServer server;
     if (! server.isRunning())
         GTEST_SKIP() << "needs jackd (the jackd2 package) to run a JACK server with the dummy driver";

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -117,7 +118,7 @@ public:
 
     /** Connects the tone to every input port whose name matches `pattern` (a regular
         expression, e.g. "JUCEJack[^:]*:in_1": a client that reopens quickly may come back with a
-        suffix to its name); true when it is connected to at least one. */
+        suffix to its name); true when one is connected, or was already. */
     bool connectTo (const char* pattern)
     {
         const char** ports = jack_get_ports (client, pattern, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput);
@@ -127,8 +128,8 @@ public:
         bool connected = false;
         for (auto** name = ports; *name != nullptr; ++name)
         {
-            jack_connect (client, jack_port_name (port), *name);
-            connected = connected || jack_port_connected_to (port, *name);
+            const auto result = jack_connect (client, jack_port_name (port), *name);
+            connected = connected || result == 0 || result == EEXIST;
         }
 
         jack_free (ports);
