@@ -131,6 +131,14 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
     EXPECT_FALSE (content.isRecording());
     EXPECT_TRUE (folder.getChildFile ("Snd(2).wav").existsAsFile()) << "silence is kept whole";
 
+    // Quitting while a take runs stores it.
+    content.startRecording();
+    pumpMessages (50);
+    answerMessageBox (1);
+    ASSERT_TRUE (recordedAtLeast (4800));
+    program.content.reset();
+    EXPECT_TRUE (folder.getChildFile ("Snd(3).wav").existsAsFile());
+
     folder.deleteRecursively();
 }
 
