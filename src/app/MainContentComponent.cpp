@@ -9,6 +9,8 @@
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
+#include "engine/AudioRecorder.h"
+#include "engine/RecordingThumbnail.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/AvailablePluginListWindow.h"
 #include "plugin_ui/WarningBox.h"
@@ -68,6 +70,9 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
 
     mediator.addChangeListener (canvas.get());
 
+    // The Record command (key r) starts a take, or ends the one running.
+    player.onRecordCommand = [this] { if (isRecording()) stopRecordingAndRewind(); else startRecording(); };
+
     toolbar = std::make_unique<QuorToolbar> (*this);
     addAndMakeVisible (*toolbar);
 
@@ -83,7 +88,8 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     automataWindow->setAlwaysOnTop (true);
 
     automataView = std::make_unique<AutomataSettingsView>();
-    automataView->launchButton.onClick = [this] { launchAutomataFromView(); };
+    automataView->launchButton.onClick = [this] { launchAutomata(); };
+    automataView->onSettingChanged = [this] (const juce::String& name, const juce::var& value) { mediator.setAutomataSetting (name, value); };
     automataView->setSettings (automataDefaults);
 
     languageWindow = std::make_unique<LanguageSettingsWindow> ("Language Settings", juce::Colour (0xff808080),
@@ -119,6 +125,11 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
 
 MainContentComponent::~MainContentComponent()
 {
+    // A take still running is stored, not lost; there is no one left to tell about it.
+    player.onRecordCommand = nullptr;
+    if (recorder != nullptr)
+        finishRecording (false);
+
     if (canvas != nullptr)
         mediator.removeChangeListener (canvas.get());
 
@@ -223,6 +234,8 @@ void MainContentComponent::resized()
         webView->setBounds (layout.canvas);
     if (settingsPanel != nullptr)
         settingsPanel->setBounds (layout.settingsPanel);
+    if (recordingThumbnail != nullptr)
+        recordingThumbnail->setBounds (layout.recordingThumbnail);
 }
 
 bool MainContentComponent::keyPressed (const juce::KeyPress& key)
@@ -402,8 +415,4 @@ void MainContentComponent::deleteWebViewWhenIdle()
             safeThis->webViewToBeDeleted = false;
         }
     });
-}
-
-void MainContentComponent::launchAutomataFromView()
-{
 }

@@ -22,6 +22,9 @@ class SideBar;
 class AutomataSettingsView;
 class LanguageSettingsWindow;
 class AvailablePluginListWindow;
+class AudioRecorder;
+class RecordingThumbnail;
+struct AutomataPlan;
 
 /** The component that fills the main window: the tool bar across the top, the side bar on the
     left and the canvas in the rest, with the help pages laid over the canvas on demand. It owns
@@ -166,6 +169,42 @@ public:
         canvas; undoable. */
     void deleteGestures();
 
+    /** The automata launch: works the settings of the automata window out into events on the
+        view's generation thread, then makes one flat gesture per event, for the sound selected in
+        the side bar, all in one new group and one undo step. Whatever the automata refuse is said
+        in the automata window and changes nothing. */
+    void launchAutomata();
+
+    //==============================================================================
+    // Recording a sound from the audio input into the user's recordings
+
+    /** Asks whether to record, then records the input into a new take in "UserRecordedSounds",
+        its picture shown over the canvas. Without an audio device or without an input channel the
+        user is told so and nothing starts. Does nothing more while a take is recorded. Sends a
+        change message. */
+    void startRecording();
+
+    /** Ends the take: it is trimmed of its quiet ends, faded, and stored under the take's name,
+        where the recordings list finds it; the user is told when it cannot be (nothing recorded,
+        the disk full) or when input was lost. Sends a change message. */
+    void stopRecording();
+
+    /** stopRecording, then the transport stops at the playhead start (whole seconds). */
+    void stopRecordingAndRewind();
+
+    /** stopRecording, then plays from the playhead start. */
+    void startPlayback();
+
+    bool isRecording() const noexcept { return recorder != nullptr; }
+    AudioRecorder* getRecorder() const noexcept { return recorder.get(); }
+    RecordingThumbnail* getRecordingThumbnail() const noexcept { return recordingThumbnail.get(); }
+
+    /** The take being recorded, or the last one. */
+    juce::File getRecordingFile() const { return recordingFile; }
+
+    /** Sets the side bar's tab names again from the translations. */
+    void updateSideBarTabNames();
+
     /** Called by the settings window's close button: deletes the window, keeps the panel. */
     void settingsWindowClosed();
     /** Called by the available plug-ins window's close button. */
@@ -203,7 +242,6 @@ public:
     static Layout layoutFor (int width, int height, bool sideBarVisible);
 
 private:
-    void launchAutomataFromView();
     void showHelpPage (const juce::String& relativePath);
     void deleteWebViewWhenIdle();
     void showProjectNameInTitle();
@@ -217,6 +255,9 @@ private:
     void confirmReplacingThen (const juce::File& chosen, const juce::File& finalFile, std::function<void()> write);
     bool writeProject (const juce::File& file);
     void focusFileDialog (int attemptsLeft);
+    void makeAutomataGestures (const AutomataPlan& plan);
+    void beginRecording();
+    void finishRecording (bool tellUser);
 
     std::unique_ptr<AvailablePluginListWindow> pluginListWindow;
     std::unique_ptr<SettingsGUIWindow> settingsWindow;
@@ -227,6 +268,8 @@ private:
     std::unique_ptr<DisplayArea> canvas;
     std::unique_ptr<HelpPageView> webView;
     std::unique_ptr<SettingsGUI> settingsPanel;
+    std::unique_ptr<RecordingThumbnail> recordingThumbnail;
+    std::unique_ptr<AudioRecorder> recorder;
     std::unique_ptr<SideBar> sideBar;
     int rememberedSideBarTab = 0;
     std::unique_ptr<juce::FileChooser> fileChooser;

@@ -1,29 +1,575 @@
 #include "automata/AutomataSettingsView.h"
 
+#include "document/DocumentNames.h"
+#include "plugin_ui/WarningBox.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <optional>
+
+namespace
+{
+    const juce::Colour labelBackground (0x40ff8c00);
+
+    // The words a choice writes into its setting for its items 1 and 2. Wherever the settings are
+    // used, any other text counts as the second word.
+    const std::array<const char*, 2> operationWords { "ADD", "SUB" };
+    const std::array<const char*, 2> suiteTypeWords { "FINITE", "PERIODIC" };
+    const std::array<const char*, 2> timeDistributionWords { "CONSTANT", "STURMIAN" };
+
+    /** The item a setting's text selects: 1 or 2 for its words, 0 for any other text. */
+    int itemOfWord (const std::array<const char*, 2>& words, const juce::String& text)
+    {
+        return text == words[0] ? 1 : (text == words[1] ? 2 : 0);
+    }
+
+    /** A setting as its field shows it: a real as `juce::String` writes a double. */
+    juce::String textOf (const juce::var& value)
+    {
+        return value.isDouble() ? juce::String (static_cast<double> (value)) : value.toString();
+    }
+
+    const char* skipSpace (const char* p, const char* end)
+    {
+        while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
+            ++p;
+        return p;
+    }
+
+    struct ReadNumber
+    {
+        std::optional<double> value;   // nothing when the text does not begin with a number
+        bool overflowed = false;       // a number too large for its type
+        bool wholeText = false;        // the number took the whole text (spaces aside)
+    };
+
+    // Spaces, then a '+' that stands before a number: C's conversions skip both.
+    const char* startOfNumber (const std::string& s)
+    {
+        const char* end = s.data() + s.size();
+        const char* p = skipSpace (s.data(), end);
+
+        if (p != end && *p == '+' && p + 1 != end && *(p + 1) != '-' && *(p + 1) != '+')
+            ++p;
+
+        return p;
+    }
+
+    // A text's leading integer as C reads it: spaces, an optional sign, digits; the rest ignored.
+    // A number beyond the int range is held at its end and marked as overflowed.
+    ReadNumber readLeadingInteger (const juce::String& text)
+    {
+        const std::string s = text.toStdString();
+        const char* end = s.data() + s.size();
+        const char* p = startOfNumber (s);
+
+        long long number = 0;
+        const auto [next, error] = std::from_chars (p, end, number);
+
+        ReadNumber result;
+        if (error != std::errc() && error != std::errc::result_out_of_range)
+            return result;
+
+        const bool negative = *p == '-';
+        result.overflowed = error == std::errc::result_out_of_range
+                         || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max();
+        result.value = result.overflowed ? (negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max())
+                                         : static_cast<double> (number);
+        result.wholeText = skipSpace (next, end) == end;
+        return result;
+    }
+
+    // A text's leading real number as C's strtof reads it, without regard to the locale.
+    ReadNumber readLeadingReal (const juce::String& text)
+    {
+        const std::string s = text.toStdString();
+        const char* end = s.data() + s.size();
+        const char* p = startOfNumber (s);
+
+        float number = 0.0f;
+        const auto [next, error] = std::from_chars (p, end, number);
+
+        ReadNumber result;
+        if (error == std::errc::result_out_of_range)
+            result.overflowed = true;
+        else if (error == std::errc())
+            result.value = number;
+
+        result.wholeText = error == std::errc() && skipSpace (next, end) == end;
+        return result;
+    }
+}
+
+//==============================================================================
+LineEditor::LineEditor()
+    : juce::TextEditor ({}, 0)
+{
+    setMultiLine (false);
+    onReturnKey = [this] { commit(); };
+    onFocusLost = [this] { commit(); };
+}
+
+void LineEditor::commit()
+{
+    committedText = getText();
+    if (onCommit != nullptr)
+        onCommit();
+}
+
+//==============================================================================
+struct AutomataSettingsView::Generator : public juce::Thread
+{
+    Generator() : juce::Thread ("Automata Generation") {}
+
+    ~Generator() override
+    {
+        // The generation has no way to stop half-way, and its work is bounded: wait for it.
+        waitForThreadToExit (-1);
+    }
+
+    void run() override
+    {
+        auto plan = planAutomata (settings);
+
+        juce::MessageManager::callAsync ([view = view, done = std::move (whenDone), plan = std::move (plan)]
+        {
+            // Gone with its view: nothing is left to tell.
+            if (view == nullptr)
+                return;
+
+            view->generator->busy = false;
+
+            if (! plan.suite.empty())
+                view->generatedSuite = plan.suite;
+
+            view->launchButton.setEnabled (true);
+            if (done != nullptr)
+                done (plan);
+        });
+    }
+
+    juce::Component::SafePointer<AutomataSettingsView> view;
+    AutomataLaunchSettings settings;
+    std::function<void (const AutomataPlan&)> whenDone;
+    std::atomic<bool> busy { false };
+};
+
+//==============================================================================
 AutomataSettingsView::AutomataSettingsView()
+    : generator (std::make_unique<Generator>())
 {
-    launchButton.setButtonText (TRANS ("launch automata"));
+    setWantsKeyboardFocus (true);
+
+    addEditor (suiteEditor, suite, Reading::text, "");
+    addEditor (valueConstraintEditor, valueConstraint, Reading::wholeNumber, "2");
+    addEditor (columnConstraintEditor, columnConstraint, Reading::wholeNumber, "0");
+    addEditor (startingNoteEditor, startingNoteMidics, Reading::real, "60");
+    addEditor (durationEditor, eventDuration, Reading::duration, ".5");
+    addEditor (chosenLineEditor, chosenLine, Reading::leadingInteger, "1");
+    addEditor (howManyElementsEditor, howManyElements, Reading::leadingInteger, "10");
+    addEditor (startTimeEditor, startTime, Reading::real, "0.");
+    addEditor (firstSeedEditor, firstFiboSeed, Reading::text, "0");
+    addEditor (secondSeedEditor, secondFiboSeed, Reading::text, "1 0 1");
+    addEditor (lowestPitchEditor, lowestPitchOutput, Reading::pitch, juce::String (juce::roundToInt (lowestPitchMidics)).toRawUTF8());
+    addEditor (highestPitchEditor, highestPitchOutput, Reading::pitch, juce::String (juce::roundToInt (highestPitchMidics)).toRawUTF8());
+
+    suiteEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff556b2f));
+    suiteEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xfff5f5f5));
+    suiteEditor.applyColourToAllText (juce::Colour (0xfff5f5f5));
+
+    for (auto* label : { &suiteLabel, &suiteTypeLabel, &operationTypeLabel, &valueConstraintLabel, &columnConstraintLabel,
+                         &startingNoteLabel, &durationLabel, &chosenLineLabel, &howManyElementsLabel, &startTimeLabel,
+                         &timeDistributionLabel, &firstSeedLabel, &secondSeedLabel, &lowestPitchLabel, &highestPitchLabel })
+    {
+        label->setJustificationType (juce::Justification::bottomLeft);
+        addAndMakeVisible (*label);
+    }
+
+    suiteLabel.setName ("line text");
+    suiteTypeLabel.setName ("suite type choice");
+    operationTypeLabel.setName ("operation choice");
+    suiteLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+
+    addChoice (operationChoice, operationType, operationWords);
+    addChoice (suiteTypeChoice, suiteType, suiteTypeWords);
+    addChoice (timeDistributionChoice, timeDistributionType, timeDistributionWords);
+
+    for (auto* value : { &operationType, &suiteType, &timeDistributionType, &lowestPitchOutput, &highestPitchOutput,
+                         &suite, &firstFiboSeed, &secondFiboSeed, &valueConstraint, &columnConstraint,
+                         &startingNoteMidics, &eventDuration, &chosenLine, &howManyElements, &startTime })
+        value->addListener (this);
+
+    settingsTree.addListener (this);
+
     addAndMakeVisible (launchButton);
+    updateTexts();
 }
 
-AutomataSettingsView::~AutomataSettingsView() = default;
-
-void AutomataSettingsView::paint (juce::Graphics& g)
+AutomataSettingsView::~AutomataSettingsView()
 {
-    g.fillAll (juce::Colour (0xff808080));
+    generator.reset();
+    settingsTree.removeListener (this);
 }
 
+void AutomataSettingsView::addEditor (LineEditor& editor, juce::Value& value, Reading reading, const char* initialText)
+{
+    editor.setText (initialText, false);
+    editor.onCommit = [this, &editor, &value, reading] { commitEditor (editor, value, reading); };
+    addAndMakeVisible (editor);
+}
+
+void AutomataSettingsView::addChoice (juce::ComboBox& box, juce::Value& value, const std::array<const char*, 2>& words)
+{
+    box.onChange = [&box, &value, words]
+    {
+        const auto item = box.getSelectedId();
+        if (item == 1 || item == 2)
+            value = juce::String (words[(size_t) item - 1]);
+    };
+    addAndMakeVisible (box);
+}
+
+void AutomataSettingsView::commitEditor (LineEditor& editor, juce::Value& value, Reading reading)
+{
+    const auto& text = editor.committedText;
+
+    if (reading == Reading::text)
+    {
+        value = text;
+        return;
+    }
+
+    const auto read = reading == Reading::wholeNumber || reading == Reading::leadingInteger ? readLeadingInteger (text)
+                                                                                            : readLeadingReal (text);
+    std::optional<juce::var> accepted;
+
+    switch (reading)
+    {
+        case Reading::wholeNumber:
+            if (read.value && ! read.overflowed)
+                accepted = static_cast<int> (*read.value);
+            break;
+
+        case Reading::leadingInteger:
+            // C's atoi: no number reads 0; a number too large is held at the int range here.
+            accepted = read.value ? static_cast<int> (*read.value) : 0;
+            break;
+
+        case Reading::real:
+        case Reading::pitch:
+        case Reading::duration:
+            if (read.value && ! read.overflowed && std::isfinite (*read.value)
+                && (reading != Reading::duration || *read.value > 0.0))
+                accepted = *read.value;
+            break;
+
+        case Reading::text:
+            break;
+    }
+
+    if (! accepted)
+    {
+        // Refused: the setting keeps its value, and the field shows it again.
+        editor.setText (textOf (value.getValue()), false);
+        return;
+    }
+
+    value = *accepted;
+
+    // A text with more than its number ("12abc"), or a number held at its range, shows the
+    // number that counts.
+    if (! read.wholeText || read.overflowed)
+        editor.setText (textOf (*accepted), false);
+}
+
+//==============================================================================
 void AutomataSettingsView::resized()
 {
-    launchButton.setBounds (getLocalBounds().removeFromBottom (40).reduced (8));
+    const auto halfWidth = static_cast<float> (static_cast<int> (static_cast<float> (getWidth()) * 0.5f));
+    const auto fullWidth = static_cast<float> (getWidth());
+
+    juce::FlexBox box;
+    box.flexDirection = juce::FlexBox::Direction::row;
+    box.flexWrap = juce::FlexBox::Wrap::wrap;
+    box.alignContent = juce::FlexBox::AlignContent::stretch;
+    box.alignItems = juce::FlexBox::AlignItems::stretch;
+    box.justifyContent = juce::FlexBox::JustifyContent::flexStart;
+
+    for (auto [item, full] : itemsInLayoutOrder())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (item))
+            label->setColour (juce::Label::backgroundColourId, labelBackground);
+
+        box.items.add (juce::FlexItem (*item).withWidth (full ? fullWidth : halfWidth));
+    }
+
+    box.performLayout (getLocalBounds());
 }
 
+std::vector<std::pair<juce::Component*, bool>> AutomataSettingsView::itemsInLayoutOrder()
+{
+    return {
+        { &operationTypeLabel, false }, { &suiteTypeLabel, false },
+        { &operationChoice, false }, { &suiteTypeChoice, false },
+        { &suiteLabel, true },
+        { &suiteEditor, true },
+        { &valueConstraintLabel, false }, { &columnConstraintLabel, false },
+        { &valueConstraintEditor, false }, { &columnConstraintEditor, false },
+        { &startingNoteLabel, false }, { &durationLabel, false },
+        { &startingNoteEditor, false }, { &durationEditor, false },
+        { &chosenLineLabel, false }, { &howManyElementsLabel, false },
+        { &chosenLineEditor, false }, { &howManyElementsEditor, false },
+        { &firstSeedLabel, false }, { &secondSeedLabel, false },
+        { &firstSeedEditor, false }, { &secondSeedEditor, false },
+        { &startTimeLabel, false }, { &timeDistributionLabel, false },
+        { &startTimeEditor, false }, { &timeDistributionChoice, false },
+        { &lowestPitchLabel, false }, { &highestPitchLabel, false },
+        { &lowestPitchEditor, false }, { &highestPitchEditor, false },
+        { &launchButton, true },
+    };
+}
+
+void AutomataSettingsView::updateTexts()
+{
+    const std::pair<juce::Label*, const char*> labels[] = {
+        { &suiteLabel, "enter suite" }, { &suiteTypeLabel, "suite type" }, { &operationTypeLabel, "operation type" },
+        { &valueConstraintLabel, "value constraint" }, { &columnConstraintLabel, "column constraint" },
+        { &startingNoteLabel, "starting note (midics)" }, { &durationLabel, "duration of each event" },
+        { &chosenLineLabel, "choosen line" }, { &howManyElementsLabel, "how many elements (periodic case)" },
+        { &startTimeLabel, "start time" }, { &timeDistributionLabel, "time distribution" },
+        { &firstSeedLabel, "first seed" }, { &secondSeedLabel, "second seed" },
+        { &lowestPitchLabel, "lowest pitch output" }, { &highestPitchLabel, "highest pitch output" },
+    };
+
+    for (const auto& [label, text] : labels)
+        label->setText (TRANS (text), juce::dontSendNotification);
+
+    const std::pair<juce::ComboBox*, std::array<const char*, 2>> choices[] = {
+        { &operationChoice, { "additive", "substractive" } },
+        { &suiteTypeChoice, { "finite", "periodic" } },
+        { &timeDistributionChoice, { "constant", "sturmian" } },
+    };
+
+    for (const auto& [box, items] : choices)
+    {
+        if (box->getNumItems() == 0)
+        {
+            box->addItem (TRANS (items[0]), 1);
+            box->addItem (TRANS (items[1]), 2);
+        }
+        else
+        {
+            // The box would go on showing the old word for its item until it is chosen again.
+            const auto selected = box->getSelectedId();
+            box->changeItemText (1, TRANS (items[0]));
+            box->changeItemText (2, TRANS (items[1]));
+            if (selected != 0)
+                box->setSelectedId (selected, juce::dontSendNotification);
+        }
+    }
+
+    launchButton.setButtonText (TRANS ("launch automata"));
+}
+
+//==============================================================================
 void AutomataSettingsView::setSettings (const AutomataSettingsDefaults& settings)
 {
-    settings.writeTo (settingsTree);
+    selectChoiceFor (operationChoice, operationType, settings.operationType);
+    selectChoiceFor (suiteTypeChoice, suiteType, settings.suiteType);
+
+    suite = settings.suite;
+    suiteEditor.setText (settings.suite, false);
+
+    const auto setReal = [] (juce::Value& value, LineEditor& editor, float number)
+    {
+        value = static_cast<double> (number);
+        editor.setText (textOf (value.getValue()), false);
+    };
+
+    const auto setInteger = [] (juce::Value& value, LineEditor& editor, int number)
+    {
+        value = number;
+        editor.setText (juce::String (number), false);
+    };
+
+    const auto setText = [] (juce::Value& value, LineEditor& editor, const juce::String& text)
+    {
+        value = text;
+        editor.setText (text, false);
+    };
+
+    // The pitch limits show whole midics; the Values keep the exact numbers the launch reads.
+    const auto setPitch = [] (juce::Value& value, LineEditor& editor, float number)
+    {
+        value = static_cast<double> (number);
+        editor.setText (juce::String (std::isfinite (number) ? juce::roundToInt (number) : 0), false);
+    };
+
+    setReal (valueConstraint, valueConstraintEditor, settings.valueConstraint);
+    setInteger (columnConstraint, columnConstraintEditor, settings.columnConstraint);
+    setReal (startingNoteMidics, startingNoteEditor, settings.startingNoteMidics);
+    setReal (eventDuration, durationEditor, settings.eventDuration);
+    setInteger (chosenLine, chosenLineEditor, settings.chosenLine);
+    setInteger (howManyElements, howManyElementsEditor, settings.howManyElements);
+    setText (firstFiboSeed, firstSeedEditor, settings.firstFiboSeed);
+    setText (secondFiboSeed, secondSeedEditor, settings.secondFiboSeed);
+    setReal (startTime, startTimeEditor, settings.startTime);
+    setPitch (lowestPitchOutput, lowestPitchEditor, settings.lowestPitchOutput);
+    setPitch (highestPitchOutput, highestPitchEditor, settings.highestPitchOutput);
+
+    selectChoiceFor (timeDistributionChoice, timeDistributionType, settings.timeDistributionType);
+}
+
+void AutomataSettingsView::selectChoiceFor (juce::ComboBox& box, juce::Value& value, const juce::String& text)
+{
+    const auto& words = &box == &operationChoice ? operationWords
+                      : &box == &suiteTypeChoice ? suiteTypeWords
+                                                 : timeDistributionWords;
+
+    // Any text but the first word reads as the second one wherever the settings are used: store
+    // and show it as that, so that the choice shown is the one the launch makes.
+    auto item = itemOfWord (words, text);
+    if (item == 0)
+        item = 2;
+
+    value = juce::String (words[(size_t) item - 1]);
+    box.setSelectedId (item, juce::sendNotificationAsync);
 }
 
 void AutomataSettingsView::loadFromTree (juce::ValueTree tree)
 {
+    settingsTree.removeListener (this);
     settingsTree = tree;
+    settingsTree.addListener (this);
+
+    setSettings (AutomataSettingsDefaults::readFrom (settingsTree));
+}
+
+void AutomataSettingsView::valueChanged (juce::Value& changed)
+{
+    for (const auto& name : AutomataSettingsDefaults::propertyNames())
+    {
+        auto& value = getSettingValue (name);
+        if (! value.refersToSameSourceAs (changed))
+            continue;
+
+        const auto current = value.getValue();
+
+        if (settingsTree.isValid())
+            settingsTree.setProperty (name, current, nullptr);
+
+        if (onSettingChanged != nullptr)
+            onSettingChanged (name.toString(), current);
+
+        return;
+    }
+}
+
+juce::Value& AutomataSettingsView::getSettingValue (const juce::Identifier& name)
+{
+    const std::pair<const juce::Identifier*, juce::Value*> values[] = {
+        { &IDs::OperationType, &operationType }, { &IDs::SuiteType, &suiteType }, { &IDs::Suite, &suite },
+        { &IDs::ValueConstraint, &valueConstraint }, { &IDs::ColumnConstraint, &columnConstraint },
+        { &IDs::StartingNoteMidics, &startingNoteMidics }, { &IDs::EventDuration, &eventDuration },
+        { &IDs::ChoosenLine, &chosenLine }, { &IDs::HowManyElements, &howManyElements },
+        { &IDs::FirstFiboSeed, &firstFiboSeed }, { &IDs::SecondFiboSeed, &secondFiboSeed },
+        { &IDs::StartTime, &startTime }, { &IDs::TimeDistributionType, &timeDistributionType },
+        { &IDs::LowestPitchOutput, &lowestPitchOutput }, { &IDs::HighestPitchOutput, &highestPitchOutput },
+    };
+
+    for (const auto& [id, value] : values)
+        if (*id == name)
+            return *value;
+
+    static juce::Value none;
+    jassertfalse;
+    return none;
+}
+
+//==============================================================================
+int AutomataSettingsView::getHowManyElements() const
+{
+    return static_cast<int> (juce::jlimit<int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                                    automataSettingAsInteger (howManyElements.getValue())));
+}
+
+juce::String AutomataSettingsView::getSuiteType() const
+{
+    return suiteType.toString() == "FINITE" ? "FINITE" : "PERIODIC";
+}
+
+juce::String AutomataSettingsView::getTimeDistribution() const
+{
+    return timeDistributionType.toString() == "CONSTANT" ? "CONSTANT" : "STURMIAN";
+}
+
+AutomataLaunchSettings AutomataSettingsView::getLaunchSettings() const
+{
+    AutomataLaunchSettings settings;
+    auto* self = const_cast<AutomataSettingsView*> (this);
+    settings.generation = SuiteGenerationSettings::read ([self] (const juce::Identifier& name)
+    {
+        return self->getSettingValue (name).getValue();
+    });
+
+    settings.startingNote = getStartingNote();
+    settings.eventDuration = getEventDuration();
+    settings.startTime = getStartTime();
+    settings.lowestPitch = getLowestPitch();
+    settings.highestPitch = getHighestPitch();
+    settings.howManyElements = getHowManyElements();
+    settings.finite = getSuiteType() == "FINITE";
+    settings.constantTiming = getTimeDistribution() == "CONSTANT";
+    settings.firstSeed = getFirstSeed();
+    settings.secondSeed = getSecondSeed();
+    return settings;
+}
+
+void AutomataSettingsView::computeAutomaton()
+{
+    generatedSuite = generateSuite (getLaunchSettings().generation);
+}
+
+bool AutomataSettingsView::generateInBackground (std::function<void (const AutomataPlan&)> whenDone)
+{
+    if (generator->busy)
+        return false;
+
+    // A previous run may still be returning from its last line.
+    generator->waitForThreadToExit (-1);
+
+    generator->busy = true;
+    generator->view = this;
+    generator->settings = getLaunchSettings();
+    generator->whenDone = std::move (whenDone);
+    launchButton.setEnabled (false);
+    generator->startThread();
+    return true;
+}
+
+bool AutomataSettingsView::isGenerating() const noexcept
+{
+    return generator->busy;
+}
+
+void AutomataSettingsView::showProblem (const juce::String& message)
+{
+    lastProblem = message;
+
+    if (! isDisplayAvailable())
+    {
+        std::cerr << "Automata: " << message << std::endl;
+        return;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle (TRANS ("Automata"))
+                                      .withMessage (message)
+                                      .withButton (TRANS ("OK"))
+                                      .withAssociatedComponent (this),
+                                  nullptr);
 }

@@ -611,8 +611,11 @@ bool SoundsPlayer::perform (const InvocationInfo& info)
         case returnCommand:  setPlayPosition (0); break;
         case muteCommand:    setMuted (! isMuted()); break;
 
-        // Recording is started from the tool bar, which owns the recorder.
         case recordCommand:
+            if (onRecordCommand != nullptr)
+                onRecordCommand();
+            break;
+
         default:
             break;
     }

@@ -9,6 +9,7 @@
 #include "tracks/MixTableAudio.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,9 @@ public:
 
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+
+    /** What the Record command (403) does; the main content sets it to start or end a take. */
+    std::function<void()> onRecordCommand;
 
     //==============================================================================
     // Gesture voices (message thread)
