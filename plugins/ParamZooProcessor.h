@@ -74,8 +74,7 @@ public:
         addParameter (new juce::AudioParameterChoice (ParameterID { "shape", 1 }, "Shape",
                                                             juce::StringArray { "Sine", "Triangle", "Square", "Saw", "Noise" }, 0));
         addParameter (new SteppedParameter ("octave", "Octave", 5, { "Low", "Middle", "High" }));
-        addParameter (new juce::AudioParameterFloat (ParameterID { "steps", 1 }, "Steps",
-                                                           juce::NormalisableRange<float> (0.0f, 10.0f, 1.0f), 0.0f));
+        addParameter (new SteppedParameter ("steps", "Steps", 11, {}));
         addParameter (new juce::AudioParameterFloat (ParameterID { "longname", 1 },
                                                            "A parameter whose name runs well past thirty characters",
                                                            0.0f, 1.0f, 0.25f));

@@ -125,8 +125,9 @@ SwitchParameterComponent::SwitchParameterComponent (juce::AudioProcessorGraph::N
         addAndMakeVisible (button);
     }
 
-    leftButton.setButtonText (parameter.getText (0.0f, 16));
-    rightButton.setButtonText (parameter.getText (1.0f, 16));
+    // Some parameters give their whole text whatever length is asked for.
+    leftButton.setButtonText (parameter.getText (0.0f, 16).substring (0, 16));
+    rightButton.setButtonText (parameter.getText (1.0f, 16).substring (0, 16));
     leftButton.setConnectedEdges (juce::Button::ConnectedOnRight);
     rightButton.setConnectedEdges (juce::Button::ConnectedOnLeft);
 

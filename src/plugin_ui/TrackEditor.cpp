@@ -62,6 +62,7 @@ TrackEditor::~TrackEditor()
     deviceManager.removeChangeListener (this);
 
     pluginList.setModel (nullptr);
+    pluginListModel.reset();
     pluginPanel.setContent (nullptr);
     chainEditor.reset();
     tooltipBar.reset();

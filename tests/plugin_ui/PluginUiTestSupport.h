@@ -152,6 +152,8 @@ struct TrackRender
     track_doubles::KnownSource source { 0.25f };
 };
 
+inline void dismissAlerts();
+
 /** A running application (hub and engine) with its mixer window. */
 struct MixerFixture : GestureDocument
 {
@@ -160,6 +162,8 @@ struct MixerFixture : GestureDocument
         for (int i = 0; i < mixer->getNumTracks(); ++i)
             mixer->getTrackEditor (i)->getGraph().onWarning = [this] (const juce::String& t, const juce::String& m) { warnings.add (t + ": " + m); };
     }
+
+    ~MixerFixture() override { dismissAlerts(); }
 
     AudioTrackGraph& graph (int track) { return mixer->getTrackEditor (track)->getGraph(); }
     PluginBlockOrganiser& chain (int track) { return mixer->getTrackEditor (track)->getChainEditor(); }
