@@ -80,6 +80,9 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
     for (auto* strip : strips)
         strip->getGraph().addChangeListener (this);
 
+    // What the first tracks found (the factory plug-ins) was added while nobody listened.
+    changeListenerCallback (&knownPlugins);
+
     // The application's keys work here too; the window's own commands are asked first.
     if (ScribtoneApp::getApp() != nullptr)
         addKeyListener (ScribtoneApp::getCommandManager().getKeyMappings());

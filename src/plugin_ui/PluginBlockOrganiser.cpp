@@ -100,6 +100,10 @@ void PluginBlockOrganiser::rebuild()
             addAndMakeVisible (connectors.add (new ConnectorComponent (*this, connection)));
     }
 
+    // The arrows lie over the blocks they join.
+    for (auto* connector : connectors)
+        connector->toFront (false);
+
     resized();
 }
 

@@ -62,7 +62,8 @@ juce::String PluginDebugWindow::lineFor (const Event& event) const
     if (event.type != Event::valueChange)
         return formatLine ("gesture", name, event.parameterIndex, event.type == Event::gestureStart ? "start" : "end");
 
-    const auto current = parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+    // The text the parameter gave for its value when it changed, made here on the message thread.
+    const auto current = parameter != nullptr ? parameter->getText (event.value, 1024) : juce::String();
     return formatLine ("parameter change", name, event.parameterIndex,
                        "\"" + current + "\" (" + juce::String (event.value, 4) + ")");
 }
