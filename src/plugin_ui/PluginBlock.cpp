@@ -56,7 +56,7 @@ PluginBlockOrganiser::PluginBlock::PluginBlock (PluginBlockOrganiser& owner, juc
         }
 
         buildDocumentTree();
-        setTooltip (node->getProcessor()->getName());
+        updateTooltip();
     }
 
     setSize (preferredWidth, juce::jmax (1, organiser.getHeight()));
@@ -141,6 +141,13 @@ void PluginBlockOrganiser::PluginBlock::buildDocumentTree()
 
     if (isNew)
         track.appendChild (tree, nullptr);
+}
+
+void PluginBlockOrganiser::PluginBlock::updateTooltip()
+{
+    // The lighter fill of a bypassed block shows only at its rim: the tooltip line says it too.
+    if (node != nullptr)
+        setTooltip (node->getProcessor()->getName() + (node->isBypassed() ? " (" + TRANS ("bypassed") + ")" : juce::String()));
 }
 
 void PluginBlockOrganiser::PluginBlock::update()
@@ -333,6 +340,7 @@ void PluginBlockOrganiser::PluginBlock::handleMenuResult (int itemId)
                 if (tree.isValid())
                     tree.setProperty (IDs::PluginBypass, current->isBypassed(), nullptr);
             }
+            updateTooltip();
             repaint();
             break;
 

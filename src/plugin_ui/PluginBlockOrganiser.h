@@ -169,6 +169,7 @@ public:
 
 private:
     void buildDocumentTree();
+    void updateTooltip();
     void stateSaveLoadTest();
 
     /** Repaints on the message thread when the bypass parameter moved on any thread. */

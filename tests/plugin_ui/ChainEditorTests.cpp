@@ -186,6 +186,7 @@ TEST_F (ChainEditor, BypassIsDrawnHeardAndKeptInTheDocument)
     EXPECT_GT (innerPixel().getBrightness(), normalPixel.getBrightness() + 0.05f) << "drawn lighter";
     EXPECT_NEAR (render.peaks().first, 0.25f, 1.0e-4f) << "the plug-in is left out";
     EXPECT_TRUE ((bool) blockTree (0, zoo).getProperty (IDs::PluginBypass));
+    EXPECT_EQ (block->getTooltip(), "ParamZoo (bypassed)");
 
     block->handleMenuResult (3);
     EXPECT_FALSE (block->isNodeBypassed());
@@ -348,4 +349,57 @@ TEST_F (ChainEditor, ADoubleClickOpensTheNodesOwnWindow)
 
     ASSERT_EQ (graph (0).getNumPluginWindows(), 1);
     EXPECT_EQ (graph (0).getPluginWindow (0)->getKind(), PluginWindow::normal);
+}
+
+TEST_F (ChainEditor, OrderAndSettingsAreKeptWithTheProjectAndARefusedStateLosesNothingElse)
+{
+    SKIP_WITHOUT_TEST_PLUGINS();
+    ASSERT_TRUE (chainsReady);
+    const auto zoo = paramZooDescription();
+    player.getKnownPluginList().addType (zoo);   // a file may load what the list knows
+
+    const auto length = graph_testing::defaultChainLength();
+    chain (1).createPlugin (zoo, { 100, 10 });
+    ASSERT_TRUE (waitForBlocks (1, length + 1));
+    chain (1).createPlugin (zoo, { 100, 10 });
+    ASSERT_TRUE (waitForBlocks (1, length + 2));
+
+    const auto first = (juce::uint32) order (1)[(size_t) length - 1];
+    const auto second = (juce::uint32) order (1)[(size_t) length];
+    const auto level = [this] (juce::uint32 id)
+    {
+        auto* node = graph (1).getAudioTrack().getNodeForId (juce::AudioProcessorGraph::NodeID (id));
+        return node != nullptr ? graph_testing::findParameter (*node->getProcessor(), "Level") : nullptr;
+    };
+    level (first)->setValueNotifyingHost (0.25f);
+    level (second)->setValueNotifyingHost (0.75f);
+
+    dragBlock (1, second, finalBounds (*chain (1).findBlock (first)).getX());
+    const auto reordered = order (1);
+    ASSERT_EQ (reordered[(size_t) length - 1], (int) second);
+
+    tempFolder.createDirectory();
+    const auto file = tempFolder.getChildFile ("kept.szeb");
+    ASSERT_TRUE (ProjectFile::save (hub, mixer.get(), file));
+    ASSERT_TRUE (ProjectFile::open (hub, mixer.get(), file).opened);
+    pumpMessages (100);
+
+    EXPECT_EQ (order (1), reordered) << "the signal order comes back";
+    EXPECT_EQ (chain (1).getRowOrder(), graph (1).getChainOrder());
+    EXPECT_FLOAT_EQ (level (second)->getValue(), 0.75f);
+    EXPECT_FLOAT_EQ (level (first)->getValue(), 0.25f);
+
+    // A state the plug-in refuses: it keeps its own values, and the rest of the track loads.
+    auto project = juce::parseXML (file);
+    auto* graphElement = project->getChildByName ("FilterGraphs")->getChildByName ("FILTERGRAPH1");
+    for (auto* filter : graphElement->getChildWithTagNameIterator ("FILTER"))
+        if (filter->getIntAttribute ("uid") == (int) first)
+            filter->getChildByName ("STATE")->getFirstChildElement()->setText (juce::MemoryBlock ("JUNKJUNK", 8).toBase64Encoding());
+    ASSERT_TRUE (project->writeTo (file));
+
+    ASSERT_TRUE (ProjectFile::open (hub, mixer.get(), file).opened);
+    pumpMessages (100);
+    EXPECT_EQ (order (1), reordered);
+    EXPECT_FLOAT_EQ (level (first)->getValue(), 1.0f) << "the refused state leaves the plug-in as it starts";
+    EXPECT_FLOAT_EQ (level (second)->getValue(), 0.75f);
 }
