@@ -335,22 +335,30 @@ std::vector<std::pair<juce::Component*, bool>> AutomataSettingsView::itemsInLayo
 void AutomataSettingsView::updateTexts()
 {
     const std::pair<juce::Label*, const char*> labels[] = {
-        { &suiteLabel, "enter suite" }, { &suiteTypeLabel, "suite type" }, { &operationTypeLabel, "operation type" },
-        { &valueConstraintLabel, "value constraint" }, { &columnConstraintLabel, "column constraint" },
-        { &startingNoteLabel, "starting note (midics)" }, { &durationLabel, "duration of each event" },
-        { &chosenLineLabel, "choosen line" }, { &howManyElementsLabel, "how many elements (periodic case)" },
-        { &startTimeLabel, "start time" }, { &timeDistributionLabel, "time distribution" },
-        { &firstSeedLabel, "first seed" }, { &secondSeedLabel, "second seed" },
-        { &lowestPitchLabel, "lowest pitch output" }, { &highestPitchLabel, "highest pitch output" },
+        { &suiteLabel, NEEDS_TRANS ("enter suite") },
+        { &suiteTypeLabel, NEEDS_TRANS ("suite type") },
+        { &operationTypeLabel, NEEDS_TRANS ("operation type") },
+        { &valueConstraintLabel, NEEDS_TRANS ("value constraint") },
+        { &columnConstraintLabel, NEEDS_TRANS ("column constraint") },
+        { &startingNoteLabel, NEEDS_TRANS ("starting note (midics)") },
+        { &durationLabel, NEEDS_TRANS ("duration of each event") },
+        { &chosenLineLabel, NEEDS_TRANS ("choosen line") },
+        { &howManyElementsLabel, NEEDS_TRANS ("how many elements (periodic case)") },
+        { &startTimeLabel, NEEDS_TRANS ("start time") },
+        { &timeDistributionLabel, NEEDS_TRANS ("time distribution") },
+        { &firstSeedLabel, NEEDS_TRANS ("first seed") },
+        { &secondSeedLabel, NEEDS_TRANS ("second seed") },
+        { &lowestPitchLabel, NEEDS_TRANS ("lowest pitch output") },
+        { &highestPitchLabel, NEEDS_TRANS ("highest pitch output") },
     };
 
     for (const auto& [label, text] : labels)
         label->setText (TRANS (text), juce::dontSendNotification);
 
     const std::pair<juce::ComboBox*, std::array<const char*, 2>> choices[] = {
-        { &operationChoice, { "additive", "substractive" } },
-        { &suiteTypeChoice, { "finite", "periodic" } },
-        { &timeDistributionChoice, { "constant", "sturmian" } },
+        { &operationChoice, { NEEDS_TRANS ("additive"), NEEDS_TRANS ("substractive") } },
+        { &suiteTypeChoice, { NEEDS_TRANS ("finite"), NEEDS_TRANS ("periodic") } },
+        { &timeDistributionChoice, { NEEDS_TRANS ("constant"), NEEDS_TRANS ("sturmian") } },
     };
 
     for (const auto& [box, items] : choices)

@@ -19,14 +19,14 @@ namespace
     constexpr auto ctrl = juce::ModifierKeys::commandModifier;
 
     const CommandRow commandTable[] = {
-        { MixTableWindow::newGraph, "New", "Creates a new filter graph file", 'n', ctrl },
-        { MixTableWindow::openGraph, "Open...", "Opens a filter graph file", 'o', ctrl },
-        { MixTableWindow::saveGraph, "Save", "Saves the current graph to a file", 's', ctrl },
-        { MixTableWindow::saveGraphAs, "Save As...", "Saves a copy of the current graph to a file", 's',
+        { MixTableWindow::newGraph, NEEDS_TRANS ("New"), NEEDS_TRANS ("Creates a new filter graph file"), 'n', ctrl },
+        { MixTableWindow::openGraph, NEEDS_TRANS ("Open..."), NEEDS_TRANS ("Opens a filter graph file"), 'o', ctrl },
+        { MixTableWindow::saveGraph, NEEDS_TRANS ("Save"), NEEDS_TRANS ("Saves the current graph to a file"), 's', ctrl },
+        { MixTableWindow::saveGraphAs, NEEDS_TRANS ("Save As..."), NEEDS_TRANS ("Saves a copy of the current graph to a file"), 's',
           juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier) },
-        { MixTableWindow::toggleDoublePrecision, "Double floating point precision rendering", "", 0, {} },
-        { MixTableWindow::showAbout, "About...", "", 0, {} },
-        { MixTableWindow::allWindowsForward, "All Windows Forward", "Bring all plug-in windows forward", 'w', ctrl },
+        { MixTableWindow::toggleDoublePrecision, NEEDS_TRANS ("Double floating point precision rendering"), "NEEDS_TRANS (", 0, {} },
+        { MixTableWindow::showAbout, ")About...NEEDS_TRANS (", ")NEEDS_TRANS (", 0, {} },
+        { MixTableWindow::allWindowsForward, ")All Windows ForwardNEEDS_TRANS (", ")Bring all plug-in windows forward", 'w', ctrl },
     };
 
     juce::PropertiesFile* getUserSettings()

@@ -33,7 +33,7 @@ int gesturesIn (const juce::File& project)
 }
 } // namespace
 
-TEST (EndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
+TEST (ProjectEndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
 {
     if (commandOutput ("command -v xdotool").trim().isEmpty() || commandOutput ("command -v Xvfb").trim().isEmpty())
         GTEST_SKIP() << "needs xdotool and Xvfb (scripts/install-deps installs them)";
