@@ -84,6 +84,19 @@ void PluginBlockOrganiser::rebuild()
     }
 
     sortBlocksByChainOrder();
+
+    // Each block's place is written into the document now, not later from the value's
+    // asynchronous notification: a fresh or just opened project must not look changed.
+    for (int i = 0; i < blocks.size(); ++i)
+    {
+        auto* block = blocks.getUnchecked (i);
+        if ((int) block->position.getValue() != i)
+        {
+            block->position = i;
+            block->valueChanged (block->position);
+        }
+    }
+
     layoutBlocks();
 
     for (auto* block : blocks)
