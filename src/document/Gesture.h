@@ -327,6 +327,9 @@ private:
     juce::Array<juce::WeakReference<Gesture>> movingSet;
     juce::ComponentBoundsConstrainer borderConstrainer;
     std::unique_ptr<BroadcastingBorder> border;
+    juce::GlyphArrangement nameGlyphs;
+    juce::String laidOutName;
+    juce::Rectangle<float> laidOutArea;
     bool completing = false;
     juce::ValueTree state;
     juce::Uuid uuid;

@@ -33,6 +33,12 @@ DisplayGestures* Gesture::getLayer() const
 
 void Gesture::setUpBorder()
 {
+    // Nothing of a gesture draws outside its bounds: a canvas of many gestures then paints each
+    // without clipping it against every gesture above it.
+    setPaintingIsUnclipped (true);
+    pitchEditor->setPaintingIsUnclipped (true);
+    amplitudeEditor->setPaintingIsUnclipped (true);
+
     // The right edge alone lengthens or shortens the gesture, never below one pixel of time.
     borderConstrainer.setMinimumWidth (2 * borderSize + 1);
     border = std::make_unique<BroadcastingBorder> (this, &borderConstrainer);
@@ -134,9 +140,27 @@ void Gesture::paint (juce::Graphics& g)
         g.drawRoundedRectangle (inner, (float) borderSize, 2.0f);
     }
 
+    // Laid out again only when the name or the size changes: a canvas of many gestures then only
+    // draws the glyphs.
+    if (displayName != laidOutName || inner != laidOutArea)
+    {
+        laidOutName = displayName;
+        laidOutArea = inner;
+        nameGlyphs.clear();
+
+        // A name too long for its gesture is cut with an ellipsis; one of which not even a letter
+        // would show is left out, rather than a row of dots.
+        const auto font = DisplayGesturesLookAndFeel::canvasFont (14.0f);
+        if (font.getStringWidthFloat (displayName.substring (0, 1) + "...") <= inner.getWidth())
+        {
+            nameGlyphs.addCurtailedLineOfText (font, displayName, 0.0f, 0.0f, inner.getWidth(), true);
+            nameGlyphs.justifyGlyphs (0, nameGlyphs.getNumGlyphs(), inner.getX(), inner.getY(), inner.getWidth(), inner.getHeight(),
+                                      juce::Justification::centredBottom);
+        }
+    }
+
     g.setColour (style.colours[4]);
-    g.setFont (DisplayGesturesLookAndFeel::canvasFont (14.0f));
-    g.drawText (displayName, inner, juce::Justification::centredBottom, true);
+    nameGlyphs.draw (g);
 }
 
 bool Gesture::hitTest (int x, int y)
