@@ -246,13 +246,15 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             g.setColour (displayStyle.colours[3]);
             g.fillRect (x, 0, 1, height);
 
+            // The first label stays inside the layer, so that it can be read.
             const auto text = VisibleArea::timeLabel (time);
-            if (x - 12 < labelsEnd)
+            const int labelX = juce::jmax (0, x - 12);
+            if (labelX < labelsEnd)
                 continue;
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
             g.setColour (displayStyle.colours[4]);
-            g.drawText (text, x - 12, height - 20, textWidth, 30, juce::Justification::topLeft, false);
-            labelsEnd = x - 12 + textWidth;
+            g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);
+            labelsEnd = labelX + textWidth;
         }
     }
 
@@ -264,12 +266,13 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             g.fillRect (0, VisibleArea::yOfValue (visibleArea, pitch, height), width, 1);
 
         g.setColour (displayStyle.onlyPitchCurvesAreDisplayed ? juce::Colour (0xff000000) : juce::Colour (0xffffffff));
-        int labelsTop = std::numeric_limits<int>::max();
+        // Labels stay clear of the layer's top edge and of the time labels' strip.
+        int labelsTop = displayStyle.gridIsDrawn ? height - 20 : height;
         for (const auto& label : VisibleArea::pitchLabels (visibleArea, height, displayStyle.pitchStyle, linesPerOctave))
         {
             // From the lowest pitch upwards; a label that would overlap the one below is left out.
             const int y = VisibleArea::yOfValue (visibleArea, label.pitch, height);
-            if (y + (int) font.getHeight() / 2 > labelsTop)
+            if (y + (int) font.getHeight() / 2 > labelsTop || y - (int) font.getHeight() / 2 < 0)
                 continue;
             g.drawFittedText (label.text, 3, y - 10, 80, 20, juce::Justification::centredLeft, 1);
             labelsTop = y - (int) font.getHeight() / 2;

@@ -39,6 +39,9 @@ void Gesture::setUpBorder()
     pitchEditor->setPaintingIsUnclipped (true);
     amplitudeEditor->setPaintingIsUnclipped (true);
 
+    // The amplitude curve and the resize edge show while the mouse is over the gesture.
+    amplitudeEditor->setVisible (false);
+
     // The right edge alone lengthens or shortens the gesture, never below one pixel of time.
     borderConstrainer.setMinimumWidth (2 * borderSize + 1);
     border = std::make_unique<BroadcastingBorder> (this, &borderConstrainer);
