@@ -1,8 +1,52 @@
 #include "app/LanguageSettingsWindow.h"
 
+#include "app/ScribtoneApp.h"
+
 LanguageSettingsWindow::LanguageSettingsWindow (const juce::String& title, juce::Colour background, int buttons, bool addToDesktop)
     : DocumentWindow (title, background, buttons, addToDesktop)
 {
+    // Each language is named in its own language and script, whatever the current one.
+    const juce::StringArray names { "English", juce::String (juce::CharPointer_UTF8 ("Fran\xc3\xa7" "ais")),
+                                    juce::String (juce::CharPointer_UTF8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae")) };
+
+    // The starting choice is no switch: it is in place, without a change message, before the
+    // choice and the listener are bound to it (a program started in French stays French).
+    languageValue.referTo (juce::Value (juce::var (0)));
+
+    auto* panel = new juce::PropertyPanel ("Project Settings");
+    panel->setSize (300, 200);
+    properties.add (new juce::ChoicePropertyComponent (languageValue, "Language:", names, { 0, 1, 2 }));
+    panel->addSection ("Language", properties);
+    setContentOwned (panel, true);
+
+    languageValue.addListener (this);
+}
+
+LanguageSettingsWindow::~LanguageSettingsWindow()
+{
+    languageValue.removeListener (this);
+}
+
+juce::String LanguageSettingsWindow::languageNameFor (int index)
+{
+    switch (index)
+    {
+        case 0:  return "English";
+        case 1:  return "French";
+        case 2:  return "Greek";
+        default: return {};
+    }
+}
+
+void LanguageSettingsWindow::valueChanged (juce::Value& value)
+{
+    if (! value.refersToSameSourceAs (languageValue))
+        return;
+
+    const auto name = languageNameFor ((int) value.getValue());
+    if (name.isNotEmpty())
+        if (auto* app = ScribtoneApp::getApp())
+            app->setLanguage (name);
 }
 
 void LanguageSettingsWindow::closeButtonPressed()

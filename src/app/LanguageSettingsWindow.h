@@ -2,16 +2,30 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The small window in which the user picks the language of the program's texts. Its close
-    button hides it. Message thread.
+/** The small window in which the user picks the language of the program's texts: English,
+    French or Greek, each named in its own language. A choice switches the language at once
+    (ScribtoneApp::setLanguage); the close button only hides the window, which keeps its choice.
+    Message thread.
 */
-class LanguageSettingsWindow : public juce::DocumentWindow
+class LanguageSettingsWindow : public juce::DocumentWindow,
+                               public juce::Value::Listener
 {
 public:
     LanguageSettingsWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop);
+    ~LanguageSettingsWindow() override;
 
     void closeButtonPressed() override;
+    void valueChanged (juce::Value&) override;
+
+    /** The index of the chosen language: 0 English, 1 French, 2 Greek. */
+    juce::Value& getLanguageValue() noexcept     { return languageValue; }
+
+    /** The language names passed to the application, by index. */
+    static juce::String languageNameFor (int index);
 
 private:
+    juce::Array<juce::PropertyComponent*> properties;
+    juce::Value languageValue;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LanguageSettingsWindow)
 };

@@ -3,6 +3,9 @@
 #include "app/EngineKeyForwarder.h"
 #include "app/HelpPageView.h"
 #include "app/MainContentComponent.h"
+#include "app/SettingsGUI.h"
+#include "app/SideBar.h"
+#include "app/Translations.h"
 #include "app/UserLocale.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
@@ -171,19 +174,31 @@ void ScribtoneApp::setLanguage (const juce::String& languageName)
 {
     language = languageName;
 
+    // English has no file: the texts are their own keys. A language whose file is missing or
+    // unusable leaves the current texts as they are.
     if (languageName == "English")
-    {
         juce::LocalisedStrings::setCurrentMappings (nullptr);
+    else if (auto translations = Translations::load (Translations::fileFor (languageName)))
+        juce::LocalisedStrings::setCurrentMappings (translations.release());
+
+    // The texts that are set once, whatever happened above; the others follow when they are
+    // next painted, opened or built.
+    if (mainWindow == nullptr)
         return;
+
+    auto* content = mainWindow->getMainContent();
+    if (content != nullptr)
+        if (auto* sideBar = content->getSideBar())
+            sideBar->updateTabNames();
+
+    mainWindow->refreshMenuBar();
+
+    if (content != nullptr)
+    {
+        content->setWantsKeyboardFocus (true);
+        if (auto* settingsPanel = content->getSettingsGUI())
+            settingsPanel->rebuildPanel();
     }
-
-    const juce::String fileName = languageName == "French" ? "fr.txt" : languageName == "Greek" ? "gr.txt" : "";
-    if (fileName.isEmpty())
-        return;
-
-    const auto file = getLanguagesFolder().getChildFile (fileName);
-    if (file.existsAsFile())
-        juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (file, true));
 }
 
 void ScribtoneApp::setMainWindowTitle (const juce::String& text)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ProgramRun.h"
+#include "support/ProgramSandbox.h"
 
 namespace
 {
@@ -10,21 +11,7 @@ juce::File programFile()
     return juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3");
 }
 
-struct Sandbox
-{
-    juce::File root = juce::File::createTempFile ("sandbox");
-    juce::File home = root.getChildFile ("home");
-    juce::File tmp = root.getChildFile ("tmp");
-
-    Sandbox()  { home.createDirectory(); tmp.createDirectory(); }
-    ~Sandbox() { root.deleteRecursively(); }
-
-    std::map<std::string, std::string> environment() const
-    {
-        return { { "HOME", home.getFullPathName().toStdString() }, { "TMPDIR", tmp.getFullPathName().toStdString() },
-                 { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" } };
-    }
-};
+using Sandbox = ProgramSandbox;
 
 bool hasTopLevelWindowNamed (const juce::String& name)
 {

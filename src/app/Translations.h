@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+/** The translation files: "fr.txt" and "gr.txt" in the install folder's "Languages", in the
+    framework's localised-strings text format (UTF-8; an optional "language:" and "countries:"
+    line, then one line per text: "English text" = "translation", with \" for a quote).
+*/
+namespace Translations
+{
+    /** The file of a language name ("French", "Greek"); none for English and unknown names. */
+    juce::File fileFor (const juce::String& languageName);
+
+    /** The translations of a file, with keys matched whatever their letter case; null, with the
+        reason on the standard error stream, when the file is missing, is not a regular file, is
+        far larger than a translation file or does not hold UTF-8 text. Lines that are no
+        translation are skipped (and reported there too); the others still apply.
+    */
+    std::unique_ptr<juce::LocalisedStrings> load (const juce::File& file);
+
+    struct Entry
+    {
+        juce::String key, translation;
+        int lineNumber = 0;
+    };
+
+    /** The entries of a translation file's text, in file order, read as the framework reads
+        them; every line that is neither an entry, a header line nor blank goes to `brokenLines`
+        as "line N: text". */
+    std::vector<Entry> parse (const juce::String& fileText, juce::StringArray& brokenLines);
+
+    /** The line of a file for one entry, with quotes, line feeds and tabs escaped. */
+    juce::String formatLine (const juce::String& key, const juce::String& translation);
+}

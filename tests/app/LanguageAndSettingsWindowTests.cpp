@@ -1,0 +1,217 @@
+// The running program's language switch and its settings window: the program is started in
+// process with its main window (under Xvfb), the language is chosen in the language window as
+// the user chooses it, and the texts that are set once are read back from the windows.
+#include <gtest/gtest.h>
+
+#include "app/LanguageSettingsWindow.h"
+#include "app/MainContentComponent.h"
+#include "app/ScribtoneApp.h"
+#include "app/SettingsGUI.h"
+#include "app/SideBar.h"
+#include "app/Translations.h"
+#include "document/ResourceFolders.h"
+#include "plugin_ui/WarningBox.h"
+#include "support/MessageLoop.h"
+#include "support/ModalWindows.h"
+#include "support/ScopedInstallFolder.h"
+
+#include <optional>
+
+namespace
+{
+/** Sets a locale variable for the lifetime of the object. */
+struct ScopedLocale
+{
+    explicit ScopedLocale (const char* locale)
+    {
+        if (const char* old = std::getenv ("LC_ALL"))
+            previous = old;
+        setenv ("LC_ALL", locale, 1);
+    }
+
+    ~ScopedLocale()
+    {
+        if (previous.has_value())
+            setenv ("LC_ALL", previous->c_str(), 1);
+        else
+            unsetenv ("LC_ALL");
+    }
+
+    std::optional<std::string> previous;
+};
+
+/** The program as it starts: services, main window, commands and the start-up language. */
+struct RunningProgram
+{
+    explicit RunningProgram (const char* locale = "C")
+    {
+        const ScopedLocale startLocale (locale);
+        app.initialise ({});
+        pumpMessages (50);
+    }
+
+    ~RunningProgram()
+    {
+        closeModalWindows();
+        app.shutdown();
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+    }
+
+    MainContentComponent& content()     { return *ScribtoneApp::getMainWindow()->getMainContent(); }
+    SideBar& sideBar()                  { return *content().getSideBar(); }
+    LanguageSettingsWindow& languages() { return *content().getLanguageWindow(); }
+
+    /** Chooses an entry of the language window, as a click on its list does. */
+    void choose (int languageIndex)
+    {
+        languages().getLanguageValue() = languageIndex;
+        pumpMessages (50);
+    }
+
+    juce::StringArray tabNames()  { return sideBar().getTabs().getTabNames(); }
+    juce::StringArray menuNames() { return ScribtoneApp::getMainWindow()->getMenuModel()->getMenuBarNames(); }
+    juce::StringArray settingsSections() { return content().getSettingsGUI()->getPropertyPanel()->getSectionNames(); }
+
+    ScribtoneApp app;
+};
+
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+#define SKIP_WITHOUT_DISPLAY() \
+    if (! isDisplayAvailable()) GTEST_SKIP() << "the program's windows need an X display (scripts/test starts Xvfb)"
+} // namespace
+
+TEST (LanguageSwitch, TheFactoryFilesTranslateTheTextsSetOnceAndEnglishBringsThemBack)
+{
+    SKIP_WITHOUT_DISPLAY();
+    RunningProgram program;
+    ASSERT_TRUE (Translations::fileFor ("French").existsAsFile()) << "the factory files are beside the program";
+
+    EXPECT_EQ (program.tabNames(), juce::StringArray ({ "Sounds", "Synthesis", "Recordings", "Gestures", "X" }));
+    EXPECT_EQ (program.languages().getLanguageValue().getValue(), juce::var (0));
+
+    program.choose (1);
+    EXPECT_EQ (program.app.getLanguage(), "French");
+    EXPECT_EQ (program.tabNames(), juce::StringArray (juce::Array<juce::String> { "Sons", utf8 ("Synth\xc3\xa8se"), "Enregistrements", "Gestes", "X" }));
+    EXPECT_EQ (program.menuNames()[0], "Fichier");
+    EXPECT_EQ (program.menuNames()[2], "Lecture");
+    EXPECT_TRUE (program.settingsSections().contains ("Apparence"));
+    EXPECT_TRUE (program.settingsSections().contains ("Pitch Style")) << "shown as written";
+
+    program.choose (2);
+    EXPECT_EQ (program.tabNames()[0], utf8 ("\xce\x89\xcf\x87\xce\xbf\xce\xb9"));   // Ήχοι
+    EXPECT_EQ (program.menuNames()[0], utf8 ("\xce\x91\xcf\x81\xcf\x87\xce\xb5\xce\xaf\xce\xbf"));   // Αρχείο
+
+    program.choose (0);
+    EXPECT_EQ (program.tabNames(), juce::StringArray ({ "Sounds", "Synthesis", "Recordings", "Gestures", "X" }));
+    EXPECT_EQ (program.menuNames()[0], "File");
+    EXPECT_TRUE (program.settingsSections().contains ("Appearance"));
+}
+
+TEST (LanguageSwitch, KeysInAnotherCaseApplyAMissingFileChangesNothingAndBrokenLinesAreSkipped)
+{
+    SKIP_WITHOUT_DISPLAY();
+    ScopedInstallFolder install;
+    writeTextFile (getLanguagesFolder().getChildFile ("fr.txt"),
+                   "language: French\n"
+                   "\"sounds\" = \"Sons\"\n"          // the program says "Sounds"
+                   "\"PLAY\" = \"Lecture\"\n"         // and "Play"
+                   "\"Synthesis = \"broken\"\n"       // broken lines are skipped ...
+                   "this line is no translation\n"
+                   "\"Gestures\" = \"Gestes\"\n");    // ... and the lines after them still count
+    RunningProgram program;
+
+    program.choose (1);
+    EXPECT_EQ (program.tabNames(), juce::StringArray ({ "Sons", "Synthesis", "Recordings", "Gestes", "X" }));
+    EXPECT_EQ (program.menuNames()[2], "Lecture");
+
+    // There is no "gr.txt": the French texts stay, under the new name.
+    program.choose (2);
+    EXPECT_EQ (program.app.getLanguage(), "Greek");
+    EXPECT_EQ (program.tabNames()[0], "Sons");
+
+    // A file that is no translation file at all is refused as a whole.
+    const char binary[] = { '"', 'S', 0, '"', (char) 0xff };
+    getLanguagesFolder().getChildFile ("gr.txt").replaceWithData (binary, sizeof (binary));
+    program.choose (0);
+    program.choose (2);
+    EXPECT_EQ (program.tabNames()[0], "Sounds");
+
+    // Choosing the entry already chosen switches nothing.
+    program.choose (1);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    program.choose (1);
+    EXPECT_EQ (juce::translate ("Sounds"), "Sounds");
+}
+
+TEST (LanguageSwitch, AFrenchUserStartsInFrenchWhileTheWindowShowsEnglish)
+{
+    SKIP_WITHOUT_DISPLAY();
+    RunningProgram program ("fr_FR.UTF-8");
+
+    EXPECT_EQ (program.tabNames()[0], "Sons");
+    EXPECT_EQ (program.languages().getLanguageValue().getValue(), juce::var (0));
+
+    program.choose (0);   // already chosen: nothing happens
+    EXPECT_EQ (program.tabNames()[0], "Sons");
+
+    program.choose (2);
+    program.choose (0);
+    EXPECT_EQ (program.tabNames()[0], "Sounds");
+}
+
+TEST (SettingsWindow, OpensAtItsPlaceOrWhereItWasClosedWithItsPanelFillingIt)
+{
+    SKIP_WITHOUT_DISPLAY();
+    RunningProgram program;
+    auto& content = program.content();
+    auto* settings = ScribtoneApp::getAppProperties().getUserSettings();
+    settings->removeValue (SettingsGUIWindow::positionKey);
+
+    // Without a device the program has opened it already; it starts afresh here.
+    content.settingsWindowClosed();
+    settings->removeValue (SettingsGUIWindow::positionKey);
+
+    content.showSettingsWindow (true);
+    auto* window = content.getSettingsWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (60, 60, 300, 400));
+    EXPECT_EQ (window->getName(), "Settings");
+    EXPECT_NE (window->getCloseButton(), nullptr);
+    EXPECT_NE (window->getMinimiseButton(), nullptr);
+    EXPECT_EQ (window->getMaximiseButton(), nullptr);
+
+    // The panel fills the window, whatever the main content makes of its size.
+    auto* panel = content.getSettingsGUI();
+    content.resized();
+    pumpMessages();
+    EXPECT_EQ (panel->getParentComponent(), window);
+    EXPECT_EQ (panel->getWidth(), window->getWidth() - window->getContentComponentBorder().getLeftAndRight());
+
+    // Showing the language window leaves it shown.
+    content.showLanguageWindow();
+    pumpMessages (50);
+    EXPECT_TRUE (panel->isVisible());
+
+    window->setBounds (200, 150, 320, 450);
+    window->closeButtonPressed();
+    pumpMessages();
+    EXPECT_EQ (content.getSettingsWindow(), nullptr);
+    EXPECT_TRUE (settings->getValue (SettingsGUIWindow::positionKey).startsWith ("200 150 320 450"));
+
+    content.showSettingsWindow (true);
+    EXPECT_EQ (content.getSettingsWindow()->getBounds(), juce::Rectangle<int> (200, 150, 320, 450));
+    content.settingsWindowClosed();
+
+    // A place no screen shows is brought onto the screen; no place at all gives the first place.
+    settings->setValue (SettingsGUIWindow::positionKey, "90000 90000 300 400");
+    content.showSettingsWindow (true);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    EXPECT_TRUE (screen.contains (content.getSettingsWindow()->getBounds())) << content.getSettingsWindow()->getBounds().toString();
+    content.settingsWindowClosed();
+
+    settings->setValue (SettingsGUIWindow::positionKey, "not a place");
+    content.showSettingsWindow (true);
+    EXPECT_EQ (content.getSettingsWindow()->getBounds(), juce::Rectangle<int> (60, 60, 300, 400));
+    content.settingsWindowClosed();
+}
