@@ -16,7 +16,7 @@ constexpr float labelFontHeight = 18.0f;
 
 void showMessageBox (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, TRANS (title), TRANS (message));
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message);
 }
 } // namespace
 
@@ -31,13 +31,6 @@ void DisplayGesturesLookAndFeel::drawLasso (juce::Graphics& g, juce::Component& 
     g.fillAll (juce::Colour (0xff2e8b57).withAlpha ((juce::uint8) 0x33));
     g.setColour (lassoComp.findColour (juce::LassoComponent<Gesture*>::lassoOutlineColourId));
     g.drawRect (lassoComp.getLocalBounds(), 1);
-}
-
-juce::Typeface::Ptr DisplayGesturesLookAndFeel::getTypefaceForFont (const juce::Font& font)
-{
-    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
-        return juce::Typeface::createSystemTypefaceFor (canvasFont (font.getHeight()));
-    return LookAndFeel_V4::getTypefaceForFont (font);
 }
 
 juce::Font DisplayGesturesLookAndFeel::canvasFont (float height)

@@ -31,7 +31,7 @@ struct PenStroke
     juce::Array<juce::Point<float>> timesAndPitches;
 };
 
-/** The gesture layer's look: the lasso's green fill, and DejaVu Sans as the typeface of
+/** The gesture layer's look: the lasso's green fill, and one typeface, DejaVu Sans, for
     everything the canvas writes, so that it reads the same on every machine.
 */
 class DisplayGesturesLookAndFeel : public juce::LookAndFeel_V4
@@ -40,9 +40,9 @@ public:
     DisplayGesturesLookAndFeel();
 
     void drawLasso (juce::Graphics&, juce::Component& lassoComp) override;
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
-    /** The canvas's font at a height: DejaVu Sans where it is installed. */
+    /** The font of everything the canvas and its gestures write, at a height: DejaVu Sans where it
+        is installed. */
     static juce::Font canvasFont (float height);
 };
 
@@ -123,7 +123,8 @@ public:
         copied there; anything else gets the "Oops!" message. */
     void dropDescription (const juce::String& description, juce::Point<float> position);
 
-    /** Shows a message to the user; a non-blocking message box unless a test replaces it. */
+    /** Shows a message to the user, already translated; a non-blocking message box unless a test
+        replaces it. */
     std::function<void (const juce::String& title, const juce::String& message)> showMessage;
 
     //==============================================================================

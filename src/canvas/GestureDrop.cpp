@@ -33,7 +33,7 @@ Result drop (AudioMediator& hub, const juce::String& description, float time, fl
 void showNotAGestureMessage (const std::function<void (const juce::String&, const juce::String&)>& show)
 {
     if (show != nullptr)
-        show ("Oops!", "For using a sound, please select the Pen tool. If you intend to drag & drop something, "
-                       "it should be an already created gesture from the gestures list.");
+        show (TRANS ("Oops!"), TRANS ("For using a sound, please select the Pen tool. If you intend to drag & drop something, "
+                                      "it should be an already created gesture from the gestures list."));
 }
 } // namespace GestureDrop

@@ -32,7 +32,7 @@ bool DisplayGestures::checkSelectedSound()
         return true;
 
     if (showMessage != nullptr)
-        showMessage ("No valid sound selected", "Please select a sound before drawing!");
+        showMessage (TRANS ("No valid sound selected"), TRANS ("Please select a sound before drawing!"));
     return false;
 }
 

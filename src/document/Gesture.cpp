@@ -236,7 +236,7 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
     amplitudeEditor->setCurveColour (defaults.colours[5]);
     amplitudeEditor->addChangeListener (this);
 
-    setUpBorder();
+    setUpComponentParts();
 
     const auto sound = AssetPath::fromPortableString (soundPath);
 

@@ -304,8 +304,9 @@ private:
     bool takeDroppedSound (const juce::String& description);
 
     void showMenu (int numItems, int trackNumber);
-    void setUpBorder();
+    void setUpComponentParts();
     void leaveLayer();
+    void setHovered (bool isHovered);
 
     /** Re-reads a curve whose stored points changed (an edit, undo or redo). */
     void curveChildChanged (const juce::ValueTree& changed);

@@ -31,7 +31,7 @@ DisplayGestures* Gesture::getLayer() const
     return dynamic_cast<DisplayGestures*> (getParentComponent());
 }
 
-void Gesture::setUpBorder()
+void Gesture::setUpComponentParts()
 {
     // Nothing of a gesture draws outside its bounds: a canvas of many gestures then paints each
     // without clipping it against every gesture above it.
@@ -68,6 +68,18 @@ void Gesture::deactivateEditors()
     pitchEditor->setPassive (true);
     amplitudeEditor->setPassive (true);
     editing = false;
+
+    // The hover was held while editing: a mouse that left meanwhile leaves no frame behind.
+    if (hovered && ! isMouseOver (true))
+        setHovered (false);
+}
+
+void Gesture::setHovered (bool isHovered)
+{
+    hovered = isHovered;
+    amplitudeEditor->setVisible (isHovered);
+    border->setVisible (isHovered);
+    repaint();
 }
 
 void Gesture::setHighlighted (bool shouldBeHighlighted)
@@ -175,25 +187,15 @@ bool Gesture::hitTest (int x, int y)
 //==============================================================================
 void Gesture::mouseEnter (const juce::MouseEvent&)
 {
-    if (editing)
-        return;
-
-    hovered = true;
-    amplitudeEditor->setVisible (true);
-    border->setVisible (true);
-    repaint();
+    if (! editing)
+        setHovered (true);
 }
 
 void Gesture::mouseExit (const juce::MouseEvent&)
 {
     // Moving onto the resize edge is no exit; leaving the edge outwards is (the edge tells).
-    if (editing || isMouseOver (true))
-        return;
-
-    hovered = false;
-    amplitudeEditor->setVisible (false);
-    border->setVisible (false);
-    repaint();
+    if (! editing && ! isMouseOver (true))
+        setHovered (false);
 }
 
 void Gesture::modifierKeysChanged (const juce::ModifierKeys& modifiers)
@@ -420,7 +422,7 @@ void Gesture::groupSelectedGestures()
         if (newGroup > 32)
         {
             if (layer->showMessage != nullptr)
-                layer->showMessage ("No free group", "Every group number from 1 to 32 is in use: break a group first.");
+                layer->showMessage (TRANS ("No free group"), TRANS ("Every group number from 1 to 32 is in use: break a group first."));
             return;
         }
 

@@ -255,3 +255,45 @@ TEST_F (Canvas, DraggingTheStartMarkerMovesThePlayPosition)
     mouse.release ({ 5000, 640 });
     EXPECT_EQ (canvas.getStartMarker().getRight(), 1000 + 15);
 }
+
+TEST_F (GestureLayer, ProjectsWithFarOffGesturesAndLongPiecesArePaintedAndPlaced)
+{
+    // Gestures as a file may hold them: outside the pitch range, at the end of an hour, and one of
+    // absurd numbers; all are placed and painted, and show-all keeps the view within an hour.
+    auto tree = [] (double cue, double length, double low, double high)
+    {
+        juce::ValueTree gesture (IDs::Gesture);
+        gesture.setProperty (IDs::UUID, juce::Uuid().toString(), nullptr);
+        gesture.setProperty (IDs::GestureSynthMethod, "BasicOscillator", nullptr);
+        gesture.setProperty (IDs::OriginalFile, "Basic/Sine.txt", nullptr);
+        gesture.setProperty (IDs::OriginalLocation, "Synth", nullptr);
+        gesture.setProperty (IDs::CueTime, cue, nullptr);
+        gesture.setProperty (IDs::CueLength, length, nullptr);
+        gesture.setProperty (IDs::MinMidics, low, nullptr);
+        gesture.setProperty (IDs::MaxMidics, high, nullptr);
+        return gesture;
+    };
+
+    for (const auto& t : { tree (1.0, 2.0, -40.0, -20.0), tree (2.0, 3.0, 150.0, 400.0), tree (3590.0, 10.0, 50.0, 60.0),
+                           tree (1.0e12, 1.0e12, -1.0e12, 1.0e12) })
+        hub.getGesturesTree().appendChild (t, &undo);
+    pumpMessages();
+    ASSERT_EQ (hub.getGestureComponents().size(), 4);
+
+    layer.showAllGestures();
+    pumpMessages();
+    EXPECT_LE (layer.getVisibleArea().getWidth(), 3600.0f);
+    for (auto* gesture : hub.getGestureComponents())
+        EXPECT_EQ (gesture->getParentComponent(), &layer);
+
+    juce::Image picture (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+    juce::Graphics g (picture);
+    canvas.paintEntireComponent (g, true);
+
+    // Paging at the end of an hour, and a lasso over the whole layer.
+    layer.setVisibleArea ({ 3585.0f, 40.0f, 25.0f, 40.0f });
+    pumpMessages();
+    canvas.paintEntireComponent (g, true);
+    mouse.dragAlong ({ 5, 5 }, { 995, 395 });
+    EXPECT_EQ (layer.getLassoSelection().getNumSelected(), 1);
+}

@@ -197,3 +197,25 @@ TEST_F (PenFixture, APenPressOnAGestureReachesTheLayer)
     ScribtoneApp::setCurrentTool (0);
     EXPECT_EQ (&mouse.componentAt ({ 300, 200 }), gesture);
 }
+
+TEST_F (PenFixture, PointsNeedFourPixelsOfDistance)
+{
+    ScribtoneApp::setCurrentTool (2);
+    mouse.press ({ 100, 200 });
+    struct Step { juce::Point<float> drag; int points; };
+    for (const auto& step : { Step { { 103, 200 }, 1 }, Step { { 104, 200 }, 2 }, Step { { 106, 202 }, 2 },
+                              Step { { 107, 204 }, 3 }, Step { { 107, 260 }, 3 } })
+    {
+        mouse.drag (step.drag);
+        EXPECT_EQ (layer.getPenStroke().points.size(), step.points) << step.drag.toString();
+    }
+    mouse.release ({ 107, 260 });
+
+    // The point-by-point rubber band follows from 4 px on.
+    ScribtoneApp::setCurrentTool (3);
+    mouse.click ({ 300, 200 });
+    mouse.move ({ 303, 200 });
+    EXPECT_EQ (layer.getPenStroke().points.size(), 1);
+    mouse.move ({ 304, 200 });
+    EXPECT_EQ (layer.getPenStroke().points.size(), 2);
+}

@@ -19,6 +19,25 @@ using Draw = std::function<void (juce::Graphics&, juce::Colour ink)>;
 // Every symbol is drawn in a box of 100 × 100 units, scaled onto the picture.
 constexpr float unit = 100.0f;
 
+/** A path through the points, closed or left open. */
+juce::Path polygon (std::initializer_list<juce::Point<float>> points, bool closed = true)
+{
+    // Path::isEmpty() stays true until a line is drawn, so the first point is told by its place.
+    juce::Path path;
+    bool first = true;
+    for (auto p : points)
+    {
+        if (first)
+            path.startNewSubPath (p);
+        else
+            path.lineTo (p);
+        first = false;
+    }
+    if (closed)
+        path.closeSubPath();
+    return path;
+}
+
 void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
 {
     g.drawLine (x1, y1, x2, y2, thickness);
@@ -42,15 +61,9 @@ void arrow (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, f
 
 void folder (juce::Graphics& g, float x, float y, float w, float h, bool open)
 {
-    juce::Path body;
-    body.startNewSubPath (x, y + h);
-    body.lineTo (x, y);
-    body.lineTo (x + w * 0.35f, y);
-    body.lineTo (x + w * 0.45f, y + h * 0.15f);
-    body.lineTo (x + w, y + h * 0.15f);
-    body.lineTo (x + w, y + h);
-    body.closeSubPath();
-    g.strokePath (body, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved));
+    g.strokePath (polygon ({ { x, y + h }, { x, y }, { x + w * 0.35f, y }, { x + w * 0.45f, y + h * 0.15f },
+                             { x + w, y + h * 0.15f }, { x + w, y + h } }),
+                  juce::PathStrokeType (6.0f, juce::PathStrokeType::curved));
 
     if (open)
     {
@@ -90,12 +103,8 @@ void pencil (juce::Graphics& g)
 
 void polyline (juce::Graphics& g)
 {
-    const juce::Point<float> points[] = { { 18, 75 }, { 45, 30 }, { 82, 58 } };
-    juce::Path line;
-    line.startNewSubPath (points[0]);
-    line.lineTo (points[1]);
-    line.lineTo (points[2]);
-    g.strokePath (line, juce::PathStrokeType (6.0f));
+    const std::initializer_list<juce::Point<float>> points { { 18, 75 }, { 45, 30 }, { 82, 58 } };
+    g.strokePath (polygon (points, false), juce::PathStrokeType (6.0f));
     for (auto p : points)
         g.fillEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre (p));
 }
@@ -163,14 +172,7 @@ std::vector<Picture> pictures()
           } },
         { "ButtonSave.png", "ButtonSaveClicked.png", true, false, 170, [] (juce::Graphics& g, juce::Colour ink)
           {
-              juce::Path disk;
-              disk.startNewSubPath (22, 22);
-              disk.lineTo (70, 22);
-              disk.lineTo (78, 30);
-              disk.lineTo (78, 78);
-              disk.lineTo (22, 78);
-              disk.closeSubPath();
-              g.fillPath (disk);
+              g.fillPath (polygon ({ { 22, 22 }, { 70, 22 }, { 78, 30 }, { 78, 78 }, { 22, 78 } }));
               g.setColour (ink == normalInk ? normalBackground : pressedBackground);
               g.fillRect (32, 22, 32, 18);          // the shutter
               g.fillRect (30, 52, 40, 20);          // the label
@@ -195,13 +197,8 @@ std::vector<Picture> pictures()
           } },
         { "ButtonExport.png", "ButtonExportClicked.png", true, false, 170, [] (juce::Graphics& g, juce::Colour)
           {
-              juce::Path box;
-              box.startNewSubPath (52, 30);
-              box.lineTo (22, 30);
-              box.lineTo (22, 78);
-              box.lineTo (70, 78);
-              box.lineTo (70, 56);
-              g.strokePath (box, juce::PathStrokeType (6.0f));
+              g.strokePath (polygon ({ { 52, 30 }, { 22, 30 }, { 22, 78 }, { 70, 78 }, { 70, 56 } }, false),
+                            juce::PathStrokeType (6.0f));
               arrow (g, { 42, 58 }, { 82, 20 }, 7, 18);
           } },
         { "ButtonAbout.png", "ButtonAboutClicked.png", true, false, 170, [] (juce::Graphics& g, juce::Colour)
@@ -213,16 +210,7 @@ std::vector<Picture> pictures()
           } },
         { "ButtonSelect.png", "ButtonSelectClicked.png", false, false, 170, [] (juce::Graphics& g, juce::Colour)
           {
-              juce::Path pointer;
-              pointer.startNewSubPath (24, 18);
-              pointer.lineTo (24, 68);
-              pointer.lineTo (36, 56);
-              pointer.lineTo (46, 76);
-              pointer.lineTo (54, 72);
-              pointer.lineTo (44, 52);
-              pointer.lineTo (60, 52);
-              pointer.closeSubPath();
-              g.fillPath (pointer);
+              g.fillPath (polygon ({ { 24, 18 }, { 24, 68 }, { 36, 56 }, { 46, 76 }, { 54, 72 }, { 44, 52 }, { 60, 52 } }));
               g.drawEllipse (58, 58, 24, 24, 4);
               strokeLine (g, 70, 52, 70, 88, 3);
               strokeLine (g, 52, 70, 88, 70, 3);
