@@ -75,11 +75,35 @@ protected:
         EXPECT_EQ (program->exitCode(), 0) << program->standardError();
     }
 
-    void click (int x, int y, int times = 1)
+    /** A fingerprint of what the screen shows in an area. */
+    juce::String pictureOf (juce::Rectangle<int> area) const
     {
-        display.run ("xdotool mousemove " + juce::String (x) + " " + juce::String (y)
+        return display.run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                            + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%#' info:").trim();
+    }
+
+    /** Waits until the screen shows something else in `area` than `before`: the program has
+        taken the input and drawn its answer, however busy the machine is. */
+    bool waitForChange (juce::Rectangle<int> area, const juce::String& before) const
+    {
+        return waitUntil (15000, [&] { return pictureOf (area) != before; });
+    }
+
+    /** Waits until `area` shows more than a plain background. */
+    bool waitForDrawing (juce::Rectangle<int> area) const
+    {
+        const auto command = "import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                             + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%k' info:";
+        return waitUntil (15000, [&] { return display.run (command).trim().getIntValue() > 2; });
+    }
+
+    /** A click (or several) at a point of the screen, then a wait until `area` changes. */
+    bool clickAndWatch (juce::Point<int> p, juce::Rectangle<int> area, int times = 1)
+    {
+        const auto before = pictureOf (area);
+        display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y)
                      + " click --repeat " + juce::String (times) + " --delay 60 1");
-        juce::Thread::sleep (400);
+        return waitForChange (area, before);
     }
 
     /** The centre of the tool bar's button in a slot counted from the left (0 is SWITCH) or, when
@@ -90,9 +114,19 @@ protected:
         return { x + toolbarHeight / 2, contentTop + toolbarHeight / 2 };
     }
 
-    /** Drags the pointer with the button held from `from` through `steps` equal steps to `to`. */
-    void drawStroke (juce::Point<int> from, juce::Point<int> to, int steps)
+    juce::Rectangle<int> toolbarButtonArea (int slot) const
     {
+        return juce::Rectangle<int> (toolbarHeight, toolbarHeight).withCentre (toolbarButton (slot));
+    }
+
+    /** A point of the canvas, from its top left corner. */
+    juce::Point<int> at (int x, int y) const { return canvas.getPosition() + juce::Point<int> (x, y); }
+
+    /** Drags the pointer with the button held from `from` through `steps` equal steps to `to`,
+        and waits until the canvas shows the result. */
+    bool drag (juce::Point<int> from, juce::Point<int> to, int steps)
+    {
+        const auto before = pictureOf (canvas);
         juce::String command ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
         for (int i = 1; i <= steps; ++i)
         {
@@ -101,16 +135,43 @@ protected:
         }
         command << " sleep 0.1 mouseup 1";
         display.run (command);
-        juce::Thread::sleep (500);
+        return waitForChange (canvas, before);
     }
 
-    /** File menu item (at its height in the menu), then the dialog's window. */
+    /** The pen's long press opens its menu of two pens; `item` 1 is freehand, 2 point by point. */
+    void choosePen (int item)
+    {
+        const auto pen = toolbarButton (3);
+        display.run ("xdotool mousemove " + juce::String (pen.x) + " " + juce::String (pen.y) + " mousedown 1");
+        const auto menu = display.waitForWindow ("^menu$");
+        display.run ("xdotool mouseup 1");
+        ASSERT_TRUE (menu.isNotEmpty()) << "a long press on the pen opens its menu";
+
+        juce::Rectangle<int> menuArea;
+        ASSERT_TRUE (waitUntil (10000, [&]
+        {
+            const auto [x, y] = display.windowPosition (menu);
+            menuArea = { x, y, 200, 50 };
+            return x > 0 && waitForDrawing (menuArea);
+        }));
+        const auto place = menuArea.getPosition() + juce::Point<int> (item == 1 ? 50 : 150, 25);
+        display.clickAt (place.x, place.y);
+        ASSERT_TRUE (waitUntil (10000, [&] { return ! display.hasWindowNamed ("\"menu\""); }));
+    }
+
+    /** File menu item (at its height in the menu), then the dialog's window, once drawn. */
     juce::String fileMenuDialog (int itemY, const juce::String& dialogName)
     {
         display.clickAt (23, 11);
+        if (display.waitForWindow ("^menu$").isEmpty())
+            return {};
         display.clickAt (60, itemY);
         const auto dialog = display.waitForWindow (dialogName);
-        juce::Thread::sleep (700);
+        if (dialog.isNotEmpty())
+        {
+            const auto [x, y] = display.windowPosition (dialog);
+            waitForDrawing ({ x, y, 400, 200 });
+        }
         return dialog;
     }
 
@@ -121,7 +182,6 @@ protected:
         const auto [x, y] = display.windowPosition (dialog);
         display.clickAt (x + 300, y + 436);   // the file name field
         display.run ("xdotool type --delay 40 " + name);
-        juce::Thread::sleep (300);
         display.pressKey ("Return");
     }
 
@@ -139,13 +199,24 @@ protected:
         return (lowestPitchMidics + span) - span * (float) (y - canvas.getY()) / (float) canvas.getHeight();
     }
 
-    static juce::ValueTree onlyGestureIn (const juce::File& project)
+    /** The gestures of a saved project, in the order of the file. */
+    static juce::Array<juce::ValueTree> gesturesIn (const juce::File& project)
     {
-        const auto xml = juce::parseXML (project);
-        const auto* gestures = xml != nullptr ? xml->getChildByName ("Gestures") : nullptr;
-        if (gestures == nullptr || gestures->getNumChildElements() != 1)
-            return {};
-        return juce::ValueTree::fromXml (*gestures->getChildElement (0));
+        juce::Array<juce::ValueTree> found;
+        if (const auto xml = juce::parseXML (project))
+            if (const auto* gestures = xml->getChildByName ("Gestures"))
+                for (const auto* gesture : gestures->getChildIterator())
+                    found.add (juce::ValueTree::fromXml (*gesture));
+        return found;
+    }
+
+    /** The one gesture of `gestures` whose pitch curve has `points` points. */
+    static juce::ValueTree withPitchPoints (const juce::Array<juce::ValueTree>& gestures, int points)
+    {
+        for (const auto& gesture : gestures)
+            if (gesture.getChildWithName ("Pitch").getNumChildren() == points)
+                return gesture;
+        return {};
     }
 
     PrivateDisplay display;
@@ -156,7 +227,7 @@ protected:
 };
 } // namespace
 
-TEST_F (CanvasEndToEnd, AUserDrawsAGesturePlaysSavesAndOpensItAgain)
+TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAgain)
 {
     start();
     if (HasFatalFailure())
@@ -164,59 +235,102 @@ TEST_F (CanvasEndToEnd, AUserDrawsAGesturePlaysSavesAndOpensItAgain)
 
     // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, ...
     const int sideBarTop = contentTop + toolbarHeight;
-    click (windowX + 80, sideBarTop + 31 + 4 + 22 * 2 + 11);
+    const juce::Rectangle<int> harmonicRow (windowX + 4, sideBarTop + 31 + 4 + 22 * 2, 300, 22);
+    ASSERT_TRUE (waitForDrawing (harmonicRow)) << "the sounds are listed";
+    ASSERT_TRUE (clickAndWatch (harmonicRow.getCentre().withX (windowX + 80), harmonicRow)) << "the sound is chosen";
 
-    // The pen (the tool bar's fourth slot), and a stroke rising from left to right.
-    const auto pen = toolbarButton (3);
-    click (pen.x, pen.y);
-    const juce::Point<int> from (canvas.getX() + 200, canvas.getY() + 300), to (canvas.getX() + 440, canvas.getY() + 180);
-    drawStroke (from, to, 20);
+    // The pen (the tool bar's fourth slot), and a freehand stroke rising from left to right.
+    ASSERT_TRUE (clickAndWatch (toolbarButton (3), toolbarButtonArea (3)));
+    const auto from = at (200, 300), to = at (440, 180);
+    ASSERT_TRUE (drag (from, to, 20));
+
+    // The point-by-point pen: a press, a vertex up and right, and a double click to end.
+    choosePen (2);
+    if (HasFatalFailure())
+        return;
+    const auto first = at (520, 350), vertex = at (600, 250), last = at (700, 320);
+    ASSERT_TRUE (clickAndWatch (first, canvas));
+    display.run ("xdotool mousemove " + juce::String (vertex.x) + " " + juce::String (vertex.y));
+    ASSERT_TRUE (clickAndWatch (vertex, canvas));
+    display.run ("xdotool mousemove " + juce::String (last.x) + " " + juce::String (last.y));
+    ASSERT_TRUE (clickAndWatch (last, canvas, 2));
     screenshot ("canvas-end-to-end-drawn.png");
 
-    // Play a second of it, and stop.
-    const auto play = toolbarButton (-2), stop = toolbarButton (-1);
-    click (play.x, play.y);
-    juce::Thread::sleep (1000);
-    click (stop.x, stop.y);
+    // The select tool: a lasso round both, then both dragged by the freehand one's middle.
+    ASSERT_TRUE (clickAndWatch (toolbarButton (1), toolbarButtonArea (1)));
+    ASSERT_TRUE (drag (at (150, 120), at (760, 400), 10)) << "the lasso selects";
+    const juce::Point<int> offset (60, -40);
+    ASSERT_TRUE (drag (at (320, 240), at (320, 240) + offset, 6)) << "the selection moves";
+    screenshot ("canvas-end-to-end-moved.png");
+
+    // Play until the playhead has moved, and stop.
+    const auto beforePlay = pictureOf (canvas);
+    display.run ("xdotool mousemove " + juce::String (toolbarButton (-2).x) + " " + juce::String (toolbarButton (-2).y) + " click 1");
+    ASSERT_TRUE (waitForChange (canvas, beforePlay)) << "the playhead moves";
+    display.run ("xdotool mousemove " + juce::String (toolbarButton (-1).x) + " " + juce::String (toolbarButton (-1).y) + " click 1");
 
     const auto projects = sandbox.documents().getChildFile ("ProjectFiles");
     saveAs ("drawn");
     const auto drawn = projects.getChildFile ("drawn.zebxml");
-    ASSERT_TRUE (waitUntil (10000, [&] { return drawn.existsAsFile(); })) << program->standardError();
+    ASSERT_TRUE (waitUntil (15000, [&] { return drawn.existsAsFile(); })) << program->standardError();
     quit();
 
-    // What the pen went through: every step of 12 px is a point; the stroke starts at its press.
-    const auto gesture = onlyGestureIn (drawn);
-    ASSERT_TRUE (gesture.isValid()) << drawn.loadFileAsString();
-    EXPECT_NEAR ((double) gesture["CueTime"], timeAt (from.x), 1e-3);
-    EXPECT_NEAR ((double) gesture["CueLength"], timeAt (to.x) - timeAt (from.x), 1e-3);
-    EXPECT_NEAR ((double) gesture["MinMidics"], pitchAt (from.y), 1e-3);
-    EXPECT_NEAR ((double) gesture["MaxMidics"], pitchAt (to.y), 1e-3);
-    const auto pitch = gesture.getChildWithName ("Pitch");
-    ASSERT_EQ (pitch.getNumChildren(), 21);
+    // What the pens went through, moved by the drag: the move commits whole pixels of the
+    // gesture's place, so it is exact to a pixel.
+    const auto saved = gesturesIn (drawn);
+    ASSERT_EQ (saved.size(), 2) << drawn.loadFileAsString();
+    const float pixelTime = 25.0f / (float) canvas.getWidth();
+    const float pixelPitch = (highestPitchMidics - lowestPitchMidics) / (float) canvas.getHeight();
+    const float dt = timeAt (canvas.getX() + offset.x), dp = pitchAt (canvas.getY() + offset.y) - pitchAt (canvas.getY());
+
+    // Freehand: every step of 12 px is a point; the stroke starts at its press.
+    const auto freehand = withPitchPoints (saved, 21);
+    ASSERT_TRUE (freehand.isValid()) << drawn.loadFileAsString();
+    EXPECT_NEAR ((double) freehand["CueTime"], timeAt (from.x) + dt, pixelTime);
+    EXPECT_NEAR ((double) freehand["CueLength"], timeAt (to.x) - timeAt (from.x), 1e-3);
+    EXPECT_NEAR ((double) freehand["MinMidics"], pitchAt (from.y) + dp, pixelPitch);
+    EXPECT_NEAR ((double) freehand["MaxMidics"] - (double) freehand["MinMidics"], pitchAt (to.y) - pitchAt (from.y), 1e-3);
+    const auto pitch = freehand.getChildWithName ("Pitch");
     EXPECT_NEAR ((double) pitch.getChild (0)["time"], 0.0, 1e-6);
     EXPECT_NEAR ((double) pitch.getChild (0)["value"], 0.0, 1e-6);
     EXPECT_NEAR ((double) pitch.getChild (10)["time"], 0.5, 1e-4);
     EXPECT_NEAR ((double) pitch.getChild (10)["value"], 0.5, 1e-2);
     EXPECT_NEAR ((double) pitch.getChild (20)["value"], 1.0, 1e-6);
 
-    // Opened again through the dialog and saved under a second name: the same gesture.
+    // Point by point: the press, the vertex and the double click's place; both moved alike.
+    const auto pointed = withPitchPoints (saved, 3);
+    ASSERT_TRUE (pointed.isValid()) << drawn.loadFileAsString();
+    EXPECT_NEAR ((double) pointed["CueTime"] - (double) freehand["CueTime"], timeAt (first.x) - timeAt (from.x), 1e-3);
+    EXPECT_NEAR ((double) pointed["CueLength"], timeAt (last.x) - timeAt (first.x), 1e-3);
+    EXPECT_NEAR ((double) pointed["MinMidics"] - (double) freehand["MinMidics"], pitchAt (first.y) - pitchAt (from.y), 1e-3);
+    EXPECT_NEAR ((double) pointed["MaxMidics"] - (double) pointed["MinMidics"], pitchAt (vertex.y) - pitchAt (first.y), 1e-3);
+    const auto vertices = pointed.getChildWithName ("Pitch");
+    const float span = (float) (last.x - first.x);
+    EXPECT_NEAR ((double) vertices.getChild (1)["time"], (vertex.x - first.x) / span, 1e-3);
+    EXPECT_NEAR ((double) vertices.getChild (1)["value"], 1.0, 1e-6);
+    EXPECT_NEAR ((double) vertices.getChild (2)["value"], (first.y - last.y) / (double) (first.y - vertex.y), 1e-3);
+
+    // Opened again through the dialog and saved under a second name: the same gestures.
     start();
     if (HasFatalFailure())
         return;
     const auto openDialog = fileMenuDialog (70, "^Open Scribtone Project");
     ASSERT_TRUE (openDialog.isNotEmpty()) << program->standardError();
     const auto [dialogX, dialogY] = display.windowPosition (openDialog);
-    click (dialogX + 110, dialogY + 92, 2);
+    ASSERT_TRUE (waitForDrawing ({ dialogX + 40, dialogY + 82, 200, 20 })) << "the dialog lists the project";
+    display.run ("xdotool mousemove " + juce::String (dialogX + 110) + " " + juce::String (dialogY + 92) + " click --repeat 2 --delay 60 1");
     ASSERT_TRUE (display.waitForWindow ("^Scribtone3 : drawn.zebxml$").isNotEmpty()) << program->standardError();
+    ASSERT_TRUE (waitForDrawing (canvas));
     screenshot ("canvas-end-to-end-opened.png");
 
     saveAs ("again");
     const auto again = projects.getChildFile ("again.zebxml");
-    ASSERT_TRUE (waitUntil (10000, [&] { return again.existsAsFile(); })) << program->standardError();
+    ASSERT_TRUE (waitUntil (15000, [&] { return again.existsAsFile(); })) << program->standardError();
     quit();
 
-    const auto reopened = onlyGestureIn (again);
-    ASSERT_TRUE (reopened.isValid()) << again.loadFileAsString();
-    EXPECT_TRUE (reopened.isEquivalentTo (gesture)) << again.loadFileAsString() << "\n" << drawn.loadFileAsString();
+    const auto reopened = gesturesIn (again);
+    ASSERT_EQ (reopened.size(), 2) << again.loadFileAsString();
+    for (int points : { 21, 3 })
+        EXPECT_TRUE (withPitchPoints (reopened, points).isEquivalentTo (withPitchPoints (saved, points)))
+            << again.loadFileAsString() << "\n" << drawn.loadFileAsString();
 }
