@@ -65,6 +65,15 @@ protected:
         contentTop = windowY + 24;
         canvas = { windowX + 320, contentTop + toolbarHeight, windowWidth - 320, contentHeight - toolbarHeight - 250 };
         ASSERT_GT (canvas.getHeight(), 100);
+
+        // Ready for the user once the side bar lists the sounds.
+        ASSERT_TRUE (waitForDrawing (soundRow (0))) << program->standardError();
+    }
+
+    /** A row of the side bar's Sounds tab: Breathy440, Glide110to440, Harmonic220, ... */
+    juce::Rectangle<int> soundRow (int row) const
+    {
+        return { windowX + 4, contentTop + toolbarHeight + 31 + 4 + 22 * row, 300, 22 };
     }
 
     void quit()
@@ -138,40 +147,60 @@ protected:
         return waitForChange (canvas, before);
     }
 
+    /** Where a window is on the screen, or an empty area. */
+    juce::Rectangle<int> windowArea (const juce::String& windowId) const
+    {
+        juce::Rectangle<int> area;
+        for (const auto& line : juce::StringArray::fromLines (display.run ("xdotool getwindowgeometry --shell " + windowId)))
+        {
+            const int value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            if (line.startsWith ("X="))      area.setX (value);
+            if (line.startsWith ("Y="))      area.setY (value);
+            if (line.startsWith ("WIDTH="))  area.setWidth (value);
+            if (line.startsWith ("HEIGHT=")) area.setHeight (value);
+        }
+        return area;
+    }
+
+    /** Clicks an item of the open pop-up menu at a place relative to the menu. The menu follows
+        the pointer on a timer of its own, so the click waits until the item shows highlighted. */
+    bool chooseMenuItem (juce::Point<int> placeInMenu)
+    {
+        const auto menu = display.waitForWindow ("^menu$");
+        juce::Rectangle<int> area;
+        if (menu.isEmpty() || ! waitUntil (15000, [&] { area = windowArea (menu); return ! area.isEmpty(); })
+            || ! waitForDrawing (area))
+            return false;
+
+        const auto before = pictureOf (area);
+        const auto place = area.getPosition() + placeInMenu;
+        display.run ("xdotool mousemove " + juce::String (place.x) + " " + juce::String (place.y));
+        if (! waitForChange (area, before))
+            return false;
+        display.run ("xdotool click 1");
+        return waitUntil (15000, [&] { return ! display.hasWindowNamed ("\"menu\""); });
+    }
+
     /** The pen's long press opens its menu of two pens; `item` 1 is freehand, 2 point by point. */
     void choosePen (int item)
     {
         const auto pen = toolbarButton (3);
         display.run ("xdotool mousemove " + juce::String (pen.x) + " " + juce::String (pen.y) + " mousedown 1");
-        const auto menu = display.waitForWindow ("^menu$");
+        const bool opened = display.waitForWindow ("^menu$").isNotEmpty();
         display.run ("xdotool mouseup 1");
-        ASSERT_TRUE (menu.isNotEmpty()) << "a long press on the pen opens its menu";
-
-        juce::Rectangle<int> menuArea;
-        ASSERT_TRUE (waitUntil (10000, [&]
-        {
-            const auto [x, y] = display.windowPosition (menu);
-            menuArea = { x, y, 200, 50 };
-            return x > 0 && waitForDrawing (menuArea);
-        }));
-        const auto place = menuArea.getPosition() + juce::Point<int> (item == 1 ? 50 : 150, 25);
-        display.clickAt (place.x, place.y);
-        ASSERT_TRUE (waitUntil (10000, [&] { return ! display.hasWindowNamed ("\"menu\""); }));
+        ASSERT_TRUE (opened) << "a long press on the pen opens its menu";
+        ASSERT_TRUE (chooseMenuItem ({ item == 1 ? 50 : 150, 25 }));
     }
 
     /** File menu item (at its height in the menu), then the dialog's window, once drawn. */
     juce::String fileMenuDialog (int itemY, const juce::String& dialogName)
     {
-        display.clickAt (23, 11);
-        if (display.waitForWindow ("^menu$").isEmpty())
+        display.run ("xdotool mousemove 23 11 click 1");
+        if (! chooseMenuItem ({ 40, itemY - 24 }))
             return {};
-        display.clickAt (60, itemY);
         const auto dialog = display.waitForWindow (dialogName);
         if (dialog.isNotEmpty())
-        {
-            const auto [x, y] = display.windowPosition (dialog);
-            waitForDrawing ({ x, y, 400, 200 });
-        }
+            waitForDrawing (windowArea (dialog).withHeight (200));
         return dialog;
     }
 
@@ -233,10 +262,7 @@ TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAga
     if (HasFatalFailure())
         return;
 
-    // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, ...
-    const int sideBarTop = contentTop + toolbarHeight;
-    const juce::Rectangle<int> harmonicRow (windowX + 4, sideBarTop + 31 + 4 + 22 * 2, 300, 22);
-    ASSERT_TRUE (waitForDrawing (harmonicRow)) << "the sounds are listed";
+    const auto harmonicRow = soundRow (2);
     ASSERT_TRUE (clickAndWatch (harmonicRow.getCentre().withX (windowX + 80), harmonicRow)) << "the sound is chosen";
 
     // The pen (the tool bar's fourth slot), and a freehand stroke rising from left to right.

@@ -296,4 +296,47 @@ TEST_F (GestureLayer, ProjectsWithFarOffGesturesAndLongPiecesArePaintedAndPlaced
     canvas.paintEntireComponent (g, true);
     mouse.dragAlong ({ 5, 5 }, { 995, 395 });
     EXPECT_EQ (layer.getLassoSelection().getNumSelected(), 1);
+
+    // What is written is read back as it was.
+    const juce::TemporaryFile file (".zebxml");
+    const auto before = hub.getGesturesTree().createCopy();
+    ASSERT_TRUE (hub.saveProject (file.getFile()));
+    ASSERT_TRUE (hub.loadProject (file.getFile()).opened);
+    pumpMessages();
+    ASSERT_EQ (hub.getGesturesTree().getNumChildren(), 4);
+    for (int i = 0; i < 4; ++i)
+        for (auto property : { IDs::CueTime, IDs::CueLength, IDs::MinMidics, IDs::MaxMidics })
+            EXPECT_EQ ((double) hub.getGesturesTree().getChild (i)[property], (double) before.getChild (i)[property])
+                << i << " " << property.toString();
+}
+
+TEST_F (GestureLayer, TwoThousandGesturesArePaintedLassoedSavedAndReadBack)
+{
+    // All of them inside the view, frames included.
+    const int nonGestureChildren = layer.getNumChildComponents();
+    for (int i = 0; i < 2000; ++i)
+    {
+        const float start = 0.5f + 0.004f * (float) i, pitch = 45.0f + (float) (i % 25);
+        juce::Array<juce::Point<float>> points;
+        for (const auto p : { juce::Point<float> (start, pitch), { start + 0.5f, pitch + 1.0f }, { start + 1.0f, pitch } })
+            points.add (p);
+        hub.createGesture (sine(), points);
+    }
+    pumpMessages();
+    ASSERT_EQ (hub.getGestureComponents().size(), 2000);
+    EXPECT_EQ (layer.getNumChildComponents(), 2000 + nonGestureChildren);
+
+    juce::Image picture (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true);
+    juce::Graphics g (picture);
+    canvas.paintEntireComponent (g, true);
+
+    // The lasso starts right of the start marker's line at 0 s, which takes presses of its own.
+    mouse.dragAlong ({ 5, 5 }, { 999, 399 });
+    EXPECT_EQ (layer.getLassoSelection().getNumSelected(), 2000);
+
+    const juce::TemporaryFile file (".zebxml");
+    ASSERT_TRUE (hub.saveProject (file.getFile()));
+    ASSERT_TRUE (hub.loadProject (file.getFile()).opened);
+    pumpMessages();
+    EXPECT_EQ (hub.getGestureComponents().size(), 2000);
 }
