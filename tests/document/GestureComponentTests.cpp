@@ -265,6 +265,17 @@ TEST_F (GestureOnLayer, HoverAndSelectionDrawTheFrameUnlessOnlyCurvesAreShown)
 
     layer.getDisplayStyle().onlyPitchCurvesAreDisplayed = true;
     EXPECT_EQ (frameAlpha(), 0);
+    layer.getDisplayStyle().onlyPitchCurvesAreDisplayed = false;
+
+    // While its curves are edited the gesture keeps its hover; a mouse that left meanwhile
+    // leaves no frame once the editing ends.
+    gesture->activateEditors();
+    gesture->mouseExit (mouse.eventFor (*gesture, { 900, 50 }, {}));
+    EXPECT_TRUE (gesture->isHovered());
+    gesture->deactivateEditors();
+    EXPECT_FALSE (gesture->isHovered());
+    EXPECT_FALSE (gesture->getAmplitudeEditor().isVisible());
+    EXPECT_EQ (frameAlpha(), 0);
 }
 
 TEST_F (GestureOnLayer, ARightPressOpensTheMenu)
