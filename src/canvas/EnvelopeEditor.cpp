@@ -302,12 +302,31 @@ juce::Path EnvelopeEditor::buildCurvePath() const
 
 void EnvelopeEditor::paint (juce::Graphics& g)
 {
-    const auto path = buildCurvePath();
-    if (path.isEmpty())
+    // The stroked curve is kept until what it is drawn from changes: a canvas of many gestures
+    // then only fills its curves when it repaints.
+    CurveKey key;
+    if (auto* e = envelope.get())
+    {
+        key.points = e->getPoints();
+        key.mode = e->getMode();
+    }
+    key.size = getLocalBounds();
+    key.valueMinimum = valueMinimum;
+    key.valueMaximum = valueMaximum;
+    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! (key == cachedCurveKey))
+    {
+        cachedCurveKey = std::move (key);
+        cachedStroke.clear();
+        juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, buildCurvePath(), {}, cachedCurveKey.scale);
+    }
+
+    if (cachedStroke.isEmpty())
         return;
 
     g.setColour (curveColour);
-    g.strokePath (path, juce::PathStrokeType (1.0f));
+    g.fillPath (cachedStroke);
 
     if (passive)
         return;

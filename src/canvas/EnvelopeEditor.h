@@ -4,6 +4,9 @@
 
 #include "document/Envelope.h"
 
+#include <utility>
+#include <vector>
+
 /** Draws one Envelope<double,double> as a curve over its whole area and lets the user add, move
     and delete its points with the mouse.
 
@@ -91,6 +94,24 @@ private:
     bool isNearCurve (double x, double y) const;
     juce::Path buildCurvePath() const;
 
+    /** What the drawn curve depends on. */
+    struct CurveKey
+    {
+        std::vector<std::pair<double, double>> points;
+        int mode = -1;
+        juce::Rectangle<int> size;
+        double valueMinimum = 0.0, valueMaximum = 0.0;
+        float scale = 1.0f;
+
+        bool operator== (const CurveKey& other) const
+        {
+            return points == other.points && mode == other.mode && size == other.size && valueMinimum == other.valueMinimum
+                && valueMaximum == other.valueMaximum && scale == other.scale;
+        }
+    };
+
+    CurveKey cachedCurveKey;
+    juce::Path cachedStroke;
     juce::WeakReference<EnvelopeType> envelope;
     bool passive = true;
     int draggedPoint = -1;

@@ -19,6 +19,9 @@ struct SettingsPanel : ::testing::Test
     SettingsPanel()
     {
         hub.getGesturesTree();
+        // The gesture layer writes its own defaults when built; what the panel writes is looked
+        // at alone.
+        hub.getDisplaySettingsTree().removeAllProperties (nullptr);
         hub.getUndoManager().clearUndoHistory();
     }
 

@@ -1,0 +1,130 @@
+// The canvas: a full repaint with 2,000 gestures in view, and the time from the release of a
+// freehand stroke to its gesture in the document and sounding.
+#include <benchmark/benchmark.h>
+
+#include "canvas/DisplayArea.h"
+#include "../engine/BenchmarkPiece.h"
+#include "document/DocumentNames.h"
+
+#include <random>
+
+namespace
+{
+/** 2,000 gestures of 3 to 8 points, each moving within 8 semitones somewhere between 36 and 89
+    midics, spread over the first `seconds` of the piece, on a canvas of 1280 × 800. */
+struct CanvasOfTwoThousand
+{
+    explicit CanvasOfTwoThousand (float seconds)
+    {
+        std::mt19937 random (12);
+        std::uniform_real_distribution<float> time (0.0f, seconds - 2.0f), centre (40.0f, 85.0f), step (-4.0f, 4.0f), length (0.3f, 2.0f);
+        const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float start = time (random), span = length (random), middle = centre (random);
+            juce::Array<juce::Point<float>> points;
+            const int count = 3 + i % 6;
+            for (int p = 0; p < count; ++p)
+                points.add ({ start + span * (float) p / (float) (count - 1), middle + step (random) });
+            services.hub().createGesture (sine, points);
+        }
+
+        canvas.setSize (1280, 800);
+    }
+
+    void show (juce::Rectangle<float> area)
+    {
+        canvas.getDisplayGestures()->setVisibleArea (area);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    ~CanvasOfTwoThousand() { services.hub().removeAllGestures(); }
+
+    BenchmarkApplication services;
+    DisplayArea canvas { services.hub(), services.player() };
+};
+} // namespace
+
+// Everything the canvas shows painted into an image with the software renderer: both layers,
+// the grid and labels, the gestures in view with their pitch curves and names. Target: under
+// 16 ms. Argument 0: the whole piece in view, all 2,000 gestures, 120 s on 1280 px (the tool
+// bar's reset of a dense piece); argument 1: the first 25 s of a 2,000-gesture piece of 10 min.
+static void paintCanvasWithTwoThousandGestures (benchmark::State& state)
+{
+    const bool wholePiece = state.range (0) == 0;
+    CanvasOfTwoThousand piece (wholePiece ? 120.0f : 600.0f);
+    if (wholePiece)
+        piece.canvas.getDisplayGestures()->showAllGestures();
+    piece.show (wholePiece ? piece.canvas.getDisplayGestures()->getVisibleArea()
+                           : juce::Rectangle<float> (0.0f, lowestPitchMidics, 25.0f, highestPitchMidics - lowestPitchMidics));
+    juce::Image image (juce::Image::ARGB, 1280, 800, true, juce::SoftwareImageType());
+
+    int inView = 0;
+    for (auto* gesture : piece.services.hub().getGestureComponents())
+        inView += gesture->getBounds().intersects (piece.canvas.getDisplayGestures()->getLocalBounds()) ? 1 : 0;
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        piece.canvas.paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["gestures"] = (double) piece.services.hub().getGestureComponents().size();
+    state.counters["inView"] = (double) inView;
+}
+BENCHMARK (paintCanvasWithTwoThousandGestures)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// The release of a freehand stroke of 40 points while the piece plays: the gesture is built,
+// written into the document with its curve, given its voice on track 0, and the next device
+// block already carries its sound. Timed from the release to the end of that block. Target:
+// under 20 ms.
+static void releaseToSoundingGesture (benchmark::State& state)
+{
+    BenchmarkApplication services;
+    auto& hub = services.hub();
+    auto& player = services.player();
+    hub.setSelectedSound ({ "Basic/Saw.txt", ZebAssetManager::synthesis });
+    ScribtoneApp::setCurrentTool (2);
+
+    DisplayArea canvas (hub, player);
+    canvas.setSize (1280, 800);
+    auto& layer = *canvas.getDisplayGestures();
+    layer.setVisibleArea ({ 0.0f, 40.0f, 10.0f, 40.0f });
+
+    juce::AudioBuffer<float> block (2, BenchmarkApplication::blockSize);
+    const juce::AudioSourceChannelInfo info (block);
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    auto event = [&] (juce::Point<float> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
+                                 &layer, &layer, now, { 100, 200 }, now, 1, false);
+    };
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        hub.removeAllGestures();
+        player.setPlayPosition ((juce::int64) (1.5 * BenchmarkApplication::rate));
+        player.setPlayState (SoundsPlayer::playing);
+        layer.mouseDown (event ({ 100, 200 }));
+        for (int i = 1; i <= 40; ++i)
+            layer.mouseDrag (event ({ 100.0f + 5.0f * (float) i, 200.0f - (float) (i % 7) }));
+        state.ResumeTiming();
+
+        layer.mouseUp (event ({ 300, 200 }));
+        block.clear();
+        player.getNextAudioBlock (info);
+
+        state.PauseTiming();
+        if (hub.getGestureComponents().size() != 1 || block.getRMSLevel (0, 0, block.getNumSamples()) <= 0.0f)
+            state.SkipWithError ("the drawn gesture does not sound");
+        state.ResumeTiming();
+    }
+
+    player.setPlayState (SoundsPlayer::stopped);
+    hub.removeAllGestures();
+}
+BENCHMARK (releaseToSoundingGesture)->Unit (benchmark::kMillisecond)->Iterations (200);

@@ -1,0 +1,362 @@
+// The real program driven from outside as a user drives it, with X input events (xdotool) on an X
+// server of the test's own: a sound is chosen in the side bar, the pen tool in the tool bar, a
+// gesture is drawn freehand on the canvas, the piece is played and saved through the dialog; the
+// program is started again, the project opened through the File menu and saved under a second
+// name. Both files hold the gesture that was drawn, in seconds and midics of the pixels the pen
+// went through.
+//
+// Places on the screen follow the main window's layout: a menu bar of 24 pixels, the tool bar
+// taking an eleventh of the content's height, the side bar 320 pixels wide on the left and the
+// canvas right of it, its gesture layer above a strip of 250 pixels.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "document/DocumentNames.h"
+#include "support/PrivateDisplay.h"
+#include "support/ProgramRun.h"
+#include "support/ProgramSandbox.h"
+
+namespace
+{
+class CanvasEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! PrivateDisplay::toolsAreInstalled())
+            GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo (scripts/install-deps installs them)";
+        ASSERT_TRUE (display.isRunning()) << "no X server could be started";
+        ASSERT_TRUE (sandbox.documents().getChildFile ("ProjectFiles").createDirectory());
+    }
+
+    void start()
+    {
+        auto environment = sandbox.environment();
+        environment["DISPLAY"] = display.getName().toStdString();
+        if (const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER"))
+            environment["JACK_DEFAULT_SERVER"] = server;
+
+        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+        ASSERT_TRUE (program->started());
+        const auto window = display.waitForWindow ("^Scribtone3$");
+        ASSERT_TRUE (window.isNotEmpty()) << program->standardError();
+
+        // The window is mapped small and then takes the screen, and may get a new X window on the
+        // way: look it up again until it has its full size.
+        juce::StringArray geometry;
+        const auto valueOf = [&] (const char* key)
+        {
+            for (auto& line : geometry)
+                if (line.startsWith (key))
+                    return line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            return 0;
+        };
+        ASSERT_TRUE (waitUntil (20000, [&]
+        {
+            geometry = juce::StringArray::fromLines (display.run ("xdotool search --name '^Scribtone3$' getwindowgeometry --shell"));
+            return valueOf ("HEIGHT=") > 700;
+        })) << geometry.joinIntoString ("\n");
+        windowX = valueOf ("X=");
+        windowY = valueOf ("Y=");
+        windowWidth = valueOf ("WIDTH=");
+        const int contentHeight = valueOf ("HEIGHT=") - 24;
+        toolbarHeight = contentHeight / 11;
+        contentTop = windowY + 24;
+        canvas = { windowX + 320, contentTop + toolbarHeight, windowWidth - 320, contentHeight - toolbarHeight - 250 };
+        ASSERT_GT (canvas.getHeight(), 100);
+
+        // Ready for the user once the side bar lists the sounds.
+        ASSERT_TRUE (waitForDrawing (soundRow (0))) << program->standardError();
+    }
+
+    /** A row of the side bar's Sounds tab: Breathy440, Glide110to440, Harmonic220, ... */
+    juce::Rectangle<int> soundRow (int row) const
+    {
+        return { windowX + 4, contentTop + toolbarHeight + 31 + 4 + 22 * row, 300, 22 };
+    }
+
+    void quit()
+    {
+        program->signal (SIGINT);
+        ASSERT_TRUE (program->waitForExit (15000));
+        EXPECT_TRUE (program->exitedNormally());
+        EXPECT_EQ (program->exitCode(), 0) << program->standardError();
+    }
+
+    /** A fingerprint of what the screen shows in an area. */
+    juce::String pictureOf (juce::Rectangle<int> area) const
+    {
+        return display.run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                            + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%#' info:").trim();
+    }
+
+    /** Waits until the screen shows something else in `area` than `before`: the program has
+        taken the input and drawn its answer, however busy the machine is. */
+    bool waitForChange (juce::Rectangle<int> area, const juce::String& before) const
+    {
+        return waitUntil (15000, [&] { return pictureOf (area) != before; });
+    }
+
+    /** Waits until `area` shows more than a plain background. */
+    bool waitForDrawing (juce::Rectangle<int> area) const
+    {
+        const auto command = "import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                             + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%k' info:";
+        return waitUntil (15000, [&] { return display.run (command).trim().getIntValue() > 2; });
+    }
+
+    /** A click (or several) at a point of the screen, then a wait until `area` changes. */
+    bool clickAndWatch (juce::Point<int> p, juce::Rectangle<int> area, int times = 1)
+    {
+        const auto before = pictureOf (area);
+        display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y)
+                     + " click --repeat " + juce::String (times) + " --delay 60 1");
+        return waitForChange (area, before);
+    }
+
+    /** The centre of the tool bar's button in a slot counted from the left (0 is SWITCH) or, when
+        negative, from the right (-1 is STOP). */
+    juce::Point<int> toolbarButton (int slot) const
+    {
+        const int x = slot >= 0 ? windowX + slot * toolbarHeight : windowX + windowWidth + slot * toolbarHeight;
+        return { x + toolbarHeight / 2, contentTop + toolbarHeight / 2 };
+    }
+
+    juce::Rectangle<int> toolbarButtonArea (int slot) const
+    {
+        return juce::Rectangle<int> (toolbarHeight, toolbarHeight).withCentre (toolbarButton (slot));
+    }
+
+    /** A point of the canvas, from its top left corner. */
+    juce::Point<int> at (int x, int y) const { return canvas.getPosition() + juce::Point<int> (x, y); }
+
+    /** Drags the pointer with the button held from `from` through `steps` equal steps to `to`,
+        and waits until the canvas shows the result. */
+    bool drag (juce::Point<int> from, juce::Point<int> to, int steps)
+    {
+        const auto before = pictureOf (canvas);
+        juce::String command ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
+        for (int i = 1; i <= steps; ++i)
+        {
+            const auto p = from + (to - from) * i / steps;
+            command << " sleep 0.03 mousemove " << p.x << " " << p.y;
+        }
+        command << " sleep 0.1 mouseup 1";
+        display.run (command);
+        return waitForChange (canvas, before);
+    }
+
+    /** Where a window is on the screen, or an empty area. */
+    juce::Rectangle<int> windowArea (const juce::String& windowId) const
+    {
+        juce::Rectangle<int> area;
+        for (const auto& line : juce::StringArray::fromLines (display.run ("xdotool getwindowgeometry --shell " + windowId)))
+        {
+            const int value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            if (line.startsWith ("X="))      area.setX (value);
+            if (line.startsWith ("Y="))      area.setY (value);
+            if (line.startsWith ("WIDTH="))  area.setWidth (value);
+            if (line.startsWith ("HEIGHT=")) area.setHeight (value);
+        }
+        return area;
+    }
+
+    /** Clicks an item of the open pop-up menu at a place relative to the menu. The menu follows
+        the pointer on a timer of its own, so the click waits until the item shows highlighted. */
+    bool chooseMenuItem (juce::Point<int> placeInMenu)
+    {
+        const auto menu = display.waitForWindow ("^menu$");
+        juce::Rectangle<int> area;
+        if (menu.isEmpty() || ! waitUntil (15000, [&] { area = windowArea (menu); return ! area.isEmpty(); })
+            || ! waitForDrawing (area))
+            return false;
+
+        const auto before = pictureOf (area);
+        const auto place = area.getPosition() + placeInMenu;
+        display.run ("xdotool mousemove " + juce::String (place.x) + " " + juce::String (place.y));
+        if (! waitForChange (area, before))
+            return false;
+        display.run ("xdotool click 1");
+        return waitUntil (15000, [&] { return ! display.hasWindowNamed ("\"menu\""); });
+    }
+
+    /** The pen's long press opens its menu of two pens; `item` 1 is freehand, 2 point by point. */
+    void choosePen (int item)
+    {
+        const auto pen = toolbarButton (3);
+        display.run ("xdotool mousemove " + juce::String (pen.x) + " " + juce::String (pen.y) + " mousedown 1");
+        const bool opened = display.waitForWindow ("^menu$").isNotEmpty();
+        display.run ("xdotool mouseup 1");
+        ASSERT_TRUE (opened) << "a long press on the pen opens its menu";
+        ASSERT_TRUE (chooseMenuItem ({ item == 1 ? 50 : 150, 25 }));
+    }
+
+    /** File menu item (at its height in the menu), then the dialog's window, once drawn. */
+    juce::String fileMenuDialog (int itemY, const juce::String& dialogName)
+    {
+        display.run ("xdotool mousemove 23 11 click 1");
+        if (! chooseMenuItem ({ 40, itemY - 24 }))
+            return {};
+        const auto dialog = display.waitForWindow (dialogName);
+        if (dialog.isNotEmpty())
+            waitForDrawing (windowArea (dialog).withHeight (200));
+        return dialog;
+    }
+
+    void saveAs (const juce::String& name)
+    {
+        const auto dialog = fileMenuDialog (113, "^Save Scribtone Project");
+        ASSERT_TRUE (dialog.isNotEmpty()) << program->standardError();
+        const auto [x, y] = display.windowPosition (dialog);
+        display.clickAt (x + 300, y + 436);   // the file name field
+        display.run ("xdotool type --delay 40 " + name);
+        display.pressKey ("Return");
+    }
+
+    void screenshot (const char* name)
+    {
+        display.run ("import -window root " + juce::File (SCRIBTONE_BINARY_DIR).getChildFile (name).getFullPathName().quoted());
+    }
+
+    /** The canvas's time and pitch at a point of the screen, for a view of 0..25 s over the whole
+        pitch range: its first view without gestures. */
+    float timeAt (int x) const   { return 25.0f * (float) (x - canvas.getX()) / (float) canvas.getWidth(); }
+    float pitchAt (int y) const
+    {
+        const float span = highestPitchMidics - lowestPitchMidics;
+        return (lowestPitchMidics + span) - span * (float) (y - canvas.getY()) / (float) canvas.getHeight();
+    }
+
+    /** The gestures of a saved project, in the order of the file. */
+    static juce::Array<juce::ValueTree> gesturesIn (const juce::File& project)
+    {
+        juce::Array<juce::ValueTree> found;
+        if (const auto xml = juce::parseXML (project))
+            if (const auto* gestures = xml->getChildByName ("Gestures"))
+                for (const auto* gesture : gestures->getChildIterator())
+                    found.add (juce::ValueTree::fromXml (*gesture));
+        return found;
+    }
+
+    /** The one gesture of `gestures` whose pitch curve has `points` points. */
+    static juce::ValueTree withPitchPoints (const juce::Array<juce::ValueTree>& gestures, int points)
+    {
+        for (const auto& gesture : gestures)
+            if (gesture.getChildWithName ("Pitch").getNumChildren() == points)
+                return gesture;
+        return {};
+    }
+
+    PrivateDisplay display;
+    ProgramSandbox sandbox;
+    std::unique_ptr<ProgramRun> program;
+    int windowX = 0, windowY = 0, windowWidth = 0, contentTop = 0, toolbarHeight = 0;
+    juce::Rectangle<int> canvas;
+};
+} // namespace
+
+TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAgain)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+
+    const auto harmonicRow = soundRow (2);
+    ASSERT_TRUE (clickAndWatch (harmonicRow.getCentre().withX (windowX + 80), harmonicRow)) << "the sound is chosen";
+
+    // The pen (the tool bar's fourth slot), and a freehand stroke rising from left to right.
+    ASSERT_TRUE (clickAndWatch (toolbarButton (3), toolbarButtonArea (3)));
+    const auto from = at (200, 300), to = at (440, 180);
+    ASSERT_TRUE (drag (from, to, 20));
+
+    // The point-by-point pen: a press, a vertex up and right, and a double click to end.
+    choosePen (2);
+    if (HasFatalFailure())
+        return;
+    const auto first = at (520, 350), vertex = at (600, 250), last = at (700, 320);
+    ASSERT_TRUE (clickAndWatch (first, canvas));
+    display.run ("xdotool mousemove " + juce::String (vertex.x) + " " + juce::String (vertex.y));
+    ASSERT_TRUE (clickAndWatch (vertex, canvas));
+    display.run ("xdotool mousemove " + juce::String (last.x) + " " + juce::String (last.y));
+    ASSERT_TRUE (clickAndWatch (last, canvas, 2));
+    screenshot ("canvas-end-to-end-drawn.png");
+
+    // The select tool: a lasso round both, then both dragged by the freehand one's middle.
+    ASSERT_TRUE (clickAndWatch (toolbarButton (1), toolbarButtonArea (1)));
+    ASSERT_TRUE (drag (at (150, 120), at (760, 400), 10)) << "the lasso selects";
+    const juce::Point<int> offset (60, -40);
+    ASSERT_TRUE (drag (at (320, 240), at (320, 240) + offset, 6)) << "the selection moves";
+    screenshot ("canvas-end-to-end-moved.png");
+
+    // Play until the playhead has moved, and stop.
+    const auto beforePlay = pictureOf (canvas);
+    display.run ("xdotool mousemove " + juce::String (toolbarButton (-2).x) + " " + juce::String (toolbarButton (-2).y) + " click 1");
+    ASSERT_TRUE (waitForChange (canvas, beforePlay)) << "the playhead moves";
+    display.run ("xdotool mousemove " + juce::String (toolbarButton (-1).x) + " " + juce::String (toolbarButton (-1).y) + " click 1");
+
+    const auto projects = sandbox.documents().getChildFile ("ProjectFiles");
+    saveAs ("drawn");
+    const auto drawn = projects.getChildFile ("drawn.zebxml");
+    ASSERT_TRUE (waitUntil (15000, [&] { return drawn.existsAsFile(); })) << program->standardError();
+    quit();
+
+    // What the pens went through, moved by the drag: the move commits whole pixels of the
+    // gesture's place, so it is exact to a pixel.
+    const auto saved = gesturesIn (drawn);
+    ASSERT_EQ (saved.size(), 2) << drawn.loadFileAsString();
+    const float pixelTime = 25.0f / (float) canvas.getWidth();
+    const float pixelPitch = (highestPitchMidics - lowestPitchMidics) / (float) canvas.getHeight();
+    const float dt = timeAt (canvas.getX() + offset.x), dp = pitchAt (canvas.getY() + offset.y) - pitchAt (canvas.getY());
+
+    // Freehand: every step of 12 px is a point; the stroke starts at its press.
+    const auto freehand = withPitchPoints (saved, 21);
+    ASSERT_TRUE (freehand.isValid()) << drawn.loadFileAsString();
+    EXPECT_NEAR ((double) freehand["CueTime"], timeAt (from.x) + dt, pixelTime);
+    EXPECT_NEAR ((double) freehand["CueLength"], timeAt (to.x) - timeAt (from.x), 1e-3);
+    EXPECT_NEAR ((double) freehand["MinMidics"], pitchAt (from.y) + dp, pixelPitch);
+    EXPECT_NEAR ((double) freehand["MaxMidics"] - (double) freehand["MinMidics"], pitchAt (to.y) - pitchAt (from.y), 1e-3);
+    const auto pitch = freehand.getChildWithName ("Pitch");
+    EXPECT_NEAR ((double) pitch.getChild (0)["time"], 0.0, 1e-6);
+    EXPECT_NEAR ((double) pitch.getChild (0)["value"], 0.0, 1e-6);
+    EXPECT_NEAR ((double) pitch.getChild (10)["time"], 0.5, 1e-4);
+    EXPECT_NEAR ((double) pitch.getChild (10)["value"], 0.5, 1e-2);
+    EXPECT_NEAR ((double) pitch.getChild (20)["value"], 1.0, 1e-6);
+
+    // Point by point: the press, the vertex and the double click's place; both moved alike.
+    const auto pointed = withPitchPoints (saved, 3);
+    ASSERT_TRUE (pointed.isValid()) << drawn.loadFileAsString();
+    EXPECT_NEAR ((double) pointed["CueTime"] - (double) freehand["CueTime"], timeAt (first.x) - timeAt (from.x), 1e-3);
+    EXPECT_NEAR ((double) pointed["CueLength"], timeAt (last.x) - timeAt (first.x), 1e-3);
+    EXPECT_NEAR ((double) pointed["MinMidics"] - (double) freehand["MinMidics"], pitchAt (first.y) - pitchAt (from.y), 1e-3);
+    EXPECT_NEAR ((double) pointed["MaxMidics"] - (double) pointed["MinMidics"], pitchAt (vertex.y) - pitchAt (first.y), 1e-3);
+    const auto vertices = pointed.getChildWithName ("Pitch");
+    const float span = (float) (last.x - first.x);
+    EXPECT_NEAR ((double) vertices.getChild (1)["time"], (vertex.x - first.x) / span, 1e-3);
+    EXPECT_NEAR ((double) vertices.getChild (1)["value"], 1.0, 1e-6);
+    EXPECT_NEAR ((double) vertices.getChild (2)["value"], (first.y - last.y) / (double) (first.y - vertex.y), 1e-3);
+
+    // Opened again through the dialog and saved under a second name: the same gestures.
+    start();
+    if (HasFatalFailure())
+        return;
+    const auto openDialog = fileMenuDialog (70, "^Open Scribtone Project");
+    ASSERT_TRUE (openDialog.isNotEmpty()) << program->standardError();
+    const auto [dialogX, dialogY] = display.windowPosition (openDialog);
+    ASSERT_TRUE (waitForDrawing ({ dialogX + 40, dialogY + 82, 200, 20 })) << "the dialog lists the project";
+    display.run ("xdotool mousemove " + juce::String (dialogX + 110) + " " + juce::String (dialogY + 92) + " click --repeat 2 --delay 60 1");
+    ASSERT_TRUE (display.waitForWindow ("^Scribtone3 : drawn.zebxml$").isNotEmpty()) << program->standardError();
+    ASSERT_TRUE (waitForDrawing (canvas));
+    screenshot ("canvas-end-to-end-opened.png");
+
+    saveAs ("again");
+    const auto again = projects.getChildFile ("again.zebxml");
+    ASSERT_TRUE (waitUntil (15000, [&] { return again.existsAsFile(); })) << program->standardError();
+    quit();
+
+    const auto reopened = gesturesIn (again);
+    ASSERT_EQ (reopened.size(), 2) << again.loadFileAsString();
+    for (int points : { 21, 3 })
+        EXPECT_TRUE (withPitchPoints (reopened, points).isEquivalentTo (withPitchPoints (saved, points)))
+            << again.loadFileAsString() << "\n" << drawn.loadFileAsString();
+}
