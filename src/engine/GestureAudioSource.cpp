@@ -278,6 +278,10 @@ void GestureAudioSource::renderResynthesis (const juce::AudioSourceChannelInfo& 
         return;
     }
 
+    // A mono sample's grains are the same on both channels: the ring, the filter and the gain
+    // work on the first alone, copied to the second at the end.
+    ringChannels = mosaic->getNumChannels() < 2 ? 1 : 2;
+
     // Grains left from another place in the sample must not sound at a new start.
     if (onset)
         restartRing();
@@ -333,7 +337,7 @@ void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double m
                                   : mosaic.renderSilentGrain (grainBuffer, t, midics, crossfadeLength, sampleRate);
     const auto grainLength = juce::jlimit (2 * crossfadeLength, grainBuffer.getNumSamples(), rendered);
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < ringChannels; ++c)
     {
         auto* grain = grainBuffer.getWritePointer (c);
         juce::FloatVectorOperations::multiply (grain, crossfadeWindows.getReadPointer (0), crossfadeLength);
@@ -385,7 +389,7 @@ void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how
     {
         const auto part = juce::jmin (count - done, ringLength - ringWritePosition);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < ringChannels; ++c)
         {
             auto* destination = ringBuffer.getWritePointer (c, ringWritePosition);
             const auto* source = grainBuffer.getReadPointer (c, grainStart + done);
@@ -403,7 +407,8 @@ void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how
 void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, int n, float startGain, float endGain)
 {
     const auto ringLength = ringBuffer.getNumSamples();
-    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto outputChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto channels = juce::jmin (ringChannels, outputChannels);
     auto position = ringReadPosition;
 
     for (int done = 0; done < n;)
@@ -424,6 +429,9 @@ void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, 
         highPassFilters[c].processSamples (buffer.getWritePointer (c, start), n);
         buffer.applyGainRamp (c, start, n, startGain, endGain);
     }
+
+    if (channels < outputChannels)
+        buffer.copyFrom (1, start, buffer, 0, start, n);
 }
 
 void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelInfo& block)
