@@ -164,12 +164,14 @@ void AudioMediator::removeGesture (Gesture* gesture)
 
     auto gestures = documentTree.getChildWithName (IDs::Gestures);
     const auto tree = gesture->getState();
+    const auto uuid = gesture->getUuid();
 
-    // The tree listener deletes the component of a removed tree.
+    // The tree listener deletes the component of a removed tree: from here on the gesture is
+    // only compared, never read.
     if (gestures.isValid() && tree.getParent() == gestures)
         gestures.removeChild (tree, undoForWrites());
 
-    if (holdsGesture (gesture))
+    if (findGesture (uuid) == gesture)
     {
         deleteGestureComponent (gesture);
         sendChangeMessage();

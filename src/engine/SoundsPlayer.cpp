@@ -627,9 +627,11 @@ void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph
     if (record == nullptr || graph == nullptr || ! isOurs)
         return;
 
+    // Out of every block first: joining a track prepares the voice, which no block may render
+    // meanwhile.
     {
         const juce::ScopedLock sl (renderLock);
-        record->track = graph;
+        record->track = nullptr;
     }
 
     // Off every track that holds it, whatever its gesture recorded: a saved track index may name
@@ -638,6 +640,11 @@ void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph
         track->getAudioTrack().removeSource (voice);
 
     graph->getAudioTrack().addScheduledSource (voice);
+
+    {
+        const juce::ScopedLock sl (renderLock);
+        record->track = graph;
+    }
 
     if (auto* gesture = record->gesture.get())
         gesture->setAssignedTrackIndex (graph->getTrackNumber());
