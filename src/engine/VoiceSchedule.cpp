@@ -56,7 +56,8 @@ std::vector<int> VoiceSchedule::build (std::vector<Entry> given)
             entries[(size_t) i].latestEnd = std::max ({ entries[(size_t) i].end, leftLatest, rightLatest });
         }
 
-        lastIndex = (lastIndex >> level & 1) != 0 ? lastIndex : lastIndex - half;
+        // The running last leaf's ancestor one level up: to its left when bit `level` is set.
+        lastIndex = ((lastIndex >> level) & 1) != 0 ? lastIndex - half : lastIndex + half;
         if (lastIndex < count)
             lastLatest = std::max (lastLatest, entries[(size_t) lastIndex].latestEnd);
     }
