@@ -5,6 +5,30 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // x * 0 is 0 for every finite x and NaN otherwise, so the lanes' sum is finite exactly when
+    // every sample is; unlike a test per sample, the lanes run side by side without branches.
+    bool allFinite (const double* x, size_t n)
+    {
+        double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
+        size_t k = 0;
+
+        for (; k + 4 <= n; k += 4)
+        {
+            l0 += x[k] * 0.0;
+            l1 += x[k + 1] * 0.0;
+            l2 += x[k + 2] * 0.0;
+            l3 += x[k + 3] * 0.0;
+        }
+
+        for (; k < n; ++k)
+            l0 += x[k] * 0.0;
+
+        return std::isfinite ((l0 + l1) + (l2 + l3));
+    }
+}
+
 Yin::Yin (size_t frameSizeToUse, size_t rate)
     : frameSize (frameSizeToUse), sampleRate (rate), bufferSize (frameSizeToUse / 2)
 {
@@ -38,7 +62,7 @@ YinResult Yin::analyseProbabilistic (const double* frame)
     result.salience.assign (w, 0.0);
 
     // One NaN or infinity would spread through the whole transform: such a frame has no pitch.
-    if (! std::all_of (frame, frame + 2 * w, [] (double x) { return std::isfinite (x); }))
+    if (! allFinite (frame, 2 * w))
         return result;
 
     if (difference == nullptr || difference->getBufferSize() != w)
