@@ -1,5 +1,6 @@
 #include "pitch/PYIN.h"
 
+#include "pitch/LaneSum.h"
 #include "pitch/MonoNote.h"
 #include "pitch/MonoPitch.h"
 
@@ -205,22 +206,7 @@ PYIN::FeatureSet PYIN::process (const float* const* inputBuffers, Vamp::RealTime
     frameBuffer.resize (frameLength);
     std::copy (input, input + frameLength, frameBuffer.begin());
 
-    // Four lanes side by side, so that each addition does not wait on the one before.
-    float l0 = 0.0f, l1 = 0.0f, l2 = 0.0f, l3 = 0.0f;
-    size_t i = 0;
-
-    for (; i + 4 <= frameLength; i += 4)
-    {
-        l0 += input[i] * input[i];
-        l1 += input[i + 1] * input[i + 1];
-        l2 += input[i + 2] * input[i + 2];
-        l3 += input[i + 3] * input[i + 3];
-    }
-
-    for (; i < frameLength; ++i)
-        l0 += input[i] * input[i];
-
-    const auto sumOfSquares = (l0 + l1) + (l2 + l3);
+    const auto sumOfSquares = laneSum (input, frameLength, [] (float v) { return v * v; });
     const auto rms = std::sqrt (sumOfSquares / (float) frameLength);
     const auto isQuiet = rms < quietLevel;
     const auto yin = yinAnalyser.analyseProbabilistic (frameBuffer.data());

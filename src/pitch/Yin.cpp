@@ -1,5 +1,6 @@
 #include "pitch/Yin.h"
 
+#include "pitch/LaneSum.h"
 #include "pitch/YinUtil.h"
 
 #include <algorithm>
@@ -11,21 +12,7 @@ namespace
     // every sample is; unlike a test per sample, the lanes run side by side without branches.
     bool allFinite (const double* x, size_t n)
     {
-        double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
-        size_t k = 0;
-
-        for (; k + 4 <= n; k += 4)
-        {
-            l0 += x[k] * 0.0;
-            l1 += x[k + 1] * 0.0;
-            l2 += x[k + 2] * 0.0;
-            l3 += x[k + 3] * 0.0;
-        }
-
-        for (; k < n; ++k)
-            l0 += x[k] * 0.0;
-
-        return std::isfinite ((l0 + l1) + (l2 + l3));
+        return std::isfinite (laneSum (x, n, [] (double v) { return v * 0.0; }));
     }
 }
 

@@ -1,28 +1,11 @@
 #include "pitch/YinDifference.h"
 
+#include "pitch/LaneSum.h"
+
 #include <algorithm>
 
 namespace
 {
-    double sumOfSquares (const double* x, size_t n)
-    {
-        double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
-        size_t k = 0;
-
-        for (; k + 4 <= n; k += 4)
-        {
-            l0 += x[k] * x[k];
-            l1 += x[k + 1] * x[k + 1];
-            l2 += x[k + 2] * x[k + 2];
-            l3 += x[k + 3] * x[k + 3];
-        }
-
-        for (; k < n; ++k)
-            l0 += x[k] * x[k];
-
-        return (l0 + l1) + (l2 + l3);
-    }
-
     // v[i] becomes v[0] + ... + v[i]. The array is cut into four runs whose own sums are taken
     // side by side; each run is then summed in place from the total before it, again side by
     // side. The lanes are named scalars so that they stay in registers (the array may alias).
@@ -91,7 +74,7 @@ void YinDifference::compute (const double* x, double* out)
     // The energy of each window x[tau ... tau + W - 1]: that of the first window, then the
     // running change from one window to the next. Both sums run in four interleaved lanes, so
     // that each step waits on the step four back rather than on the one before.
-    power[0] = sumOfSquares (x, w);
+    power[0] = laneSum (x, w, [] (double v) { return v * v; });
 
     for (size_t tau = 1; tau < w; ++tau)
         power[tau] = x[tau + w - 1] * x[tau + w - 1] - x[tau - 1] * x[tau - 1];
