@@ -1,11 +1,13 @@
-// Saving and opening a project of 10,000 gestures on two tracks with their plug-in graphs.
-#include <benchmark/benchmark.h>
+// Saving a project of N gestures on two tracks with their plug-in graphs, and opening it into an
+// empty document, against juce::parseXML of the same file in the same loop ("ratio" = open time
+// ÷ parse time). The open builds every gesture, its voice and its place on its track.
+#include "BenchSupport.h"
+#include "engine/BenchmarkPiece.h"
 
-#include "../engine/BenchmarkPiece.h"
 #include "document/ProjectFile.h"
 #include "plugin_ui/MixTableWindow.h"
 
-static void saveAndOpenProjectOfTenThousandGestures (benchmark::State& state)
+static void openProjectIntoEmptyDocument (benchmark::State& state)
 {
     BenchmarkApplication application;
     auto& hub = BenchmarkApplication::hub();
@@ -13,8 +15,9 @@ static void saveAndOpenProjectOfTenThousandGestures (benchmark::State& state)
     for (int i = 0; i < mixer->getNumTracks(); ++i)
         BenchmarkApplication::waitForChain (mixer->getTrackEditor (i)->getGraph());
 
+    const auto count = (int) state.range (0);
     const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const auto t = (float) i * 0.25f;
         hub.createGesture (sine, juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 0.1f, 62.0f),
@@ -23,26 +26,34 @@ static void saveAndOpenProjectOfTenThousandGestures (benchmark::State& state)
     }
 
     const auto file = juce::File::createTempFile (".zebxml");
-    double saveSeconds = 0.0, openSeconds = 0.0;
+    const auto saveSeconds = bench_support::secondsOf ([&]
+    {
+        if (! ProjectFile::save (hub, mixer.get(), file))
+            state.SkipWithError ("the save failed");
+    });
+
+    double openSeconds = 0.0, parseSeconds = 0.0;
 
     for (auto _ : state)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        if (! ProjectFile::save (hub, mixer.get(), file))
-            state.SkipWithError ("the save failed");
-        const auto saved = juce::Time::getMillisecondCounterHiRes();
+        state.PauseTiming();
+        hub.removeAllGestures();
+        hub.getUndoManager().clearUndoHistory();
+        state.ResumeTiming();
 
-        if (! ProjectFile::open (hub, mixer.get(), file).opened || hub.getGestureComponents().size() != 10000)
-            state.SkipWithError ("the open failed");
-        const auto opened = juce::Time::getMillisecondCounterHiRes();
+        parseSeconds += bench_support::secondsOf ([&] { benchmark::DoNotOptimize (juce::parseXML (file)); });
 
-        saveSeconds += (saved - start) / 1000.0;
-        openSeconds += (opened - saved) / 1000.0;
+        openSeconds += bench_support::secondsOf ([&]
+        {
+            if (! ProjectFile::open (hub, mixer.get(), file).opened || hub.getGestureComponents().size() != count)
+                state.SkipWithError ("the open failed");
+        });
     }
 
-    state.counters["save_ms"] = 1000.0 * saveSeconds / (double) state.iterations();
-    state.counters["open_ms"] = 1000.0 * openSeconds / (double) state.iterations();
+    bench_support::reportRatio (state, openSeconds, parseSeconds, (double) state.iterations());
+    state.counters["open_us_per_gesture"] = openSeconds / (double) state.iterations() / count * 1.0e6;
+    state.counters["save_ms"] = saveSeconds * 1000.0;
     state.counters["file_MB"] = (double) file.getSize() / 1.0e6;
     file.deleteFile();
 }
-BENCHMARK (saveAndOpenProjectOfTenThousandGestures)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (openProjectIntoEmptyDocument)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (2)->Apply (bench_support::withMinimum);

@@ -4,9 +4,11 @@
 #include "document/AudioMediator.h"
 #include "engine/SoundsPlayer.h"
 #include "tracks/AudioTrackGraph.h"
+#include "tracks/FilterGraphFormat.h"
 
 /** The program's services without a window, the engine prepared at 48 kHz in blocks of 512 and
-    holding tracks 0 and 1 with their default chains (input, factory gain and pan, output). */
+    holding tracks 0 and 1 with their default chains (input, factory gain and pan, output; the
+    benchmark runner's build places the plug-ins, and without them the chain is input to output). */
 class BenchmarkApplication
 {
 public:
@@ -29,11 +31,24 @@ public:
     static SoundsPlayer& player()   { return *ScribtoneApp::getSoundsPlayer(); }
     static AudioMediator& hub()     { return *ScribtoneApp::getAudioMediator(); }
 
-    /** Lets the graph's plug-in creations arrive: four nodes, or two seconds. */
+    /** Lets the graph's plug-in creations arrive: the input and output nodes and one node for
+        each factory plug-in that is installed (a chain never waits for a plug-in that is not). */
     static void waitForChain (AudioTrackGraph& graph)
     {
-        for (int i = 0; i < 400 && graph.getAudioTrack().getNumNodes() < 4; ++i)
+        int expected = 2;
+        for (auto name : { "GainPlugin.vst3", "PanPlugin.vst3" })
+            expected += FilterGraphFormat::getPlatformPluginsFolder().getChildFile (name).isDirectory() ? 1 : 0;
+
+        for (int i = 0; i < 400 && graph.getAudioTrack().getNumNodes() < expected; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    /** Lets the engine build its schedule of the gestures, as the running program does soon after
+        every change. */
+    static void settle()
+    {
+        player().updateSchedule();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
     /** The piece the playback benchmarks render: 16 gestures of every oscillator kind, all
@@ -52,6 +67,7 @@ public:
         }
 
         player().setPolyphony (16);
+        settle();
     }
 
 private:

@@ -1,7 +1,7 @@
 // The analysed sample's two costs: how fast a sound is analysed on one worker thread
 // ("x_realtime": seconds of sound per second of analysis), and what N resynthesis voices cost
 // per block of 512 frames at 48 kHz ("voices_per_core": N × block duration ÷ block time).
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "engine/AudioMosaic.h"
 #include "engine/GestureAudioSource.h"
@@ -113,7 +113,91 @@ void resynthesisVoices (benchmark::State& state)
     state.counters["voices_per_core"] = count * blockSeconds / blockTime;
     state.counters["us_per_voice_block"] = blockTime / count * 1.0e6;
 }
+/** What resynthesis needs at the least: two grains of 0.1 s read from a mono sample at a
+    speed, each linearly interpolated and shaped by a Hann table, summed onto two channels. */
+struct TwoGrains
+{
+    static constexpr int grainLength = 4800;
+    std::vector<float> hann = [] { std::vector<float> w (grainLength); for (int i = 0; i < grainLength; ++i) w[(size_t) i] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / grainLength); return w; }();
+    double heads[2] = { 1000.0, 20000.0 };
+    int ages[2] = { 0, grainLength / 2 };
+
+    void render (const float* source, int sourceLength, double speed, float* left, float* right) noexcept
+    {
+        for (int k = 0; k < blockSize; ++k)
+        {
+            float sum = 0.0f;
+            for (int g = 0; g < 2; ++g)
+            {
+                const auto index = (int) heads[g];
+                const auto fraction = (float) (heads[g] - index);
+                sum += hann[(size_t) ages[g]] * (source[index] + fraction * (source[index + 1] - source[index]));
+                heads[g] += speed;
+                if (++ages[g] == grainLength || heads[g] >= sourceLength - 2)
+                {
+                    ages[g] = 0;
+                    heads[g] = std::fmod (heads[g] + 997.0, (double) (sourceLength - grainLength * 4));
+                }
+            }
+            left[k] = right[k] = sum * 0.5f;
+        }
+    }
+};
+
+/** 16 resynthesis voices against 16 two-grain anchors over the same mono sample, in the same
+    loop: "ratio" = voice time ÷ anchor time. */
+void resynthesisAgainstTwoGrains (benchmark::State& state)
+{
+    constexpr int count = 16;
+    constexpr double gestureSeconds = 8.0;
+    juce::ThreadPool pool (1);
+    const auto sound = analyse (pool, soundFile (4.0));
+
+    std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (soundFile (4.0), true), true));
+    juce::AudioBuffer<float> source (1, (int) reader->lengthInSamples);
+    reader->read (&source, 0, source.getNumSamples(), 0, true, false);
+
+    juce::OwnedArray<GestureAudioSource> voices;
+    std::vector<TwoGrains> anchors ((size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = voices.add (new GestureAudioSource ("ResynthFromSampleV2", "bench.wav", {}));
+        voice->prepareToPlay (blockSize, rate);
+        voice->setCueLength (gestureSeconds);
+        voice->setAudioMosaic (sound);
+    }
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    double voiceSeconds = 0.0, anchorSeconds = 0.0;
+    long blocks = 0;
+
+    for (auto _ : state)
+    {
+        anchorSeconds += bench_support::secondsOf ([&]
+        {
+            for (int i = 0; i < count; ++i)
+                anchors[(size_t) i].render (source.getReadPointer (0), source.getNumSamples(), std::pow (2.0, (i % 12) / 12.0),
+                                            block.getWritePointer (0), block.getWritePointer (1));
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        });
+
+        voiceSeconds += bench_support::secondsOf ([&]
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto t = 0.1 + 0.8 * std::fmod ((double) (blocks + i * 97) * blockSeconds / gestureSeconds, 1.0);
+                voices[i]->setHandOver (45.0 + i % 36, 0.5, t);
+                voices[i]->getNextAudioBlock ({ &block, 0, blockSize });
+            }
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        });
+        ++blocks;
+    }
+
+    bench_support::reportRatio (state, voiceSeconds, anchorSeconds, (double) state.iterations() * count);
+}
 } // namespace
 
+BENCHMARK (resynthesisAgainstTwoGrains)->Unit (benchmark::kMicrosecond)->Apply (bench_support::withMinimum);
 BENCHMARK (analysisSpeed)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (resynthesisVoices)->Arg (1)->Arg (16)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);

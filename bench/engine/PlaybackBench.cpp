@@ -1,29 +1,70 @@
 // The playback of a 60 s piece of 16 overlapping gestures on two tracks through the default chain
-// (the factory gain and pan VST3 plug-ins): the export's speed as a multiple of real time, and
-// what one device block of 512 frames at 48 kHz costs the render.
-#include <benchmark/benchmark.h>
-
+// (the factory gain and pan VST3 plug-ins): the export's speed as a multiple of real time against
+// the same 16 voices rendered alone in the same loop (each handed its gesture's values block by
+// block and summed, no tracks, plug-ins or file), and what one device block of 512 frames at
+// 48 kHz costs the render.
+#include "BenchSupport.h"
 #include "BenchmarkPiece.h"
+
+#include "document/Gesture.h"
+
+namespace
+{
+/** The piece's voices, rendered and summed over the piece's length without the engine. */
+void renderVoicesAlone (double seconds)
+{
+    auto& player = BenchmarkApplication::player();
+    constexpr auto blockSize = BenchmarkApplication::blockSize;
+    const auto scale = 1.0f / (float) player.getPolyphony();
+    juce::AudioBuffer<float> mix (2, blockSize), voice (2, blockSize);
+
+    for (int i = 0; i < player.getNumSources(); ++i)
+        player.getSource (i)->resetPlayback();
+
+    for (juce::int64 position = 0; (double) position < seconds * BenchmarkApplication::rate; position += blockSize)
+    {
+        const auto time = (double) position / BenchmarkApplication::rate;
+        mix.clear();
+
+        for (int i = 0; i < player.getNumSources(); ++i)
+        {
+            auto* source = player.getSource (i);
+            const auto* gesture = player.getGestureOf (source);
+            const auto u = (time - gesture->getCueTime()) / gesture->getCueLength();
+            source->setHandOver (gesture->getPitchAt (u), gesture->getAmplitudeAt (u) * scale, u);
+            source->getNextAudioBlock ({ &voice, 0, blockSize });
+            for (int c = 0; c < 2; ++c)
+                mix.addFrom (c, 0, voice, c, 0, blockSize);
+        }
+
+        benchmark::DoNotOptimize (mix.getReadPointer (0));
+    }
+}
+} // namespace
 
 static void exportSixtySecondPiece (benchmark::State& state)
 {
     BenchmarkApplication application;
     BenchmarkApplication::makeSixtySecondPiece();
     const auto file = juce::File::createTempFile (".wav");
-    double seconds = 0.0;
+    double exportSeconds = 0.0, voicesSeconds = 0.0;
 
     for (auto _ : state)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        if (BenchmarkApplication::player().renderToFile (file, 0.0f).failed())
-            state.SkipWithError ("the export failed");
-        seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        voicesSeconds += bench_support::secondsOf ([] { renderVoicesAlone (60.0); });
+        exportSeconds += bench_support::secondsOf ([&]
+        {
+            if (BenchmarkApplication::player().renderToFile (file, 0.0f).failed())
+                state.SkipWithError ("the export failed");
+        });
     }
 
     file.deleteFile();
-    state.counters["x_realtime"] = 60.0 * (double) state.iterations() / seconds;
+    bench_support::reportRatio (state, exportSeconds, voicesSeconds, (double) state.iterations());
+    state.counters["x_realtime"] = 60.0 * (double) state.iterations() / exportSeconds;
+    state.counters["speed_of_voices_alone"] = voicesSeconds / exportSeconds;
 }
-BENCHMARK (exportSixtySecondPiece)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (exportSixtySecondPiece)->Unit (benchmark::kMillisecond)->Iterations (3)->Apply (bench_support::withMinimum);
 
 static void renderOneBlockOfThePiece (benchmark::State& state)
 {
@@ -43,9 +84,7 @@ static void renderOneBlockOfThePiece (benchmark::State& state)
         if (player.getPlayTimeSeconds() > 40.0 || player.getPlayTimeSeconds() < 20.0)
             player.setPlayTimeSeconds (20.0);
 
-        const auto start = juce::Time::getHighResolutionTicks();
-        player.getNextAudioBlock ({ &block, 0, blockSize });
-        seconds += juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        seconds += bench_support::secondsOf ([&] { player.getNextAudioBlock ({ &block, 0, blockSize }); });
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 

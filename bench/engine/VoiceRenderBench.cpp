@@ -21,7 +21,7 @@ constexpr Voice sawVoice      { "Basic\\Saw.txt", "" };
 constexpr Voice squareVoice   { "Basic\\Square.txt", "" };
 constexpr Voice equationVoice { "Basic\\Expr.txt", "sin(x)*0.5+sin(2*x)*0.25" };
 
-void renderThroughOneTrack (benchmark::State& state, Voice kind, bool inSpan)
+void renderThroughOneTrack (benchmark::State& state, Voice kind)
 {
     using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
     const auto count = (int) state.range (0);
@@ -39,7 +39,7 @@ void renderThroughOneTrack (benchmark::State& state, Voice kind, bool inSpan)
     {
         auto* voice = voices.add (new GestureAudioSource ("BasicOscillator", kind.file, kind.expression));
         voice->setCueLength (3600.0);
-        voice->setHandOver (48.0 + i % 36, 0.5, inSpan ? 0.5 : -1.0);
+        voice->setHandOver (48.0 + i % 36, 0.5, 0.5);
         track.addSource (voice);
     }
 
@@ -82,10 +82,9 @@ void voiceMemory (benchmark::State& state, Voice kind)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (renderThroughOneTrack, sine, sineVoice, true)->Arg (1)->Arg (64)->Arg (512)->Arg (1024)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, saw, sawVoice, true)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, square, squareVoice, true)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, equation, equationVoice, true)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, idle, sineVoice, false)->Arg (1000)->Arg (10000)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, sine, sineVoice)->Arg (1)->Arg (64)->Arg (512)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, saw, sawVoice)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, square, squareVoice)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, equation, equationVoice)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (voiceMemory, oscillator, sineVoice)->Iterations (1);
 BENCHMARK_CAPTURE (voiceMemory, equation, equationVoice)->Iterations (1);

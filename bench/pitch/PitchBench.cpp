@@ -1,6 +1,8 @@
 // Speed of the pitch trackers, one thread. The real-time factor counters are seconds of audio
 // analysed per second.
 
+#include "BenchSupport.h"
+
 #include "pitch/PYIN.h"
 #include "pitch/PyinCpp.h"
 #include "pitch/Yin.h"
@@ -8,8 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#if SCRIBTONE_HAVE_AUBIO
+ #include <aubio/aubio.h>
+#endif
 
 namespace
 {
@@ -137,3 +145,56 @@ static void BM_GetRemainingFeatures (benchmark::State& state)
         benchmark::DoNotOptimize (pyin->getRemainingFeatures());
 }
 BENCHMARK (BM_GetRemainingFeatures)->Arg (512)->Arg (256)->Unit (benchmark::kMillisecond);
+
+#if SCRIBTONE_HAVE_AUBIO
+// The exported tracker against another library's FFT-based Yin (aubio's "yinfft", on FFTW in
+// single precision) over the same minute, both with frames of 2048 and a step of 512, both fed
+// the same hops of 512 samples as a stream would bring them, in the same loop. Only the analysis
+// is timed: both trackers are made before their clocks start.
+// "ratio" = tracker time ÷ anchor time (below 1: the tracker is faster).
+static void BM_PyinCppAgainstAubioYinFft (benchmark::State& state)
+{
+    constexpr unsigned block = 2048, step = 512;
+    const auto& input = oneMinute();
+    double trackerSeconds = 0.0, anchorSeconds = 0.0;
+    fvec_t* hop = new_fvec (step);
+    fvec_t* pitch = new_fvec (1);
+    std::vector<float> trackerHop (step);
+
+    for (auto _ : state)
+    {
+        aubio_pitch_t* anchor = new_aubio_pitch ("yinfft", block, step, rate);
+        aubio_pitch_set_unit (anchor, "Hz");
+
+        anchorSeconds += bench_support::secondsOf ([&]
+        {
+            for (size_t start = 0; start + step <= input.size(); start += step)
+            {
+                std::copy_n (input.data() + start, step, hop->data);
+                aubio_pitch_do (anchor, hop, pitch);
+                benchmark::DoNotOptimize (pitch->data[0]);
+            }
+        });
+
+        del_aubio_pitch (anchor);
+
+        PyinCpp tracker (rate, (int) block, (int) step);
+
+        trackerSeconds += bench_support::secondsOf ([&]
+        {
+            for (size_t start = 0; start + step <= input.size(); start += step)
+            {
+                std::copy_n (input.data() + start, step, trackerHop.data());
+                benchmark::DoNotOptimize (tracker.feed (trackerHop));
+            }
+        });
+    }
+
+    del_fvec (hop);
+    del_fvec (pitch);
+    bench_support::reportRatio (state, trackerSeconds, anchorSeconds, (double) state.iterations());
+    state.counters["tracker_x_realtime"] = 60.0 * (double) state.iterations() / trackerSeconds;
+    state.counters["anchor_x_realtime"] = 60.0 * (double) state.iterations() / anchorSeconds;
+}
+BENCHMARK (BM_PyinCppAgainstAubioYinFft)->Unit (benchmark::kMillisecond)->Iterations (3)->Apply (bench_support::withMinimum);
+#endif

@@ -22,6 +22,7 @@ AudioMediator::~AudioMediator()
     undoManager.clearUndoHistory();
 
     removeAllParamEditors();
+    gesturesByUuid.clear();
     gestureComponents.clear();
 
     // The analyses the pool works on live in the cache: stop the pool first.
@@ -108,6 +109,7 @@ juce::UndoManager* AudioMediator::getUndoManagerForWrites()
 Gesture* AudioMediator::addGestureComponent (std::unique_ptr<Gesture> gesture)
 {
     gestureNames.add (gesture->getDisplayName());
+    gesturesByUuid[gesture->getUuid()] = gesture.get();
     auto* added = gestureComponents.add (gesture.release());
 
     if (gestureHost != nullptr)
@@ -119,7 +121,22 @@ Gesture* AudioMediator::addGestureComponent (std::unique_ptr<Gesture> gesture)
 void AudioMediator::deleteGestureComponent (Gesture* gesture)
 {
     gestureNames.remove (gesture->getDisplayName());
-    gestureComponents.removeObject (gesture);
+    gesturesByUuid.erase (gesture->getUuid());
+
+    // From the newest: undo takes back the gestures made last first.
+    for (int i = gestureComponents.size(); --i >= 0;)
+    {
+        if (gestureComponents.getUnchecked (i) == gesture)
+        {
+            gestureComponents.remove (i);
+            return;
+        }
+    }
+}
+
+bool AudioMediator::holdsGesture (const Gesture* gesture) const
+{
+    return gesture != nullptr && findGesture (gesture->getUuid()) == gesture;
 }
 
 Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array<juce::Point<float>>& drawnPoints)
@@ -147,17 +164,19 @@ Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array
 
 void AudioMediator::removeGesture (Gesture* gesture)
 {
-    if (! gestureComponents.contains (gesture))
+    if (! holdsGesture (gesture))
         return;
 
     auto gestures = documentTree.getChildWithName (IDs::Gestures);
-    const auto tree = gestures.getChildWithProperty (IDs::UUID, gesture->getUuidText());
+    const auto tree = gesture->getState();
+    const auto uuid = gesture->getUuid();
 
-    // The tree listener deletes the component of a removed tree.
-    if (tree.isValid())
+    // The tree listener deletes the component of a removed tree: from here on the gesture is
+    // only compared, never read.
+    if (gestures.isValid() && tree.getParent() == gestures)
         gestures.removeChild (tree, undoForWrites());
 
-    if (gestureComponents.contains (gesture))
+    if (findGesture (uuid) == gesture)
     {
         deleteGestureComponent (gesture);
         sendChangeMessage();
@@ -212,6 +231,7 @@ void AudioMediator::removeAllGestures()
         undoManager.beginNewTransaction();
     }
 
+    gesturesByUuid.clear();
     gestureComponents.clear();
     gestureNames.clear();
 
@@ -242,12 +262,8 @@ void AudioMediator::setCurrentGesture (Gesture* gesture)
 
 Gesture* AudioMediator::findGesture (const juce::Uuid& uuid) const
 {
-    // From the newest: undo takes back the gestures made last first.
-    for (int i = gestureComponents.size(); --i >= 0;)
-        if (gestureComponents.getUnchecked (i)->getUuid() == uuid)
-            return gestureComponents.getUnchecked (i);
-
-    return nullptr;
+    const auto found = gesturesByUuid.find (uuid);
+    return found != gesturesByUuid.end() ? found->second : nullptr;
 }
 
 Gesture* AudioMediator::findGesture (const juce::String& uuidText) const
@@ -344,7 +360,7 @@ juce::String AudioMediator::makeUniqueGestureName (const juce::String& name)
 
 void AudioMediator::gestureRenamed (Gesture& gesture, const juce::String& oldName)
 {
-    if (gestureComponents.contains (&gesture))
+    if (holdsGesture (&gesture))
     {
         gestureNames.remove (oldName);
         gestureNames.add (gesture.getDisplayName());
@@ -621,6 +637,18 @@ void AudioMediator::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& chil
     auto* gesture = addGestureComponent (std::make_unique<Gesture> (child));
     setCurrentGesture (gesture);
     sendChangeMessage();
+}
+
+void AudioMediator::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    // The gesture has read its new place already (its own listener is called first): the engine
+    // moves its voice in the schedule.
+    if ((property != IDs::CueTime && property != IDs::CueLength) || ! Gesture::isGestureTree (tree))
+        return;
+
+    if (auto* player = ScribtoneApp::getSoundsPlayer())
+        if (auto* gesture = findGesture (Gesture::getGestureTreeUuid (tree)))
+            player->updateSourceTiming (gesture->getSource());
 }
 
 void AudioMediator::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 /** The document hub: holds the document tree and its undo manager, owns every gesture component
@@ -133,7 +134,7 @@ public:
     */
     void setCurrentGesture (Gesture* gesture);
 
-    /** The component with that identity, or null. */
+    /** The component with that identity, or null; constant time. */
     Gesture* findGesture (const juce::Uuid& uuid) const;
 
     /** The smallest group number in 1..32 that no gesture uses; 33 when all of them are used. */
@@ -241,7 +242,7 @@ public:
     void replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures);
 
     //==============================================================================
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
@@ -250,6 +251,7 @@ public:
 private:
     void timerCallback() override;
     Gesture* findGesture (const juce::String& uuidText) const;
+    bool holdsGesture (const Gesture* gesture) const;
     Gesture* addGestureComponent (std::unique_ptr<Gesture> gesture);
     void deleteGestureComponent (Gesture* gesture);
     juce::UndoManager* undoForWrites() noexcept;
@@ -260,6 +262,7 @@ private:
     juce::HashMap<juce::String, AudioMosaic::Ptr> sampleCache { 101 };
     juce::ThreadPool pool;
     juce::OwnedArray<Gesture> gestureComponents;
+    std::unordered_map<juce::Uuid, Gesture*> gesturesByUuid;
     GestureNameIndex gestureNames;
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;

@@ -233,6 +233,15 @@ public:
         sendChangeMessage();
     }
 
+    /** Calls reader (points) with the points, sorted by time, under the lock: for a reader that
+        looks up many values at once without copying them (an audio thread among them). */
+    template <typename Reader>
+    void readPoints (Reader&& reader) const
+    {
+        const juce::ScopedLock sl (lock);
+        reader (static_cast<const std::vector<Point>&> (points));
+    }
+
     /** The lock every operation takes; hold it to read several values consistently. */
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 

@@ -15,6 +15,84 @@ namespace
     {
         return std::isfinite (rate) && rate > 0.0 ? rate : otherwise;
     }
+
+    // Values of a linear curve of (sample, frequency) points at positions that move little from
+    // one look-up to the next: each look-up walks from where the last one ended. Like the curve
+    // itself, it holds its end values beyond its ends and gives 20 Hz when empty.
+    struct CurveReader
+    {
+        const std::vector<std::pair<int, double>>& points;
+        size_t segment = 0;   // points[segment].first <= position < points[segment + 1].first
+
+        double valueAt (double position) noexcept
+        {
+            if (points.empty())
+                return 20.0;
+
+            if (position <= (double) points.front().first)
+                return points.front().second;
+
+            if (position >= (double) points.back().first)
+                return points.back().second;
+
+            while (segment > 0 && (double) points[segment].first > position)
+                --segment;
+
+            while (segment + 2 < points.size() && (double) points[segment + 1].first <= position)
+                ++segment;
+
+            const auto& [t0, y0] = points[segment];
+            const auto& [t1, y1] = points[segment + 1];
+
+            if (t1 == t0)
+                return y0;
+
+            return y0 + (y1 - y0) * (position - (double) t0) / (double) (t1 - t0);
+        }
+    };
+
+    // Four-point Lagrange interpolation at x (0 ... 1) between y1 and y2.
+    inline float lagrange (float y0, float y1, float y2, float y3, float x) noexcept
+    {
+        const auto xp1 = x + 1.0f, xm1 = x - 1.0f, xm2 = x - 2.0f;
+
+        return (y3 * xp1 * x * xm1 - y0 * x * xm1 * xm2) * (1.0f / 6.0f)
+             + (y1 * xp1 * xm1 * xm2 - y2 * xp1 * x * xm2) * 0.5f;
+    }
+
+    // `frames` interpolated samples from `position` on, `speed` apart; outside the sample reads
+    // silence. Returns the position after the last.
+    double readRun (const float* samples, int length, double position, double speed, float* out, int frames) noexcept
+    {
+        // Wholly inside: no bounds to check, and the positions are never negative.
+        if (position >= 1.0 && position + speed * frames + 3.0 < (double) length)
+        {
+            for (int i = 0; i < frames; ++i, position += speed)
+            {
+                const auto index = (int) position;
+                const auto* y = samples + index - 1;
+                out[i] = lagrange (y[0], y[1], y[2], y[3], (float) (position - (double) index));
+            }
+
+            return position;
+        }
+
+        for (int i = 0; i < frames; ++i, position += speed)
+        {
+            const auto index = (int) std::floor (position);
+            float y[4];
+
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto at = index - 1 + k;
+                y[k] = at >= 0 && at < length ? samples[at] : 0.0f;
+            }
+
+            out[i] = lagrange (y[0], y[1], y[2], y[3], (float) (position - (double) index));
+        }
+
+        return position;
+    }
 }
 
 AudioMosaic::AudioMosaic (const juce::String& nameToUse, std::unique_ptr<juce::AudioFormatReader> reader,
@@ -183,24 +261,70 @@ int AudioMosaic::renderPitchedGrain (juce::AudioBuffer<float>& grain, double t, 
         return found.length;
     }
 
-    const auto readStart = juce::jmax (0, found.start - w / 2);
-    const auto available = length - readStart;   // past it the interpolator reads silence
+    // The speed follows the source's pitch along the grain rather than keeping the one at t: over
+    // a source that glides, one speed for the whole grain would sound its start's pitch drifting
+    // by as much as the source moves under it.
+    const auto target = midicsToFrequency (midics) * (analysisRate / usableRate (outputRate, analysisRate));
+    const auto* channel0 = sample.getReadPointer (0);
+    const auto* channel1 = sample.getNumChannels() > 1 && grain.getNumChannels() > 1 ? sample.getReadPointer (1) : nullptr;
+    auto* out0 = grain.getWritePointer (0);
+    auto* out1 = grain.getNumChannels() > 1 ? grain.getWritePointer (1) : nullptr;
 
-    for (int c = 0; c < juce::jmin (2, grain.getNumChannels()); ++c)
+    pitchCurve.readPoints ([&] (const std::vector<std::pair<int, double>>& points)
     {
-        if (c == 1 && sample.getNumChannels() < 2)
+        CurveReader curve { points };
+
+        const auto speedAt = [&] (double position)
         {
-            grain.copyFrom (1, 0, grain, 0, 0, found.length);
-            break;
+            const auto speed = target / curve.valueAt (position);
+            return std::isfinite (speed) && speed > 0.0 ? juce::jmin (speed, maximumSpeed) : found.ratio;
+        };
+
+        // The speed holds over runs of this many grain frames, taken at each run's middle.
+        constexpr int run = 64;
+
+        // Every grain reaches its zero crossing (placed between samples) half a crossfade into
+        // itself, whatever the speeds before it, so that grains a whole number of the drawn
+        // pitch's periods apart meet in phase: the reading starts that far before it, in the
+        // silence before the sample if the crossing is near its start.
+        auto position = zeroCrossingPosition (found.start);
+
+        for (int left = w / 2; left > 0;)
+        {
+            const auto frames = juce::jmin (run, left);
+            position -= frames * speedAt (position - 0.5 * frames * speedAt (position));
+            left -= frames;
         }
 
-        juce::LagrangeInterpolator interpolator;
-        interpolator.reset();
-        interpolator.process (found.ratio, sample.getReadPointer (c, readStart), grain.getWritePointer (c),
-                              found.length, available, 0);
-    }
+        for (int done = 0; done < found.length;)
+        {
+            const auto frames = juce::jmin (run, found.length - done);
+            const auto speed = speedAt (position + 0.5 * frames * speedAt (position));
+
+            if (channel1 != nullptr)
+                readRun (channel1, length, position, speed, out1 + done, frames);
+
+            position = readRun (channel0, length, position, speed, out0 + done, frames);
+            done += frames;
+        }
+    });
+
+    if (channel1 == nullptr && out1 != nullptr)
+        grain.copyFrom (1, 0, grain, 0, 0, found.length);
 
     return found.length;
+}
+
+double AudioMosaic::zeroCrossingPosition (int index) const noexcept
+{
+    // Where the line between the last sample below zero and the first at or above it crosses.
+    const auto* s0 = sample.getReadPointer (0);
+
+    if (index <= 0 || index >= sample.getNumSamples() || ! (s0[index - 1] < 0.0f && s0[index] >= 0.0f))
+        return (double) index;
+
+    const auto below = (double) s0[index - 1], above = (double) s0[index];
+    return (double) (index - 1) + below / (below - above);
 }
 
 int AudioMosaic::renderSilentGrain (juce::AudioBuffer<float>& grain, double t, double midics, int w,

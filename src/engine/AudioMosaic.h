@@ -96,7 +96,9 @@ public:
     int getRegionIndexAt (float t) const noexcept;
 
     /** Fills `grain` (at least two channels) with a stretch of the sample around local time t,
-        from an upward zero crossing, resampled so that its pitch becomes `midics`, and returns
+        from an upward zero crossing, resampled so that its pitch becomes `midics` (the speed
+        follows the pitch curve along the grain, and the crossing falls half a crossfade into
+        the grain, between samples, so that grains started whole periods apart meet in phase), and returns
         the samples written: at least 2 × crossfadeLength and at most the grain's length. Where
         the curve's pitch is outside 20 ... 20000 Hz the whole grain is cleared. `outputRate` is
         the rate the grain is played at (0: the analysis rate), so a device running at another
@@ -125,6 +127,10 @@ private:
         resulting speed) is unusable. */
     bool findGrain (GrainStart& grainStart, int grainLength, double t, double midics, int crossfadeLength,
                     double outputRate, bool boundStartByEnd) const noexcept;
+
+    /** The position between samples where channel 0 rises through zero just before `index` (an
+        upward zero crossing found by findGrain), or `index` itself where it does not. */
+    double zeroCrossingPosition (int index) const noexcept;
 
     /** Called by the job once every result is stored. */
     void publishAnalysed();

@@ -350,6 +350,16 @@ bool AudioMosaicJob::buildPitchLists (juce::OwnedArray<MosaicRegion>& regions, c
     return true;
 }
 
+namespace
+{
+    // 50 and 2000 Hz are the limits a pitch list puts on a frame without a usable pitch.
+    bool isUsablePitch (float frequency) noexcept
+    {
+        const auto whole = (int) frequency;
+        return whole != (int) lowestPitch && whole != (int) highestPitch;
+    }
+}
+
 void AudioMosaicJob::buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regions, Envelope<int, double>& curve)
 {
     curve.clear();
@@ -372,18 +382,42 @@ void AudioMosaicJob::buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regi
             fallback = regions[source]->getMeanPitch();
         }
 
+        // A region's last entry lies where the next region starts. Before a pitched region it
+        // takes that region's first pitch: sloping from a borrowed pitch, the curve would be wrong
+        // over the pitched region's first frame, which the voice plays.
+        double firstOfNext = -1.0;
+
+        if (region.regionClass != SegmentClass::Pitched && i + 1 < regions.size()
+            && regions[i + 1]->regionClass == SegmentClass::Pitched)
+        {
+            for (const auto& entry : regions[i + 1]->pitchList)
+                if (isUsablePitch (entry.second))
+                {
+                    firstOfNext = (double) entry.second;
+                    break;
+                }
+        }
+
         double last = -1.0;
 
         for (const auto& [position, frequency] : region.pitchList)
         {
             const auto time = (int) position + region.startSample;
-            const auto whole = (int) frequency;
-
-            // 50 and 2000 Hz are the limits a pitch list puts on a frame without a usable pitch.
-            // The frequency itself is kept: whole hertz would put a 110 Hz sound up to 16 cents off.
-            if (whole != (int) lowestPitch && whole != (int) highestPitch)
+            if (firstOfNext >= 0.0 && time >= regions[i + 1]->startSample)
             {
-                curve.addPoint (time, (double) frequency);
+                curve.addPoint (time, firstOfNext);
+                continue;
+            }
+
+            // The frequency itself is kept: whole hertz would put a 110 Hz sound up to 16 cents off.
+            if (isUsablePitch (frequency))
+            {
+                // A tracked pitch goes where it was heard rather than at its frame's centre: on
+                // a gliding sound the curve would lag by several milliseconds.
+                const auto heard = region.regionClass == SegmentClass::Pitched
+                                     ? (int) std::lround (region.heardAt (position, frequency)) + region.startSample
+                                     : time;
+                curve.addPoint (heard, (double) frequency);
                 last = (double) frequency;
             }
             else

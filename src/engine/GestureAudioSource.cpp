@@ -278,6 +278,10 @@ void GestureAudioSource::renderResynthesis (const juce::AudioSourceChannelInfo& 
         return;
     }
 
+    // A mono sample's grains are the same on both channels: the ring, the filter and the gain
+    // work on the first alone, copied to the second at the end.
+    ringChannels = mosaic->getNumChannels() < 2 ? 1 : 2;
+
     // Grains left from another place in the sample must not sound at a new start.
     if (onset)
         restartRing();
@@ -333,7 +337,7 @@ void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double m
                                   : mosaic.renderSilentGrain (grainBuffer, t, midics, crossfadeLength, sampleRate);
     const auto grainLength = juce::jlimit (2 * crossfadeLength, grainBuffer.getNumSamples(), rendered);
 
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < ringChannels; ++c)
     {
         auto* grain = grainBuffer.getWritePointer (c);
         juce::FloatVectorOperations::multiply (grain, crossfadeWindows.getReadPointer (0), crossfadeLength);
@@ -385,7 +389,7 @@ void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how
     {
         const auto part = juce::jmin (count - done, ringLength - ringWritePosition);
 
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; c < ringChannels; ++c)
         {
             auto* destination = ringBuffer.getWritePointer (c, ringWritePosition);
             const auto* source = grainBuffer.getReadPointer (c, grainStart + done);
@@ -403,7 +407,8 @@ void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how
 void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, int n, float startGain, float endGain)
 {
     const auto ringLength = ringBuffer.getNumSamples();
-    const auto channels = juce::jmin (2, buffer.getNumChannels());
+    const auto outputChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto channels = juce::jmin (ringChannels, outputChannels);
     auto position = ringReadPosition;
 
     for (int done = 0; done < n;)
@@ -424,6 +429,9 @@ void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, 
         highPassFilters[c].processSamples (buffer.getWritePointer (c, start), n);
         buffer.applyGainRamp (c, start, n, startGain, endGain);
     }
+
+    if (channels < outputChannels)
+        buffer.copyFrom (1, start, buffer, 0, start, n);
 }
 
 void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelInfo& block)
@@ -469,39 +477,109 @@ void GestureAudioSource::renderWaveform (const juce::AudioSourceChannelInfo& blo
     }
 }
 
+namespace
+{
+    // The oscillators render in chunks of this many samples, each phase computed from the
+    // chunk's start rather than added up sample after sample, so that the loops below have no
+    // chain from one sample to the next and the compiler can vectorise them.
+    constexpr int chunkLength = 64;
+
+    /** Phases k = 0 .. chunkLength - 1 of a chunk starting at `start` (0..2π), whose increment
+        is `increment` at its first sample and grows by `glide` per sample, reduced to 0..2π. */
+    inline void chunkPhases (double start, double increment, double glide, double* phases) noexcept
+    {
+        constexpr double inverseTwoPi = 1.0 / twoPi;
+
+        for (int k = 0; k < chunkLength; ++k)
+        {
+            const auto kk = (double) k;
+            const auto p = start + kk * increment + glide * (kk * (kk + 1.0) * 0.5);
+            phases[k] = p - twoPi * (double) (int) (p * inverseTwoPi);
+        }
+    }
+
+    /** sin (phase) for a phase in 0..2π, in single precision: folded onto -π/2..π/2 and an odd
+        polynomial there (its error is below 1e-7, some 140 dB under the sine). */
+    inline void chunkSines (const double* phases, float* values) noexcept
+    {
+        constexpr float halfPi = juce::MathConstants<float>::halfPi;
+
+        for (int k = 0; k < chunkLength; ++k)
+        {
+            // sin (phase) = -sin (y) with y in -π..π; sin (y) = sin (x) with x = ±(π/2 - |π/2 - |y||).
+            const auto y = (float) (phases[k] - juce::MathConstants<double>::pi);
+            const auto x = std::copysign (halfPi - std::abs (halfPi - std::abs (y)), y);
+            const auto x2 = x * x;
+            const auto s = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f
+                                 + x2 * (1.0f / 362880.0f + x2 * (-1.0f / 39916800.0f))))));
+            values[k] = -s;
+        }
+    }
+}
+
 template <int Kind>
 void GestureAudioSource::renderWave (float* left, float* right, int numSamples, double frequencyStep,
                                      float startGain, float gainStep) noexcept
 {
-    for (int k = 0; k < numSamples; ++k)
+    const auto perHertz = twoPi / sampleRate;
+    const auto glide = frequencyStep * perHertz;
+    alignas (16) double phases[chunkLength];
+    alignas (16) float values[chunkLength];
+
+    for (int done = 0; done < numSamples; done += chunkLength)
     {
-        double value = 0.0;
+        const auto count = juce::jmin (chunkLength, numSamples - done);
 
-        if constexpr (Kind == saw)           value = phase / juce::MathConstants<double>::pi;
-        else if constexpr (Kind == sine)     value = std::sin (phase);
-        else if constexpr (Kind == square)   value = phase < juce::MathConstants<double>::pi ? -1.0 : 1.0;
-        else if constexpr (Kind == equation) value = equationParser.evaluate (phase);
+        // The frequency steps before each phase increment: the phase k samples on is the start
+        // plus k increments at the chunk's frequency plus the glide's k (k + 1) / 2 steps.
+        const auto increment = frequencyStep != 0.0 ? currentFrequency * perHertz : phaseIncrement;
+        chunkPhases (phase, increment, glide, phases);
 
-        if (frequencyStep != 0.0)
+        if constexpr (Kind == sine)
         {
-            currentFrequency += frequencyStep;
-            phaseIncrement = currentFrequency / sampleRate * twoPi;
+            chunkSines (phases, values);
+        }
+        else
+        {
+            for (int k = 0; k < chunkLength; ++k)
+            {
+                if constexpr (Kind == saw)           values[k] = (float) (phases[k] / juce::MathConstants<double>::pi);
+                else if constexpr (Kind == square)   values[k] = phases[k] < juce::MathConstants<double>::pi ? -1.0f : 1.0f;
+                else if constexpr (Kind == none)     values[k] = 0.0f;
+            }
+
+            if constexpr (Kind == equation)
+            {
+                // Non-finite values are dropped by the evaluation.
+                for (int k = 0; k < count; ++k)
+                    values[k] = (float) equationParser.evaluate (phases[k]);
+            }
         }
 
-        phase += phaseIncrement;
+        const auto gain = startGain + gainStep * (float) done;
+        auto* out = left + done;
 
-        if (phase >= twoPi)
-            phase -= twoPi;
+        if (count == chunkLength)
+            for (int k = 0; k < chunkLength; ++k)
+                out[k] = (float) outputScale * values[k] * (gain + gainStep * (float) k);
+        else
+            for (int k = 0; k < count; ++k)
+                out[k] = (float) outputScale * values[k] * (gain + gainStep * (float) k);
 
-        auto sample = (float) (outputScale * value) * (startGain + gainStep * (float) k);
-
+        // A value a float cannot hold (an equation's) is dropped, as every value that is not finite.
         if constexpr (Kind == equation)
-            if (! std::isfinite (sample))
-                sample = 0.0f;
-
-        left[k] = sample;
+            for (int k = 0; k < count; ++k)
+                if (! std::isfinite (out[k]))
+                    out[k] = 0.0f;
 
         if (right != nullptr)
-            right[k] = sample;
+            juce::FloatVectorOperations::copy (right + done, left + done, count);
+
+        const auto c = (double) count;
+        const auto end = phase + c * increment + glide * (c * (c + 1.0) * 0.5);
+        phase = end - twoPi * std::floor (end / twoPi);
+
+        if (frequencyStep != 0.0)
+            currentFrequency += c * frequencyStep;
     }
 }

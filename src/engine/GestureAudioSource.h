@@ -176,6 +176,7 @@ private:
     int previousGrainLength = 0;   // 0: the next grain overlaps nothing
     double hopRemainder = 0.0;     // how far the grains placed so far lie off their ideal places
     int largestPart = 0;   // samples rendered at once; a longer block is rendered in parts
+    int ringChannels = 2;  // 1 for a mono sample, whose second channel is a copy of the first
 
     SynthMethod synthMethod = SynthMethod::unknown;
     WaveformKind waveformKind = none;

@@ -49,6 +49,15 @@ public:
         are not pitched get 50 Hz (no usable pitch). */
     void fillPitchList (std::vector<float> trackerPitches, int hopLength);
 
+    /** Where, relative to the region's start, a pitch of `frequency` found for the tracker frame
+        centred at `position` was heard. The tracker compares the frame's first half with itself
+        one period later, so its pitch is that of the first half's middle moved on by half a
+        period, before the frame's centre. */
+    double heardAt (float position, float frequency) const noexcept
+    {
+        return (double) position - trackerFrameLength / 4 + (frequency > 0.0f ? 0.5 * trackerRate / frequency : 0.0);
+    }
+
     /** Appends (frame centre, frequency) for every frame. */
     void addFixedPitch (int hopLength, int frequency);
 

@@ -15,6 +15,10 @@ namespace
     // Rendering without an audio device (an export on a machine without a sound card).
     constexpr double offlineSampleRate = 48000.0;
     constexpr int offlineBlockSize = 512;
+
+    // A voice's span in the schedule is this much wider at either end than its gesture's, so
+    // that no rounding of the local time can leave out a voice that is in its span.
+    constexpr double scheduleMargin = 1.0e-6;
 }
 
 SoundsPlayer::SoundsPlayer (juce::AudioDeviceManager& dm, juce::AudioPluginFormatManager& fm)
@@ -28,11 +32,12 @@ SoundsPlayer::SoundsPlayer (juce::AudioDeviceManager& dm, juce::AudioPluginForma
 
 SoundsPlayer::~SoundsPlayer()
 {
+    cancelPendingUpdate();
     mixGraph.removeAllInputs();
 
     // The gestures outlive the engine at shutdown: they must not reach for their deleted voices.
     for (auto& voice : voices)
-        if (auto* gesture = voice.gesture.get())
+        if (auto* gesture = voice->gesture.get())
             gesture->forgetSource();
 }
 
@@ -47,7 +52,7 @@ void SoundsPlayer::prepareToPlay (int samplesPerBlockExpected, double newSampleR
     helperTone->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 
     for (auto& voice : voices)
-        voice.source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
+        voice->source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 
     juce::AudioBuffer<float> preparedMix (2, juce::jmax (0, samplesPerBlockExpected));
     {
@@ -104,9 +109,12 @@ void SoundsPlayer::renderBlock (const juce::AudioSourceChannelInfo& block)
         const auto length = juce::jmin (pieceLength, block.numSamples - done);
         const auto time = (double) playPosition.load() / rate;
 
+        collectVoicesAt (time);
         handOverToVoices (time);
         applyParameterCurves (time);
+        assignVoicesToTracks();
         mixInto (*block.buffer, block.startSample + done, length);
+        clearTrackSchedules();
 
         if (advances)
             playPosition.fetch_add (length);
@@ -118,19 +126,71 @@ void SoundsPlayer::renderBlock (const juce::AudioSourceChannelInfo& block)
     previousState = state;
 }
 
+void SoundsPlayer::collectVoicesAt (double time) noexcept
+{
+    // The voices this piece renders: those that sounded in the last one (which may have just
+    // stopped, and fade out now), and those whose span holds the time. Each once.
+    const auto stamp = ++visitCount;
+    visitedVoices.clear();
+
+    const auto visit = [this, stamp] (Voice* voice)
+    {
+        if (voice->visit != stamp)
+        {
+            voice->visit = stamp;
+            visitedVoices.push_back (voice);
+        }
+    };
+
+    for (auto* voice : soundingVoices)
+        visit (voice);
+
+    if (schedule != nullptr)
+        schedule->forEachAt (time, [&visit] (void* item) { visit (static_cast<Voice*> (item)); });
+
+    for (const auto& entry : pendingVoices)
+        if (entry.start <= time && time <= entry.end)
+            visit (static_cast<Voice*> (entry.item));
+
+    soundingVoices.clear();
+}
+
+void SoundsPlayer::assignVoicesToTracks() noexcept
+{
+    // Each track's mixer renders its own share of the visited voices, and no other voice.
+    trackVoices.clear();
+
+    for (auto& track : tracks)
+    {
+        const auto first = trackVoices.size();
+
+        for (auto* voice : visitedVoices)
+            if (voice->track == track.get())
+                trackVoices.push_back (voice->source.get());
+
+        track->getAudioTrack().setBlockSchedule (trackVoices.data() + first, (int) (trackVoices.size() - first));
+    }
+}
+
+void SoundsPlayer::clearTrackSchedules() noexcept
+{
+    for (auto& track : tracks)
+        track->getAudioTrack().setBlockSchedule (nullptr, 0);
+}
+
 void SoundsPlayer::handOverToVoices (double time) noexcept
 {
     // The divisor is never below 1: a voice can render before the document recounts.
     const auto scale = (muted.load() ? 0.0f : 1.0f) / (float) juce::jmax (1, polyphony.load());
 
-    for (auto& voice : voices)
+    for (auto* voice : visitedVoices)
     {
         // The voice reads nothing of its gesture: it gets the length with the other values here,
         // under the render's lock, which the gesture's removal takes before it is destroyed.
-        const auto* gesture = voice.gesture.get();
+        const auto* gesture = voice->gesture.get();
         if (gesture == nullptr)
         {
-            voice.source->setCueLength (0.0);
+            voice->source->setCueLength (0.0);
             continue;
         }
 
@@ -143,8 +203,12 @@ void SoundsPlayer::handOverToVoices (double time) noexcept
 
         const auto amplitude = gesture->getAmplitudeAt (localTime) * scale;
         const auto pitch = gesture->getPitchAt (localTime);
-        voice.source->setCueLength (length);
-        voice.source->setHandOver (pitch, amplitude, localTime);
+        voice->source->setCueLength (length);
+        voice->source->setHandOver (pitch, amplitude, localTime);
+
+        // In its span it is visited again in the next piece, so that it can fade out.
+        if (localTime >= 0.0 && localTime <= 1.0)
+            soundingVoices.push_back (voice);
     }
 }
 
@@ -242,7 +306,7 @@ void SoundsPlayer::getGesturesTimeRange (double& start, double& end) const
 
     for (const auto& voice : voices)
     {
-        if (const auto* gesture = voice.gesture.get())
+        if (const auto* gesture = voice->gesture.get())
         {
             const auto cue = gesture->getCueTime();
             const auto last = cue + juce::jmax (0.0, gesture->getCueLength());
@@ -259,9 +323,9 @@ void SoundsPlayer::resetVoices (bool startAfresh)
     for (auto& voice : voices)
     {
         if (startAfresh)
-            voice.source->resetPlayback();
+            voice->source->resetPlayback();
         else
-            voice.source->clearFade();
+            voice->source->clearFade();
     }
 }
 
@@ -333,89 +397,273 @@ void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
 
 void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture)
 {
-    if (voice == nullptr)
+    if (voice == nullptr || findVoice (voice) != nullptr)
         return;
 
     voice->prepareToPlay (getBlockSize(), getSampleRate());
-    appendUnderRenderLock (voices, Voice { std::unique_ptr<GestureAudioSource> (voice), gesture });
+
+    auto record = std::make_unique<Voice>();
+    record->source.reset (voice);
+    record->gesture = gesture;
+    record->listPosition = voices.size();
+    auto* added = record.get();
+
+    ensureRenderCapacity (voices.size() + 1);
+    appendUnderRenderLock (voices, std::move (record));
+    voicesBySource[voice] = added;
+    scheduleVoice (*added);
 }
 
-std::vector<SoundsPlayer::Voice>::const_iterator SoundsPlayer::findVoice (const GestureAudioSource* voice) const
+SoundsPlayer::Voice* SoundsPlayer::findVoice (const GestureAudioSource* voice) const
 {
-    // From the newest: a voice is usually looked for right after it was added.
-    const auto found = std::find_if (voices.rbegin(), voices.rend(), [voice] (const Voice& v) { return v.source.get() == voice; });
-    return voice == nullptr || found == voices.rend() ? voices.end() : std::prev (found.base());
+    const auto found = voicesBySource.find (voice);
+    return found != voicesBySource.end() ? found->second : nullptr;
+}
+
+void SoundsPlayer::ensureRenderCapacity (size_t voiceCount)
+{
+    if (voiceCount <= renderCapacity)
+        return;
+
+    // Grown here, outside the lock; under it only pointers are copied and swapped.
+    const auto capacity = juce::jmax ((size_t) 64, voiceCount * 2);
+    std::vector<Voice*> sounding, visited;
+    std::vector<juce::AudioSource*> perTrack;
+    std::vector<VoiceSchedule::Entry> pending;
+    sounding.reserve (capacity);
+    visited.reserve (capacity);
+    perTrack.reserve (capacity);
+    pending.reserve (capacity);
+
+    {
+        const juce::ScopedLock sl (renderLock);
+        sounding.assign (soundingVoices.begin(), soundingVoices.end());
+        pending.assign (pendingVoices.begin(), pendingVoices.end());
+        soundingVoices.swap (sounding);
+        visitedVoices.swap (visited);
+        trackVoices.swap (perTrack);
+        pendingVoices.swap (pending);
+    }
+
+    renderCapacity = capacity;
+    // The old, smaller lists are freed here.
+}
+
+void SoundsPlayer::scheduleVoice (Voice& voice)
+{
+    const auto* gesture = voice.gesture.get();
+    const auto cue = gesture != nullptr ? gesture->getCueTime() : 0.0;
+    const auto length = gesture != nullptr ? gesture->getCueLength() : -1.0;
+    const auto start = cue - scheduleMargin;
+    const auto end = length >= 0.0 ? cue + length + scheduleMargin : start - 1.0;
+
+    if (voice.pendingPosition < 0 && voice.schedulePosition >= 0 && start == voice.start && end == voice.end)
+        return;
+
+    voice.start = start;
+    voice.end = end;
+
+    {
+        // The schedule's entry is dropped and the voice waits in the pending list, at its new
+        // place, until the schedule is built again.
+        const juce::ScopedLock sl (renderLock);
+
+        if (schedule != nullptr)
+            schedule->retire (voice.schedulePosition);
+
+        if (voice.pendingPosition >= 0)
+        {
+            pendingVoices[(size_t) voice.pendingPosition].start = start;
+            pendingVoices[(size_t) voice.pendingPosition].end = end;
+        }
+        else
+        {
+            voice.pendingPosition = (int) pendingVoices.size();
+            pendingVoices.push_back ({ start, end, &voice });
+        }
+    }
+
+    voice.schedulePosition = -1;
+    scheduleChanged = true;
+
+    // A long pending list costs every block: the schedule is built at once, in time amortised
+    // over the changes since the last build.
+    if (pendingVoices.size() > 64 + voices.size() / 8)
+        updateSchedule();
+    else
+        triggerAsyncUpdate();
+}
+
+void SoundsPlayer::unscheduleVoice (Voice& voice) noexcept
+{
+    // Under the render lock.
+    if (schedule != nullptr)
+        schedule->retire (voice.schedulePosition);
+
+    if (voice.pendingPosition >= 0)
+    {
+        const auto position = (size_t) voice.pendingPosition;
+        pendingVoices[position] = pendingVoices.back();
+        pendingVoices.pop_back();
+
+        if (position < pendingVoices.size())
+            static_cast<Voice*> (pendingVoices[position].item)->pendingPosition = (int) position;
+        voice.pendingPosition = -1;
+    }
+
+    const auto sounding = std::find (soundingVoices.begin(), soundingVoices.end(), &voice);
+    if (sounding != soundingVoices.end())
+    {
+        *sounding = soundingVoices.back();
+        soundingVoices.pop_back();
+    }
+
+    voice.schedulePosition = -1;
+    voice.track = nullptr;
+}
+
+void SoundsPlayer::updateSourceTiming (GestureAudioSource* voice)
+{
+    if (auto* record = findVoice (voice))
+        scheduleVoice (*record);
+}
+
+void SoundsPlayer::updateSchedule()
+{
+    if (! scheduleChanged)
+        return;
+
+    std::vector<VoiceSchedule::Entry> entries;
+    entries.reserve (voices.size());
+    for (auto& voice : voices)
+        entries.push_back ({ voice->start, voice->end, voice.get() });
+
+    auto built = std::make_unique<VoiceSchedule>();
+    const auto positions = built->build (std::move (entries));
+
+    {
+        const juce::ScopedLock sl (renderLock);
+        std::swap (schedule, built);
+
+        for (const auto& entry : pendingVoices)
+            static_cast<Voice*> (entry.item)->pendingPosition = -1;
+        pendingVoices.clear();
+    }
+
+    for (size_t i = 0; i < voices.size(); ++i)
+        voices[i]->schedulePosition = positions[i];
+
+    scheduleChanged = false;
+    cancelPendingUpdate();
+    // `built` holds the old schedule, freed here.
+}
+
+void SoundsPlayer::handleAsyncUpdate()
+{
+    updateSchedule();
 }
 
 void SoundsPlayer::removeSource (GestureAudioSource* voice)
 {
-    const auto found = findVoice (voice);
-    if (found == voices.end())
+    auto* record = findVoice (voice);
+    if (record == nullptr)
         return;
 
-    // Each track's mixer guarantees that no block of it touches the voice once this returns.
+    std::unique_ptr<Voice> removed;
+    {
+        const juce::ScopedLock sl (renderLock);
+        unscheduleVoice (*record);
+
+        // The last voice takes its place in the list.
+        const auto position = record->listPosition;
+        removed = std::move (voices[position]);
+
+        if (position + 1 < voices.size())
+        {
+            voices[position] = std::move (voices.back());
+            voices[position]->listPosition = position;
+        }
+
+        voices.pop_back();
+    }
+
+    voicesBySource.erase (voice);
+
+    // Out of the render's reach now; the tracks let go of it.
     for (auto& track : tracks)
         track->getAudioTrack().removeSource (voice);
 
-    Voice removed;
-    {
-        const juce::ScopedLock sl (renderLock);
-        const auto position = voices.begin() + (found - voices.cbegin());
-        removed = std::move (*position);
-        voices.erase (position);
-    }
-
-    removed.source->releaseResources();
+    removed->source->releaseResources();
     // `removed` deletes the voice here, outside the lock.
 }
 
 void SoundsPlayer::removeAllSources()
 {
-    for (auto& track : tracks)
-        track->getAudioTrack().removeAllSources();
-
-    std::vector<Voice> removed;
+    std::vector<std::unique_ptr<Voice>> removed;
+    std::unique_ptr<VoiceSchedule> oldSchedule;
     {
         const juce::ScopedLock sl (renderLock);
         voices.swap (removed);
+        std::swap (schedule, oldSchedule);
+        pendingVoices.clear();
+        soundingVoices.clear();
     }
 
+    voicesBySource.clear();
+    scheduleChanged = false;
+
+    for (auto& track : tracks)
+        track->getAudioTrack().removeAllSources();
+
     for (auto& voice : removed)
-        if (auto* gesture = voice.gesture.get())
+        if (auto* gesture = voice->gesture.get())
             gesture->forgetSource();
 }
 
 void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph* graph)
 {
     const auto isOurs = std::any_of (tracks.begin(), tracks.end(), [graph] (const auto& t) { return t.get() == graph; });
-    if (voice == nullptr || graph == nullptr || ! isOurs)
+    auto* record = findVoice (voice);
+    if (record == nullptr || graph == nullptr || ! isOurs)
         return;
+
+    // Out of every block first: joining a track prepares the voice, which no block may render
+    // meanwhile.
+    {
+        const juce::ScopedLock sl (renderLock);
+        record->track = nullptr;
+    }
 
     // Off every track that holds it, whatever its gesture recorded: a saved track index may name
     // a track that no longer exists.
     for (auto& track : tracks)
         track->getAudioTrack().removeSource (voice);
 
-    graph->getAudioTrack().addSource (voice);
+    graph->getAudioTrack().addScheduledSource (voice);
 
-    if (auto* gesture = getGestureOf (voice))
+    {
+        const juce::ScopedLock sl (renderLock);
+        record->track = graph;
+    }
+
+    if (auto* gesture = record->gesture.get())
         gesture->setAssignedTrackIndex (graph->getTrackNumber());
 }
 
 GestureAudioSource* SoundsPlayer::getSource (int index) const noexcept
 {
-    return juce::isPositiveAndBelow (index, getNumSources()) ? voices[(size_t) index].source.get() : nullptr;
+    return juce::isPositiveAndBelow (index, getNumSources()) ? voices[(size_t) index]->source.get() : nullptr;
 }
 
 Gesture* SoundsPlayer::getGestureOf (const GestureAudioSource* voice) const
 {
-    const auto found = findVoice (voice);
-    return found != voices.end() ? found->gesture.get() : nullptr;
+    const auto* record = findVoice (voice);
+    return record != nullptr ? record->gesture.get() : nullptr;
 }
 
 bool SoundsPlayer::containsSource (const GestureAudioSource* voice) const
 {
-    return findVoice (voice) != voices.end();
+    return findVoice (voice) != nullptr;
 }
 
 //==============================================================================
@@ -441,6 +689,10 @@ void SoundsPlayer::removeTrack (AudioTrackGraph* graph)
         const juce::ScopedLock sl (renderLock);
         removed = std::move (*found);
         tracks.erase (found);
+
+        for (auto& voice : voices)
+            if (voice->track == graph)
+                voice->track = nullptr;
     }
 
     // `removed` goes here, out of every block's reach; its track lets go of its voices.
@@ -496,6 +748,7 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
 
     const auto rate = getSampleRate();
     const auto block = getBlockSize();
+    updateSchedule();
 
     AudioExportFile output (file, rate);
     if (output.getStatus().failed())
@@ -538,10 +791,10 @@ bool SoundsPlayer::hasSoundsBeingAnalysed() const
 {
     for (const auto& voice : voices)
     {
-        if (voice.gesture.get() == nullptr)
+        if (voice->gesture.get() == nullptr)
             continue;
 
-        if (const auto sample = voice.source->getAudioMosaic())
+        if (const auto sample = voice->source->getAudioMosaic())
         {
             const auto state = sample->getAnalysisState();
             if (state != AudioMosaic::Analysed && state != AudioMosaic::Failed)

@@ -5,12 +5,14 @@
 
 #include "engine/GestureAudioSource.h"
 #include "engine/HelperTone.h"
+#include "engine/VoiceSchedule.h"
 #include "tracks/AudioTrackGraph.h"
 #include "tracks/MixTableAudio.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Gesture;
@@ -32,11 +34,20 @@ class ParamEnvelopeEditor;
     and removes them while the audio thread renders: the render holds getRenderLock() for a whole
     block, and every change of the voice or track lists is made under that lock without
     allocating or deleting there (lists are grown before, and what is removed is deleted after).
-    Once a removal has returned, no block touches what was removed.
+    Once a removal has returned, no block touches what was removed. Adding, moving and removing
+    a voice take constant time (amortised), whatever the number of voices.
+
+    A block costs what sounds in it, not what the piece holds: the voices are kept in a schedule
+    by cue time (VoiceSchedule), built on the message thread and handed over as the lists are,
+    and a block renders only the voices whose gesture spans its time, plus, for one more block,
+    those that have just stopped (their fade-out). Voices added or retimed since the schedule
+    was built wait in a short list that every block also looks at, until the schedule is built
+    again (soon after, on the message thread, or at once when that list grows long).
 */
 class SoundsPlayer : public juce::AudioSource,
                      public juce::ApplicationCommandTarget,
-                     public juce::ChangeBroadcaster
+                     public juce::ChangeBroadcaster,
+                     private juce::AsyncUpdater
 {
 public:
     /** The play commands. */
@@ -193,6 +204,14 @@ public:
 
     bool containsSource (const GestureAudioSource* voice) const;
 
+    /** Tells the engine that the gesture of this voice has a new cue time or length, so that the
+        schedule finds it at its new place. Message thread; constant time. */
+    void updateSourceTiming (GestureAudioSource* voice);
+
+    /** Builds the schedule now from every voice's place, when anything changed since it was last
+        built (it is otherwise rebuilt soon after a change, on the message thread). */
+    void updateSchedule();
+
     //==============================================================================
     // Tracks (message thread)
 
@@ -229,14 +248,34 @@ private:
     {
         std::unique_ptr<GestureAudioSource> source;
         juce::WeakReference<Gesture> gesture;
+
+        // Changed under the render lock, read by the render: the track whose mixer plays it.
+        AudioTrackGraph* track = nullptr;
+        int pendingPosition = -1;   // in `pendingVoices`, or -1
+
+        // Message thread only: where the voice is in the list and the schedule, and the span it
+        // was scheduled with.
+        size_t listPosition = 0;
+        int schedulePosition = -1;
+        double start = 0.0, end = -1.0;
+
+        // Render only: the last pass that visited it.
+        juce::uint32 visit = 0;
     };
 
     template <typename Item>
     void appendUnderRenderLock (std::vector<Item>& list, Item item);
-    std::vector<Voice>::const_iterator findVoice (const GestureAudioSource* voice) const;
+    Voice* findVoice (const GestureAudioSource* voice) const;
+    void ensureRenderCapacity (size_t voiceCount);
+    void scheduleVoice (Voice& voice);
+    void unscheduleVoice (Voice& voice) noexcept;
+    void handleAsyncUpdate() override;
 
     // The render, with the render lock held.
     void renderBlock (const juce::AudioSourceChannelInfo& block);
+    void collectVoicesAt (double time) noexcept;
+    void assignVoicesToTracks() noexcept;
+    void clearTrackSchedules() noexcept;
     void handOverToVoices (double time) noexcept;
     void applyParameterCurves (double time) noexcept;
     void mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples);
@@ -270,9 +309,20 @@ private:
     // Destroyed in reverse: the mix lets go of the tracks, the tracks of the voices, then the
     // voices go.
     juce::CriticalSection renderLock;
-    std::vector<Voice> voices;
+    std::vector<std::unique_ptr<Voice>> voices;
+    std::unordered_map<const GestureAudioSource*, Voice*> voicesBySource;   // message thread
     std::vector<std::unique_ptr<AudioTrackGraph>> tracks;
     MixTableAudio mixGraph;
+
+    // The schedule and the voices not in it yet (changed under the render lock), and the render's
+    // own lists, whose capacity always holds every voice, so the render never grows them.
+    std::unique_ptr<VoiceSchedule> schedule;
+    std::vector<VoiceSchedule::Entry> pendingVoices;
+    std::vector<Voice*> soundingVoices, visitedVoices;
+    std::vector<juce::AudioSource*> trackVoices;
+    size_t renderCapacity = 0;
+    juce::uint32 visitCount = 0;
+    bool scheduleChanged = false;   // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundsPlayer)
 };

@@ -1,5 +1,6 @@
 #include "pitch/PYIN.h"
 
+#include "pitch/LaneSum.h"
 #include "pitch/MonoNote.h"
 #include "pitch/MonoPitch.h"
 
@@ -203,14 +204,9 @@ PYIN::FeatureSet PYIN::process (const float* const* inputBuffers, Vamp::RealTime
 
     const auto* input = inputBuffers[0];
     frameBuffer.resize (frameLength);
-    float sumOfSquares = 0.0f;
+    std::copy (input, input + frameLength, frameBuffer.begin());
 
-    for (size_t i = 0; i < frameLength; ++i)
-    {
-        frameBuffer[i] = input[i];
-        sumOfSquares += input[i] * input[i];
-    }
-
+    const auto sumOfSquares = laneSum (input, frameLength, [] (float v) { return v * v; });
     const auto rms = std::sqrt (sumOfSquares / (float) frameLength);
     const auto isQuiet = rms < quietLevel;
     const auto yin = yinAnalyser.analyseProbabilistic (frameBuffer.data());

@@ -1,9 +1,20 @@
 #include "pitch/Yin.h"
 
+#include "pitch/LaneSum.h"
 #include "pitch/YinUtil.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+    // x * 0 is 0 for every finite x and NaN otherwise, so the lanes' sum is finite exactly when
+    // every sample is; unlike a test per sample, the lanes run side by side without branches.
+    bool allFinite (const double* x, size_t n)
+    {
+        return std::isfinite (laneSum (x, n, [] (double v) { return v * 0.0; }));
+    }
+}
 
 Yin::Yin (size_t frameSizeToUse, size_t rate)
     : frameSize (frameSizeToUse), sampleRate (rate), bufferSize (frameSizeToUse / 2)
@@ -38,7 +49,7 @@ YinResult Yin::analyseProbabilistic (const double* frame)
     result.salience.assign (w, 0.0);
 
     // One NaN or infinity would spread through the whole transform: such a frame has no pitch.
-    if (! std::all_of (frame, frame + 2 * w, [] (double x) { return std::isfinite (x); }))
+    if (! allFinite (frame, 2 * w))
         return result;
 
     if (difference == nullptr || difference->getBufferSize() != w)

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
-#include <vector>
+#include "pitch/RealFft.h"
 
-#include <vamp-sdk/FFT.h>
+#include <cstddef>
+#include <vector>
 
 /**
     The Yin difference function of frames of one size:
     d(tau) = sum over k < W of (x[k] - x[k + tau])^2, for tau = 0 ... W - 1, from a frame of 2W
     samples.
 
-    The energy terms run along the frame; the cross term comes from one correlation through the
-    Vamp SDK's real FFT of length 2W, whose tables and work buffers are made once here, so that
-    analysing a frame allocates nothing. Any W >= 1 works (the SDK transforms any even length).
+    The energy terms run along the frame; the cross term comes from one correlation through
+    FFTW's real transforms of length 2W (their plans made once per length for the whole
+    program), with work buffers made once here, so that analysing a frame allocates nothing.
+    Any W >= 1 works.
 
     Not thread-safe: one object per thread.
 */
@@ -35,7 +35,17 @@ public:
     void compute (const double* frame, double* out);
 
 private:
+    struct AlignedBuffer
+    {
+        explicit AlignedBuffer (size_t count) : data (count > 0 ? RealFft::allocate (count) : nullptr) {}
+        ~AlignedBuffer() { RealFft::release (data); }
+        AlignedBuffer (const AlignedBuffer&) = delete;
+        AlignedBuffer& operator= (const AlignedBuffer&) = delete;
+        double* data;
+    };
+
     size_t bufferSize;
-    std::unique_ptr<Vamp::FFTReal> fft;
-    std::vector<double> power, padded, frameSpectrum, kernelSpectrum, correlation;
+    RealFft fft;
+    std::vector<double> power;
+    AlignedBuffer frameCopy, firstHalf, frameSpectrum, firstHalfSpectrum, correlation;
 };

@@ -13,20 +13,52 @@ void AudioTrack::addSource (juce::AudioSource* source)
         return;
 
     sourceMixer.addInputSource (source);
-    sources.add (source);
+    recordSource (source);
+}
+
+void AudioTrack::addScheduledSource (juce::AudioSource* source)
+{
+    if (source == nullptr)
+        return;
+
+    sourceMixer.addScheduledSource (source);
+    recordSource (source);
+}
+
+void AudioTrack::recordSource (juce::AudioSource* source)
+{
+    sourcePlaces[source].push_back (sources.insert (sources.end(), source));
 }
 
 void AudioTrack::removeSource (juce::AudioSource* source)
 {
     sourceMixer.removeInputSource (source);
-    sources.removeFirstMatchingValue (source);
+
+    if (const auto found = sourcePlaces.find (source); found != sourcePlaces.end())
+    {
+        auto& places = found->second;
+        sources.erase (places.front());
+        places.erase (places.begin());
+
+        if (places.empty())
+            sourcePlaces.erase (found);
+    }
 }
 
 void AudioTrack::removeAllSources()
 {
     sourceMixer.removeAllInputs (true);
     sources.clear();
-    sources.minimiseStorageOverheads();
+    sourcePlaces.clear();
+}
+
+juce::Array<juce::AudioSource*> AudioTrack::getSources() const
+{
+    juce::Array<juce::AudioSource*> list;
+    list.ensureStorageAllocated ((int) sources.size());
+    for (auto* source : sources)
+        list.add (source);
+    return list;
 }
 
 void AudioTrack::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)

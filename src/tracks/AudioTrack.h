@@ -4,6 +4,10 @@
 
 #include "tracks/VoiceMixer.h"
 
+#include <list>
+#include <unordered_map>
+#include <vector>
+
 /** The audio processor of one track: mixes the gesture voices assigned to the track into the
     block, then runs the track's plug-in chain (the nodes of this graph, between its audio input
     and audio output nodes) over it.
@@ -21,12 +25,21 @@ public:
     AudioTrack();
     ~AudioTrack() override;
 
-    /** Adds a voice to the track's mix (a voice already there is mixed once) and to the source
-        list, which records every call. Prepares a new voice when the track is prepared. */
+    /** Adds a voice to the track's mix, rendered in every block (a voice already there is mixed
+        once), and to the source list, which records every call. Prepares a new voice when the
+        track is prepared. */
     void addSource (juce::AudioSource* source);
 
+    /** As addSource, for a voice rendered only in the blocks whose schedule names it (see
+        setBlockSchedule): the engine's gesture voices. */
+    void addScheduledSource (juce::AudioSource* source);
+
+    /** The scheduled voices that sound in the next block; see VoiceMixer::setBlockSchedule.
+        Render thread. */
+    void setBlockSchedule (juce::AudioSource* const* voices, int count) noexcept   { sourceMixer.setBlockSchedule (voices, count); }
+
     /** Takes the voice out of the mix (it is released, not deleted) and its first entry out of
-        the source list. */
+        the source list, in constant time. */
     void removeSource (juce::AudioSource* source);
 
     /** Takes every voice out of the mix and empties the source list. */
@@ -39,7 +52,7 @@ public:
                                const juce::AudioBuffer<float>& stereo, int numSamples) noexcept;
 
     /** The voices in the order they were added; message thread only. */
-    const juce::Array<juce::AudioSource*>& getSources() const noexcept   { return sources; }
+    juce::Array<juce::AudioSource*> getSources() const;
 
     /** The graph's audio input and output nodes, recorded by the track graph that builds them. */
     Node::Ptr audioInputNode, audioOutputNode;
@@ -55,10 +68,15 @@ public:
 
 private:
     void addVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void recordSource (juce::AudioSource* source);
 
     VoiceMixer sourceMixer;
     juce::AudioBuffer<float> voiceBuffer;
-    juce::Array<juce::AudioSource*> sources;
+
+    // Every call of addSource in order, with the places of each voice's entries, so that a
+    // removal finds its entry without searching a list of thousands.
+    std::list<juce::AudioSource*> sources;
+    std::unordered_map<juce::AudioSource*, std::vector<std::list<juce::AudioSource*>::iterator>> sourcePlaces;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTrack)
 };

@@ -9,7 +9,7 @@ VoiceMixer::~VoiceMixer()
 
 bool VoiceMixer::contains (juce::AudioSource* source) const noexcept
 {
-    return inputs.contains (source);
+    return scheduledSources.count (source) > 0 || inputs.contains (source);
 }
 
 void VoiceMixer::swapInputs (juce::Array<juce::AudioSource*>& newInputs)
@@ -22,7 +22,7 @@ void VoiceMixer::addInputSource (juce::AudioSource* source)
 {
     const juce::ScopedLock changing (changeLock);
 
-    if (source == nullptr || inputs.contains (source))
+    if (source == nullptr || contains (source))
         return;
 
     if (sampleRate > 0.0)
@@ -33,16 +33,35 @@ void VoiceMixer::addInputSource (juce::AudioSource* source)
     swapInputs (newInputs);
 }
 
+void VoiceMixer::addScheduledSource (juce::AudioSource* source)
+{
+    const juce::ScopedLock changing (changeLock);
+
+    if (source == nullptr || contains (source))
+        return;
+
+    if (sampleRate > 0.0)
+        source->prepareToPlay (blockSize, sampleRate);
+
+    scheduledSources.insert (source);
+}
+
 void VoiceMixer::removeInputSource (juce::AudioSource* source)
 {
     const juce::ScopedLock changing (changeLock);
 
-    if (source == nullptr || ! inputs.contains (source))
+    if (source == nullptr)
         return;
 
-    auto newInputs = inputs;
-    newInputs.removeFirstMatchingValue (source);
-    swapInputs (newInputs);
+    if (scheduledSources.erase (source) == 0)
+    {
+        if (! inputs.contains (source))
+            return;
+
+        auto newInputs = inputs;
+        newInputs.removeFirstMatchingValue (source);
+        swapInputs (newInputs);
+    }
 
     source->releaseResources();
 }
@@ -54,9 +73,16 @@ void VoiceMixer::removeAllInputs (bool releaseSources)
     juce::Array<juce::AudioSource*> removed;
     swapInputs (removed);
 
+    std::unordered_set<juce::AudioSource*> scheduled;
+    scheduled.swap (scheduledSources);
+
     if (releaseSources)
+    {
         for (auto* source : removed)
             source->releaseResources();
+        for (auto* source : scheduled)
+            source->releaseResources();
+    }
 }
 
 void VoiceMixer::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
@@ -69,6 +95,8 @@ void VoiceMixer::prepareToPlay (int samplesPerBlockExpected, double newSampleRat
 
     for (auto* source : inputs)
         source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
+    for (auto* source : scheduledSources)
+        source->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 }
 
 void VoiceMixer::releaseResources()
@@ -76,6 +104,8 @@ void VoiceMixer::releaseResources()
     const juce::ScopedLock changing (changeLock);
 
     for (auto* source : inputs)
+        source->releaseResources();
+    for (auto* source : scheduledSources)
         source->releaseResources();
 
     voiceBuffer.setSize (2, 0);
@@ -89,7 +119,7 @@ void VoiceMixer::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 
     const auto pieceLength = voiceBuffer.getNumSamples();
 
-    if (inputs.isEmpty() || pieceLength == 0)
+    if ((inputs.isEmpty() && blockScheduleSize == 0) || pieceLength == 0)
     {
         block.clearActiveBufferRegion();
         return;
@@ -101,16 +131,33 @@ void VoiceMixer::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 
 void VoiceMixer::renderPiece (const juce::AudioSourceChannelInfo& piece)
 {
-    inputs.getUnchecked (0)->getNextAudioBlock (piece);
+    bool first = true;
+
+    for (auto* source : inputs)
+    {
+        renderSource (*source, piece, first);
+        first = false;
+    }
+
+    for (int i = 0; i < blockScheduleSize; ++i)
+    {
+        renderSource (*blockSchedule[i], piece, first);
+        first = false;
+    }
+}
+
+void VoiceMixer::renderSource (juce::AudioSource& source, const juce::AudioSourceChannelInfo& piece, bool first)
+{
+    if (first)
+    {
+        source.getNextAudioBlock (piece);
+        return;
+    }
 
     const juce::AudioSourceChannelInfo voiceBlock (&voiceBuffer, 0, piece.numSamples);
+    source.getNextAudioBlock (voiceBlock);
+
     const auto channels = juce::jmin (piece.buffer->getNumChannels(), voiceBuffer.getNumChannels());
-
-    for (int i = 1; i < inputs.size(); ++i)
-    {
-        inputs.getUnchecked (i)->getNextAudioBlock (voiceBlock);
-
-        for (int channel = 0; channel < channels; ++channel)
-            piece.buffer->addFrom (channel, piece.startSample, voiceBuffer, channel, 0, piece.numSamples);
-    }
+    for (int channel = 0; channel < channels; ++channel)
+        piece.buffer->addFrom (channel, piece.startSample, voiceBuffer, channel, 0, piece.numSamples);
 }

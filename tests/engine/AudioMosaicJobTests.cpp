@@ -203,9 +203,11 @@ TEST (AnalysisRegions, UnpitchedRegionsBorrowAPitchAndTheCurveSkipsPlaceholders)
     for (const auto& [time, value] : curve.getPoints())
         EXPECT_GE (value, 50.0) << time;
 
-    // The pitched frames sound at 200 Hz, the placeholder after them keeps the last pitch.
+    // The pitched frames sound at 200 Hz (their points lie where the tracker heard them, a
+    // little before their frames' centres), and so does the silent frame's point at their start.
+    EXPECT_EQ (curve.getValueAt (0), 200.0);
+    EXPECT_EQ (curve.getValueAt (1024), 200.0);
     EXPECT_EQ (curve.getValueAt (2048), 200.0);
-    EXPECT_EQ (curve.getValueAt (3072), 200.0);
 
     // No region pitched: every region falls back to the last region's mean.
     juce::OwnedArray<MosaicRegion> unpitched;

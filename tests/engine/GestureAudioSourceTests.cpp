@@ -379,3 +379,69 @@ TEST (GestureAudioSource, GestureVoiceStartsWithItsGesturesLengthThenTimesItsEnd
     render (0.5);
     EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
 }
+
+TEST (GestureAudioSource, OscillatorsMatchTheSampleBySampleWaveformsTheyReplace)
+{
+    // The oscillators compute their phases a chunk at a time and the sine from a polynomial; the
+    // old path added the increment sample after sample and took the sine in double precision.
+    // Over blocks that glide between pitches (and from the first block's 1 Hz), each kind must
+    // give what the old path gave: the sine within -100 dB of its amplitude, the others as good
+    // as exactly as a float holds them (the square may differ where the phase lies on π).
+    struct Kind { const char* file; const char* expression; double tolerance; int flipsAllowed; double (*wave) (double); };
+    const Kind kinds[] = {
+        { "Basic\\Sine.txt",   "", 1.0e-5 * 0.1 * 0.7, 0, [] (double p) { return std::sin (p); } },
+        { "Basic\\Saw.txt",    "", 1.0e-6, 0, [] (double p) { return p / juce::MathConstants<double>::pi; } },
+        { "Basic\\Square.txt", "", 1.0e-6, 2, [] (double p) { return p < juce::MathConstants<double>::pi ? -1.0 : 1.0; } },
+        { "Basic\\Expr.txt", "sin(x)*0.5+sin(2*x)*0.25", 1.0e-7, 0, [] (double p) { return std::sin (p) * 0.5 + std::sin (2 * p) * 0.25; } },
+    };
+    const double pitches[] = { 69.0, 69.0, 80.0, 57.0, 57.0, 127.0, 130.0, 20.0, 69.5, 69.5 };
+    constexpr float amplitude = 0.7f;
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.file);
+        VoiceRig rig (kind.file, kind.expression);
+
+        double frequency = 1.0, phase = 0.0, increment = frequency / rate * juce::MathConstants<double>::twoPi;
+        float lastGain = 0.0f;
+        double largest = 0.0;
+        int flips = 0;
+
+        for (auto pitch : pitches)
+        {
+            const auto block = rig.render (0.5, pitch, amplitude);
+
+            const auto target = juce::jmin (440.0 * std::pow (2.0, (pitch - 69.0) / 12.0), rate * 0.499);
+            const auto step = target == frequency ? 0.0 : (target - frequency) / blockSize;
+            const auto gainStep = (amplitude - lastGain) / (float) blockSize;
+
+            for (int k = 0; k < blockSize; ++k)
+            {
+                const auto expected = (float) (0.1 * kind.wave (phase)) * (lastGain + gainStep * (float) k);
+                const auto difference = std::abs ((double) block.getSample (0, k) - (double) expected);
+                largest = juce::jmax (largest, kind.flipsAllowed > 0 && difference > 0.01 ? 0.0 : difference);
+                flips += difference > 0.01 ? 1 : 0;
+                ASSERT_EQ (block.getSample (0, k), block.getSample (1, k));
+
+                if (step != 0.0)
+                {
+                    frequency += step;
+                    increment = frequency / rate * juce::MathConstants<double>::twoPi;
+                }
+                phase += increment;
+                if (phase >= juce::MathConstants<double>::twoPi)
+                    phase -= juce::MathConstants<double>::twoPi;
+            }
+
+            if (step != 0.0)
+            {
+                frequency = target;
+                increment = target / rate * juce::MathConstants<double>::twoPi;
+            }
+            lastGain = amplitude;
+        }
+
+        EXPECT_LE (largest, kind.tolerance);
+        EXPECT_LE (flips, kind.flipsAllowed);
+    }
+}

@@ -114,6 +114,68 @@ TEST (ResynthesisVoice, SoundsAtTheDrawnPitch)
     }
 }
 
+TEST (ResynthesisVoice, HoldsTheDrawnPitchOverAGlidingSource)
+{
+    constexpr double rate = 48000.0, seconds = 2.0;
+    Analyser analyser;
+
+    // Sources gliding an octave per second, up and down, each drawn at a constant pitch above,
+    // at and below the source: the voice must hold the drawn pitch however the source moves
+    // under it, all along the gesture.
+    const struct { double startFrequency, octavesPerSecond, midics; } cases[] = {
+        { 150.0,  1.0, 69.0 }, { 150.0,  1.0, 57.0 }, { 150.0,  1.0, 76.0 },
+        { 600.0, -1.0, 69.0 }, { 600.0, -1.0, 57.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto glide = [c] (double time)
+        {
+            // The phase of an exponential glide f(t) = f0 · 2^(k t).
+            const auto k = c.octavesPerSecond * std::log (2.0);
+            return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * c.startFrequency * (std::exp (k * time) - 1.0) / k);
+        };
+
+        auto sound = analyser.analyse (makeSound (rate, seconds, glide), rate);
+        ASSERT_EQ (sound->getAnalysisState(), AudioMosaic::Analysed);
+
+        // The analysis puts each pitch where the tracker heard it: past the first two frames
+        // (which take the second's pitch), the curve follows the glide.
+        for (const auto& [position, frequency] : sound->getPitchCurve().getPoints())
+        {
+            const auto heard = c.startFrequency * std::pow (2.0, c.octavesPerSecond * position / rate);
+            if (position > 2048 && position < (seconds - 0.1) * rate)
+                EXPECT_NEAR (1200.0 * std::log2 (frequency / heard), 0.0, 3.0) << "curve at " << position;
+        }
+
+        SampleVoice rig (sound, seconds);
+        const auto out = rig.renderGesture (c.midics);
+
+        // Measured in windows of 40 ms up to the fade near the end of the sample, from the
+        // third grain on: the grains before it read the sample's first tracker frame, which the
+        // analysis gives the second frame's pitch (the first is the least reliable), so over
+        // a glide they may be a few cents off.
+        constexpr int window = 1920;
+        double worst = 0.0;
+        int worstAt = 0;
+
+        for (int start = 8640; start + window < (int) out.size() - 8 * blockSize; start += window)
+        {
+            const std::vector<float> part (out.begin() + start, out.begin() + start + window);
+            const auto error = cents (frequencyByZeroCrossings (part, rate), c.midics);
+            if (std::abs (error) > std::abs (worst))
+            {
+                worst = error;
+                worstAt = start;
+            }
+        }
+
+        EXPECT_LT (std::abs (worst), 5.0) << "from " << c.startFrequency << " Hz gliding " << c.octavesPerSecond
+                                          << " octave/s, drawn at " << c.midics << ": " << worst << " cents at "
+                                          << worstAt / rate << " s";
+    }
+}
+
 TEST (ResynthesisVoice, FadesOnceWhereTheSampleIsNotPitchedAndNearItsEnd)
 {
     constexpr double rate = 48000.0;

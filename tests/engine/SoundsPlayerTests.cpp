@@ -272,3 +272,43 @@ TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
     EXPECT_GT (renderer.getBlocks(), 0);
     EXPECT_EQ (renderer.getBadBlocks(), 0);
 }
+
+TEST_F (SoundsPlayerVoices, MovedUndoneAndRemovedGesturesSoundWhereTheDocumentHasThem)
+{
+    // The engine renders only the voices its schedule finds at the play time: a gesture moved
+    // there sounds at once (before the schedule is built again, and after), one moved away, taken
+    // back by undo or removed falls silent, and one put back by redo sounds again.
+    auto* gesture = draw (sine(), { { 10.0f, 69.0f }, { 11.0f, 69.0f } });
+    ASSERT_NE (gesture, nullptr);
+    gesture->assignTrack (0, false);
+    player.updateSchedule();
+
+    const auto playsAtHalfASecond = [this]
+    {
+        const auto output = play (0.6);
+        return audio_measures::rms (audio_measures::channelSamples (output, 0, 24000, 4096)) > 0.01;
+    };
+
+    EXPECT_FALSE (playsAtHalfASecond());
+
+    undo.beginNewTransaction();
+    gesture->getState().setProperty (IDs::CueTime, 0.0, &undo);
+    EXPECT_TRUE (playsAtHalfASecond()) << "moved, schedule not yet rebuilt";
+    player.updateSchedule();
+    EXPECT_TRUE (playsAtHalfASecond()) << "moved, schedule rebuilt";
+
+    undo.undo();
+    EXPECT_FALSE (playsAtHalfASecond()) << "the move undone";
+    undo.redo();
+    EXPECT_TRUE (playsAtHalfASecond()) << "the move redone";
+
+    gesture->getState().setProperty (IDs::CueLength, 0.25, nullptr);
+    EXPECT_FALSE (playsAtHalfASecond()) << "shortened to end before 0.5 s";
+
+    gesture->getState().setProperty (IDs::CueLength, 1.0, nullptr);
+    pumpMessages (20);
+    EXPECT_TRUE (playsAtHalfASecond());
+
+    hub.removeGesture (gesture);
+    EXPECT_FALSE (playsAtHalfASecond()) << "removed";
+}
