@@ -224,8 +224,9 @@ TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing
 TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongTheRecordings)
 {
     PrivateJackServer server;
-    if (! server.isRunning())
+    if (! PrivateJackServer::isInstalled())
         GTEST_SKIP() << "needs jackd (the jackd2 package) to run a JACK server with the dummy driver";
+    ASSERT_TRUE (server.isRunning()) << "the test's own JACK server did not start";
 
     Home home;
     RunningProgram program (home);

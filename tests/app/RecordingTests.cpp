@@ -51,8 +51,9 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
     PrivateJackServer server;
-    if (! server.isRunning())
+    if (! PrivateJackServer::isInstalled())
         GTEST_SKIP() << "needs jackd (the jackd2 package) to run a JACK server with the dummy driver";
+    ASSERT_TRUE (server.isRunning()) << "the test's own JACK server did not start";
 
     Program program;
     auto& content = *program.content;

@@ -26,8 +26,7 @@ class PrivateJackServer
 public:
     PrivateJackServer()
     {
-        const juce::File jackd ("/usr/bin/jackd");
-        if (! jackd.existsAsFile())
+        if (! isInstalled())
             return;
 
         name = "scribtone_" + std::to_string (getpid()) + "_" + std::to_string (++instances());
@@ -49,7 +48,8 @@ public:
         setenv ("JACK_DEFAULT_SERVER", name.c_str(), 1);
 
         // Running once a client can open on it.
-        for (int attempt = 0; attempt < 100 && ! running; ++attempt)
+        // (A busy machine may take many seconds to start it.)
+        for (int attempt = 0; attempt < 600 && ! running; ++attempt)
         {
             jack_status_t status {};
             if (auto* probe = jack_client_open ("scribtone_probe", JackNoStartServer, &status))
@@ -74,6 +74,7 @@ public:
         }
     }
 
+    static bool isInstalled() { return juce::File ("/usr/bin/jackd").existsAsFile(); }
     bool isRunning() const noexcept { return running; }
     const std::string& getName() const noexcept { return name; }
 

@@ -34,8 +34,9 @@ ToneSpan findTone (const juce::AudioBuffer<float>& take)
 TEST (RecordingThroughAudioDevice, TheStoredTakeHoldsTheTonePlayedIntoTheInputTrimmedAroundIt)
 {
     PrivateJackServer server;
-    if (! server.isRunning())
+    if (! PrivateJackServer::isInstalled())
         GTEST_SKIP() << "needs jackd (the jackd2 package) to run a JACK server with the dummy driver";
+    ASSERT_TRUE (server.isRunning()) << "the test's own JACK server did not start";
 
     juce::AudioDeviceManager devices;
     devices.initialise (1, 2, nullptr, false);
