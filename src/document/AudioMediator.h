@@ -211,6 +211,29 @@ public:
     /** Held by the audio thread while it reads the list of parameter curves. */
     const juce::CriticalSection& getParamEditorsLock() const noexcept { return paramEditorsLock; }
 
+    /** Told of the curves the hub makes and of changes to a parameter's two curve flags, so the
+        views that show curves and flags (the canvas's parameter layer and its parameter chooser,
+        the mixer's parameter rows) follow without the hub knowing them. Message thread.
+    */
+    struct ParameterCurveListener
+    {
+        virtual ~ParameterCurveListener() = default;
+
+        /** A curve was made: a parameter was bound, or a project's curve was read. */
+        virtual void parameterCurveAdded (ParamEnvelopeEditor&) {}
+
+        /** "PluginParamIsEditableByCurve" or "PluginParamCurveIsVisible" of the "PluginParameter"
+            tree `parameter` changed; its node's "NodeUniqueID" and track's "TrackNumber" are given.
+        */
+        virtual void parameterCurveFlagsChanged (const juce::ValueTree& parameter, int trackNumber, int nodeId)
+        {
+            juce::ignoreUnused (parameter, trackNumber, nodeId);
+        }
+    };
+
+    void addParameterCurveListener (ParameterCurveListener* listener)    { parameterCurveListeners.add (listener); }
+    void removeParameterCurveListener (ParameterCurveListener* listener) { parameterCurveListeners.remove (listener); }
+
     //==============================================================================
     // The project file
 
@@ -228,7 +251,8 @@ public:
     void replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures);
 
     //==============================================================================
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+    /** A change of either curve flag of a parameter goes to the parameter-curve listeners. */
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
@@ -241,6 +265,7 @@ private:
     void deleteGestureComponent (Gesture* gesture);
     juce::UndoManager* undoForWrites() noexcept;
     void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);
+    void paramEditorAdded (ParamEnvelopeEditor& editor);
     static juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type, juce::UndoManager* undo);
 
     std::shared_ptr<ZebAssetManager> assetManager;
@@ -251,6 +276,7 @@ private:
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;
     juce::CriticalSection paramEditorsLock;
+    juce::ListenerList<ParameterCurveListener> parameterCurveListeners;
     juce::ValueTree documentTree;
     juce::UndoManager undoManager;
     AssetPath selectedSound;
