@@ -89,7 +89,8 @@ private:
     double drawnTimeSpan() const;
 
     bool isNearCurve (double x, double y) const;
-    juce::Path buildCurvePath() const;
+    /** The curve over the pixels `visibleX`, with a little more on each side. */
+    juce::Path buildCurvePath (juce::Range<float> visibleX) const;
 
     juce::WeakReference<EnvelopeType> envelope;
     bool passive = true;

@@ -231,8 +231,8 @@ public:
         }
     };
 
-    void addParameterCurveListener (ParameterCurveListener* listener)    { parameterCurveListeners.add (listener); }
-    void removeParameterCurveListener (ParameterCurveListener* listener) { parameterCurveListeners.remove (listener); }
+    void addParameterCurveListener (ParameterCurveListener* listener)    { parameterCurveListeners.addIfNotAlreadyThere (listener); }
+    void removeParameterCurveListener (ParameterCurveListener* listener) { parameterCurveListeners.removeFirstMatchingValue (listener); }
 
     //==============================================================================
     // The project file
@@ -266,6 +266,7 @@ private:
     juce::UndoManager* undoForWrites() noexcept;
     void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);
     void paramEditorAdded (ParamEnvelopeEditor& editor);
+    template <typename Call> void callParameterCurveListeners (Call&& call);
     static juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type, juce::UndoManager* undo);
 
     std::shared_ptr<ZebAssetManager> assetManager;
@@ -276,7 +277,7 @@ private:
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;
     juce::CriticalSection paramEditorsLock;
-    juce::ListenerList<ParameterCurveListener> parameterCurveListeners;
+    juce::Array<ParameterCurveListener*> parameterCurveListeners;
     juce::ValueTree documentTree;
     juce::UndoManager undoManager;
     AssetPath selectedSound;

@@ -4,10 +4,20 @@
 
 #include "document/DocumentNames.h"
 
+template <typename Call>
+void AudioMediator::callParameterCurveListeners (Call&& call)
+{
+    // A listener may leave while another is told (a view closing): each is asked if still there.
+    const auto listeners = parameterCurveListeners;
+    for (auto* listener : listeners)
+        if (parameterCurveListeners.contains (listener))
+            call (*listener);
+}
+
 void AudioMediator::paramEditorAdded (ParamEnvelopeEditor& editor)
 {
     editor.setDocument (this);
-    parameterCurveListeners.call ([&editor] (ParameterCurveListener& l) { l.parameterCurveAdded (editor); });
+    callParameterCurveListeners ([&editor] (ParameterCurveListener& l) { l.parameterCurveAdded (editor); });
 }
 
 void AudioMediator::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -19,5 +29,5 @@ void AudioMediator::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     const auto nodeId = (int) node.getProperty (IDs::NodeUniqueID, -1);
     const auto trackNumber = (int) node.getParent().getProperty (IDs::TrackNumber, -1);
 
-    parameterCurveListeners.call ([&] (ParameterCurveListener& l) { l.parameterCurveFlagsChanged (tree, trackNumber, nodeId); });
+    callParameterCurveListeners ([&] (ParameterCurveListener& l) { l.parameterCurveFlagsChanged (tree, trackNumber, nodeId); });
 }
