@@ -1,31 +1,180 @@
 #include "canvas/DisplayArea.h"
 
+#include "canvas/VisibleArea.h"
 #include "document/AudioMediator.h"
+#include "engine/SoundsPlayer.h"
 
 DisplayArea::DisplayArea (AudioMediator& hubToShow, SoundsPlayer& enginePlaying)
-    : hub (hubToShow), player (enginePlaying)
+    : hub (hubToShow), player (enginePlaying), startMarker (enginePlaying)
 {
+    showAllGestures();
+    addAndMakeVisible (startMarker);
+
     gestureLayer = std::make_unique<DisplayGestures> (hub);
-    parameterLayer = std::make_unique<DisplayPluginParam> (hub);
     addAndMakeVisible (*gestureLayer);
+
+    parameterLayer = std::make_unique<DisplayPluginParam> (hub);
     addAndMakeVisible (*parameterLayer);
+
+    hub.setDisplaySetting ("vertLinesPerSec", (int) displayStyle.vertLinesPerSec);
+    hub.setDisplaySetting ("horizLinesPerOct", (int) displayStyle.horizLinesPerOct);
+    hub.setDisplaySetting ("pitchStyle", displayStyle.pitchStyle);
+    hub.setDisplaySetting ("onlyPitchCurvesAreDisplayed", false);
+    hub.setDisplaySetting ("gridIsVisible", displayStyle.shouldShowGrid);
+
+    showAllGestures();
+    startTimer (33);
 }
 
 DisplayArea::~DisplayArea()
 {
+    stopTimer();
     hub.removeChangeListener (this);
     parameterLayer.reset();
     gestureLayer.reset();
 }
 
+//==============================================================================
+float DisplayArea::xToTime (float x) const noexcept
+{
+    return VisibleArea::timeAtX (visibleArea, x, getWidth());
+}
+
+float DisplayArea::yToMidics (float y) const noexcept
+{
+    return VisibleArea::valueAtY (visibleArea, y, getHeight());
+}
+
+void DisplayArea::setVisibleArea (juce::Rectangle<float> area)
+{
+    // The gestures are placed from the gesture layer's own area, which posts their placement.
+    visibleArea = VisibleArea::limitedPitchArea (area);
+    updatePlayheadStartMarker();
+    repaint();
+}
+
+void DisplayArea::updatePlayheadStartMarker()
+{
+    if (auto x = VisibleArea::markerX (visibleArea, playbackStartTime, getWidth()))
+    {
+        startMarker.setVisible (true);
+        startMarker.setBounds (*x, 0, PlayheadStartTimeDragger::handleWidth, getHeight());
+        startMarker.toFront (false);
+    }
+    else
+    {
+        startMarker.setVisible (false);
+    }
+}
+
+void DisplayArea::setPlayheadStartTime (float seconds)
+{
+    playbackStartTime = seconds;
+    updatePlayheadStartMarker();
+}
+
+void DisplayArea::scrollToStart()
+{
+    if (gestureLayer != nullptr)
+        gestureLayer->setVisibleArea (gestureLayer->getVisibleArea().withX (0.0f));
+    if (parameterLayer != nullptr)
+        parameterLayer->setVisibleArea (parameterLayer->getVisibleArea().withX (0.0f));
+    setVisibleArea (visibleArea.withX (0.0f));
+}
+
+void DisplayArea::showAllGestures()
+{
+    const auto span = VisibleArea::timeSpanOf (hub.getGestureComponents());
+    setVisibleArea (VisibleArea::showingAll (span.getStart(), span.getEnd()));
+}
+
+void DisplayArea::setDisplayStyle (DisplayStyle style)
+{
+    displayStyle = std::move (style);
+    repaint();
+}
+
+//==============================================================================
+void DisplayArea::followPlayback()
+{
+    if (! player.isPlaying())
+        return;
+
+    const double rate = player.getSampleRate();
+    playTime = rate > 0.0 ? (float) ((double) player.getPlayPosition() / rate) : 0.0f;
+
+    // Each layer repaints only the strip between its old and its new play line.
+    gestureLayer->setPlayheadTime (playTime);
+    parameterLayer->setPlayTime (playTime);
+
+    if (auto paged = VisibleArea::pagedFor (visibleArea.getX(), visibleArea.getWidth(), playTime))
+    {
+        const auto page = [&paged] (juce::Rectangle<float> area)
+        {
+            return area.withX (paged->getStart()).withWidth (paged->getLength());
+        };
+
+        if (page (visibleArea) != visibleArea)
+        {
+            setVisibleArea (page (visibleArea));
+            gestureLayer->setVisibleArea (page (visibleArea));
+            parameterLayer->setVisibleArea (page (parameterLayer->getVisibleArea()));
+        }
+    }
+
+    if (playTime >= VisibleArea::pieceEnd)
+        player.stopAndRewind ((int) playbackStartTime);
+
+    updatePlayheadStartMarker();
+}
+
+//==============================================================================
 void DisplayArea::resized()
 {
     auto area = getLocalBounds();
     parameterLayer->setBounds (area.removeFromBottom (juce::jmin (250, area.getHeight())));
     gestureLayer->setBounds (area);
+    updatePlayheadStartMarker();
+}
+
+void DisplayArea::paint (juce::Graphics& g)
+{
+    g.fillAll (displayStyle.onlyPitchCurvesAreDisplayed ? juce::Colour (0xfffffaf0) : juce::Colour (0xff696969));
+}
+
+void DisplayArea::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // Reached only by a wheel over the start marker: it zooms the layers as a wheel over the
+    // gesture layer does, so that the marker stays on the grid it marks.
+    if (gestureLayer != nullptr)
+        gestureLayer->mouseWheelMove (e.getEventRelativeTo (gestureLayer.get()), wheel);
 }
 
 void DisplayArea::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     repaint();
 }
+
+//==============================================================================
+void DisplayArea::setDragOver (bool isOver)
+{
+    dragOver = isOver;
+    repaint();
+}
+
+void DisplayArea::itemDragEnter (const SourceDetails&) { setDragOver (true); }
+void DisplayArea::itemDragExit (const SourceDetails&)  { setDragOver (false); }
+
+void DisplayArea::itemDropped (const SourceDetails& details)
+{
+    dragOver = false;
+    repaint();
+
+    // A drop over the start marker copies onto the gesture layer, at the layer's time and pitch.
+    gestureLayer->dropDescription (details.description.toString(),
+                                   gestureLayer->getLocalPoint (this, details.localPosition.toFloat()));
+}
+
+void DisplayArea::fileDragEnter (const juce::StringArray&, int, int) { setDragOver (true); }
+void DisplayArea::fileDragExit (const juce::StringArray&)            { setDragOver (false); }
+void DisplayArea::filesDropped (const juce::StringArray&, int, int)  { setDragOver (false); }

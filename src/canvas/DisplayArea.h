@@ -4,40 +4,98 @@
 
 #include "canvas/DisplayGestures.h"
 #include "canvas/DisplayPluginParam.h"
+#include "canvas/PlayheadStartTimeDragger.h"
+#include "document/DisplayStyle.h"
 
+#include <functional>
 #include <memory>
 
 class AudioMediator;
 class SoundsPlayer;
 
-/** The canvas of the main window: the gesture layer above, the parameter layer in a strip at the
-    bottom. It listens to the hub's change messages and repaints. Message thread.
+/** The canvas of the main window: a holder of the gesture layer above, the parameter layer in a
+    strip at the bottom (min (250 px, its height)), and the start marker over both.
+
+    It keeps its own copy of the visible area (the gesture layer pushes its own into it), the
+    playback start time and the play time. Its 33 ms timer follows the engine while it plays:
+    it hands the play time to both layers, which repaint only the strip their play line crossed,
+    pages both layers when the play time leaves the view, and stops playback at 3600 s.
+    Message thread.
 */
 class DisplayArea : public juce::Component,
-                    public juce::ChangeListener
+                    public juce::DragAndDropTarget,
+                    public juce::FileDragAndDropTarget,
+                    public juce::ChangeListener,
+                    private juce::Timer
 {
 public:
     DisplayArea (AudioMediator& hub, SoundsPlayer& player);
     ~DisplayArea() override;
 
-    void resized() override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Start time (s), lowest pitch, duration (s), pitch span of the holder, held within the
+        canvas's limits; moves the start marker. The layers keep areas of their own. */
+    void setVisibleArea (juce::Rectangle<float> area);
+    juce::Rectangle<float> getVisibleArea() const noexcept { return visibleArea; }
+
+    /** Shows the start marker at the playback start time, or hides it when that lies outside the
+        view (it stays shown up to one second left of it). */
+    void updatePlayheadStartMarker();
+
+    void setPlayheadStartTime (float seconds);
+    double getPlayheadStartTime() const noexcept { return playbackStartTime; }
+
+    /** The play time the timer last read. */
+    float getPlayTime() const noexcept { return playTime; }
+
+    /** Both layers and the holder scroll to 0 s, keeping their zoom and ranges. */
+    void scrollToStart();
+
+    /** Fits the holder's own area to all gestures. */
+    void showAllGestures();
 
     DisplayGestures* getDisplayGestures() const noexcept      { return gestureLayer.get(); }
     DisplayPluginParam* getDisplayPluginParam() const noexcept { return parameterLayer.get(); }
+    PlayheadStartTimeDragger& getStartMarker() noexcept       { return startMarker; }
 
-    /** The visible area: start time (s), lowest pitch (midics), duration (s), pitch span. */
-    juce::Rectangle<float> getVisibleArea() const noexcept    { return visibleArea; }
+    void setDisplayStyle (DisplayStyle style);
+    const DisplayStyle& getDisplayStyle() const noexcept { return displayStyle; }
 
-    double getPlayheadStartTime() const noexcept              { return playbackStartTime; }
+    /** The holder's conversions, over its own size and area. */
+    float xToTime (float x) const noexcept;
+    float yToMidics (float y) const noexcept;
+
+    /** What the 33 ms timer does: public so that tests can drive it a tick at a time. */
+    void followPlayback();
+
+    //==============================================================================
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int, int) override;
 
 private:
+    void timerCallback() override { followPlayback(); }
+    void setDragOver (bool);
+
     AudioMediator& hub;
     SoundsPlayer& player;
+    PlayheadStartTimeDragger startMarker;
     std::unique_ptr<DisplayGestures> gestureLayer;
     std::unique_ptr<DisplayPluginParam> parameterLayer;
-    juce::Rectangle<float> visibleArea { 0.0f, 31.349958f, 25.0f, 63.86314f };
+    juce::Rectangle<float> visibleArea;
+    DisplayStyle displayStyle;
     float playbackStartTime = 0.0f;
+    bool dragOver = false;
+    float playTime = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayArea)
 };

@@ -108,7 +108,12 @@ juce::UndoManager* AudioMediator::getUndoManagerForWrites()
 Gesture* AudioMediator::addGestureComponent (std::unique_ptr<Gesture> gesture)
 {
     gestureNames.add (gesture->getDisplayName());
-    return gestureComponents.add (gesture.release());
+    auto* added = gestureComponents.add (gesture.release());
+
+    if (gestureHost != nullptr)
+        gestureHost->showGestureComponent (*added);
+
+    return added;
 }
 
 void AudioMediator::deleteGestureComponent (Gesture* gesture)

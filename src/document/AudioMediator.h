@@ -112,6 +112,19 @@ public:
     */
     void removeAllGestures();
 
+    /** What shows the gesture components: the canvas's gesture layer, told of every component the
+        hub makes (drawn, copied, rebuilt by undo or redo, read from a project) so that it can
+        parent and place it. */
+    struct GestureHost
+    {
+        virtual ~GestureHost() = default;
+        virtual void showGestureComponent (Gesture&) = 0;
+    };
+
+    /** Sets or clears (null) the host; a host clears itself before it goes. */
+    void setGestureHost (GestureHost* host) noexcept { gestureHost = host; }
+    GestureHost* getGestureHost() const noexcept { return gestureHost; }
+
     /** The gesture whose curves are being edited; null once it is deleted. */
     Gesture* getCurrentGesture() const noexcept { return currentGesture.get(); }
 
@@ -281,6 +294,7 @@ private:
     juce::ValueTree documentTree;
     juce::UndoManager undoManager;
     AssetPath selectedSound;
+    GestureHost* gestureHost = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMediator)
 };

@@ -35,11 +35,6 @@ void widenNarrowRange (Number& low, Number& high)
     }
 }
 
-/** Pixel values far beyond any screen are clamped before they become ints. */
-int toPixel (float value)
-{
-    return (int) juce::jlimit (-1.0e8f, 1.0e8f, std::isfinite (value) ? value : 0.0f);
-}
 } // namespace
 
 //==============================================================================
@@ -79,10 +74,12 @@ Gesture::Gesture (AudioMosaic::Ptr sample, const juce::Array<juce::Point<float>>
 
 Gesture::~Gesture()
 {
+    leaveLayer();
     detachVoice();
 
     if (audioMosaic != nullptr)
         audioMosaic->removeChangeListener (this);
+    border->removeChangeListener (this);
     amplitudeEditor->removeChangeListener (this);
     pitchEditor->removeChangeListener (this);
     masterReference.clear();
@@ -238,6 +235,8 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
     amplitudeEditor->setEnvelope (&amplitudeEnvelope);
     amplitudeEditor->setCurveColour (defaults.colours[5]);
     amplitudeEditor->addChangeListener (this);
+
+    setUpBorder();
 
     const auto sound = AssetPath::fromPortableString (soundPath);
 
@@ -574,52 +573,6 @@ juce::Rectangle<float> Gesture::getArea() const
 }
 
 //==============================================================================
-void Gesture::activateEditors()
-{
-    pitchEditor->setPassive (false);
-    amplitudeEditor->setPassive (false);
-    editing = true;
-}
-
-void Gesture::deactivateEditors()
-{
-    pitchEditor->setPassive (true);
-    amplitudeEditor->setPassive (true);
-    editing = false;
-}
-
-void Gesture::updateBounds()
-{
-    // The canvas's gesture layer places its gestures with boundsOnLayer; until it exists no
-    // gesture has such a parent.
-    repaint();
-}
-
-juce::Rectangle<int> Gesture::boundsOnLayer (juce::Rectangle<float> visibleArea, int width, int height) const
-{
-    const float start = visibleArea.getX(), lowest = visibleArea.getY();
-    const float duration = visibleArea.getWidth(), span = visibleArea.getHeight();
-    const auto w = (float) width, h = (float) height;
-
-    auto xOf = [&] (float t) { return duration > 0.0f ? (t - start) * w / duration : 0.0f; };
-    auto yOf = [&] (float m) { return span > 0.0f ? h * ((lowest + span) - m) / span : 0.0f; };
-
-    const int left = toPixel (xOf ((float) getCueTime()));
-    const int right = toPixel (xOf ((float) (getCueTime() + getCueLength())));
-    const int top = toPixel (yOf ((float) getMaxMidics()));
-    const int bottom = toPixel (yOf ((float) getMinMidics()));
-
-    return { left - borderSize, top - borderSize,
-             juce::jmax (right - left + 2 * borderSize, 0), juce::jmax (bottom - top + 2 * borderSize, 0) };
-}
-
-void Gesture::resized()
-{
-    pitchEditor->setBounds (getLocalBounds());
-    amplitudeEditor->setBounds (getLocalBounds());
-}
-
-//==============================================================================
 void Gesture::writeCurve (Envelope<double, double>& curve, const juce::Identifier& childType, juce::UndoManager* undo)
 {
     auto child = state.getChildWithName (childType);
@@ -651,6 +604,10 @@ void Gesture::changeListenerCallback (juce::ChangeBroadcaster* broadcaster)
     {
         writeCurve (pitchEnvelope, IDs::Pitch, AudioMediator::getUndoManagerForWrites());
         completeEnvelopes();
+    }
+    else if (broadcaster == border.get())
+    {
+        commitResize();
     }
 }
 
@@ -719,8 +676,9 @@ void Gesture::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
         *member = property == IDs::CueLength ? juce::jmax (0.0, value) : value;
         boundsChanged = true;
     }
-    else if (property == IDs::OriginalFile)
+    else if (property == IDs::OriginalFile || property == IDs::OriginalLocation)
     {
+        // A dropped sound writes both; undo puts both back. Either may come first.
         rebindSample();
     }
     else if (property == IDs::AssignedTrack)

@@ -13,6 +13,7 @@
 #include <string>
 
 class GestureAudioSource;
+class DisplayGestures;
 
 /** One drawn sound event and its component on the canvas: a span of project time (cue time and
     cue length), a pitch range in midics, pitch and amplitude curves over gesture-local time 0..1,
@@ -31,6 +32,7 @@ class GestureAudioSource;
     engine when it is destroyed. Message thread only.
 */
 class Gesture : public juce::Component,
+                public juce::DragAndDropTarget,
                 public juce::ChangeListener,
                 public juce::ValueTree::Listener
 {
@@ -147,9 +149,75 @@ public:
     bool isEditing() const noexcept { return editing; }
 
     /** Places the component from its cue and pitch range on the canvas's gesture layer; without
-        that layer as parent nothing is placed, and the component only repaints.
+        that layer as parent nothing is placed, and the component only repaints. A gesture hidden
+        with its track stays hidden.
     */
     void updateBounds();
+
+    /** Hides the gesture with its track (or shows it again); placing it does not show it. */
+    void setHiddenByTrack (bool shouldBeHidden);
+    bool isHiddenByTrack() const noexcept { return hiddenByTrack; }
+
+    //==============================================================================
+    // The component on the canvas (GestureComponent.cpp)
+
+    /** "CueTime" += seconds, "MinMidics" and "MaxMidics" += semitones, through the undo manager. */
+    void moveBy (double seconds, double semitones);
+
+    /** Every gesture of this one's group leaves it (nothing for a gesture of no group). */
+    void breakGroup();
+
+    /** Puts every ungrouped gesture of the canvas's lasso selection into the first free group. */
+    void groupSelectedGestures();
+
+    /** The ids of the pop-up menu's items, in their order. */
+    enum MenuItem
+    {
+        createGroupItem = 1,
+        breakGroupItem,
+        editGestureItem,
+        assignTrackItem
+    };
+
+    /** The pop-up menu: its first `numItems` items (3, or 4 with the track item). */
+    juce::PopupMenu makeMenu (int numItems);
+
+    /** Runs a menu item's action, the track item with the track number read at the press; 0 (a
+        dismissed menu) does nothing. */
+    void performMenuItem (int itemId, int trackNumber);
+
+    void setHighlighted (bool shouldBeHighlighted);
+    bool isHighlighted() const noexcept { return highlighted; }
+    bool isHovered() const noexcept { return hovered; }
+    bool isDragOver() const noexcept { return dragOver; }
+
+    /** The lowest and highest pitch a move keeps a gesture within (0 midics and 20 kHz). */
+    static constexpr double lowestMovePitch = 0.0, highestMovePitch = 135.076232;
+
+    /** The resize edge: only its right side can be dragged; a release announces the new width
+        asynchronously (several releases before delivery make one message). */
+    class BroadcastingBorder : public juce::ResizableBorderComponent,
+                               public juce::ChangeBroadcaster
+    {
+    public:
+        BroadcastingBorder (juce::Component* gestureToResize, juce::ComponentBoundsConstrainer* limits)
+            : juce::ResizableBorderComponent (gestureToResize, limits) {}
+
+        void mouseUp (const juce::MouseEvent& e) override
+        {
+            juce::ResizableBorderComponent::mouseUp (e);
+            sendChangeMessage();
+        }
+
+        /** Leaving the edge outwards leaves the gesture. */
+        void mouseExit (const juce::MouseEvent& e) override
+        {
+            if (auto* gesture = dynamic_cast<Gesture*> (getParentComponent()))
+                gesture->mouseExit (e.getEventRelativeTo (gesture));
+        }
+    };
+
+    BroadcastingBorder& getBorder() noexcept { return *border; }
 
     /** The bounds the gesture takes on a layer of `width` × `height` pixels showing
         `visibleArea` (x: start time, y: lowest pitch, width: duration in seconds, height: pitch
@@ -185,7 +253,22 @@ public:
     static juce::String nameFromSoundPath (const juce::String& relativePath);
 
     //==============================================================================
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -206,6 +289,24 @@ private:
     void detachVoice();
     void followAssignedTrack();
 
+    /** The gesture layer this component lies on, or null. */
+    DisplayGestures* getLayer() const;
+
+    /** The gestures a press on this one moves: its group, else the lasso selection when it is in
+        it, else itself. */
+    juce::Array<Gesture*> gesturesMovedWith() const;
+
+    /** Writes the width of the drawn area as the new cue length. */
+    void commitResize();
+
+    /** Takes a dropped sound file for a sample gesture: false when the text names no readable
+        audio file (or the gesture plays an oscillator). */
+    bool takeDroppedSound (const juce::String& description);
+
+    void showMenu (int numItems, int trackNumber);
+    void setUpBorder();
+    void leaveLayer();
+
     /** Re-reads a curve whose stored points changed (an edit, undo or redo). */
     void curveChildChanged (const juce::ValueTree& changed);
 
@@ -214,7 +315,18 @@ private:
     void writeCurve (Envelope<double, double>& curve, const juce::Identifier& childType, juce::UndoManager* undo);
 
     bool selected = false;
+    bool highlighted = false;
+    bool dragOver = false;
+    bool hovered = false;
     bool editing = false;
+    bool popupOnRelease = false;
+    bool duplicateOnDrag = false;
+    bool hiddenByTrack = false;
+    juce::Point<int> lastDragPosition;
+    double minMidicsAtPress = 0.0;
+    juce::Array<juce::WeakReference<Gesture>> movingSet;
+    juce::ComponentBoundsConstrainer borderConstrainer;
+    std::unique_ptr<BroadcastingBorder> border;
     bool completing = false;
     juce::ValueTree state;
     juce::Uuid uuid;

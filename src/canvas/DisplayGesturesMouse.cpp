@@ -1,0 +1,180 @@
+// The gesture layer's mouse: the press anchor, the lasso, the navigate tool's pan and Ctrl zoom,
+// and the wheel zoom. The pens are in PenDrawing.cpp.
+#include "canvas/DisplayArea.h"
+#include "canvas/DisplayGestures.h"
+#include "canvas/DisplayPluginParam.h"
+#include "canvas/VisibleArea.h"
+#include "document/Gesture.h"
+
+namespace
+{
+int signOf (float value) noexcept
+{
+    const int rounded = juce::roundToInt (value);
+    return (rounded > 0) - (rounded < 0);
+}
+
+constexpr int selectTool = 0, navigateTool = 1, freehandTool = 2, pointByPointTool = 3;
+} // namespace
+
+void DisplayGestures::mouseDown (const juce::MouseEvent& e)
+{
+    const int tool = getCurrentTool();
+    if (strokeTool >= 0 && strokeTool != tool)
+        cancelStroke();
+
+    // The press anchor: the pointer's time and pitch, and their pixels.
+    const float time = xToTime (e.position.x), pitch = yToMidics (e.position.y);
+    anchors.clear();
+    anchors.push_back ({ (float) VisibleArea::xOfTime (visibleArea, time, getWidth()),
+                         (float) VisibleArea::yOfValue (visibleArea, pitch, getHeight()), time, pitch });
+    durationAtPress = visibleArea.getWidth();
+
+    if (tool == freehandTool)
+    {
+        freehandPress (e);
+    }
+    else if (tool == pointByPointTool)
+    {
+        pointByPointPress (e);
+    }
+    else if (tool == selectTool)
+    {
+        addChildComponent (lasso);
+        deselectAllGestures();
+        lasso.beginLasso (e, this);
+    }
+}
+
+void DisplayGestures::mouseDrag (const juce::MouseEvent& e)
+{
+    const int tool = getCurrentTool();
+    if (strokeTool >= 0 && strokeTool != tool)
+        cancelStroke();
+
+    if (tool == freehandTool)
+        freehandDrag (e);
+    else if (tool == pointByPointTool)
+        pointByPointMove (e, true);
+    else if (tool == selectTool)
+        lasso.dragLasso (e);
+    else if (tool == navigateTool)
+        navigateDrag (e);
+
+    repaint();
+}
+
+void DisplayGestures::mouseUp (const juce::MouseEvent&)
+{
+    ctrlDown = false;
+    anchors.clear();
+
+    const int tool = getCurrentTool();
+    if (tool == freehandTool && strokeTool == freehandTool)
+    {
+        freehandRelease();
+    }
+    else if (tool == selectTool)
+    {
+        lasso.endLasso();
+        removeChildComponent (&lasso);
+    }
+
+    repaint();
+}
+
+void DisplayGestures::mouseMove (const juce::MouseEvent& e)
+{
+    if (getCurrentTool() == pointByPointTool)
+        pointByPointMove (e, false);
+    else if (strokeTool >= 0)
+        cancelStroke();
+}
+
+void DisplayGestures::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (getCurrentTool() == pointByPointTool && strokeTool == pointByPointTool)
+        pointByPointDoubleClick();
+}
+
+//==============================================================================
+void DisplayGestures::navigateDrag (const juce::MouseEvent& e)
+{
+    if (e.getDistanceFromDragStart() <= 2)
+        return;
+
+    if (ctrlDown)
+    {
+        zoomDrag (e.position);
+        return;
+    }
+
+    if (anchors.size() != 1)
+        return;
+
+    auto& anchor = anchors.front();
+    anchor.x = e.position.x;
+    anchor.y = e.position.y;
+    const juce::Point<float> pressed (anchor.time, anchor.pitch);
+    panView (pressed, e.position);
+
+    if (auto* holder = findParentComponentOfClass<DisplayArea>())
+    {
+        if (auto* parameterLayer = holder->getDisplayPluginParam())
+            parameterLayer->panView (pressed, e.position);
+        holder->updatePlayheadStartMarker();
+    }
+}
+
+void DisplayGestures::zoomDrag (juce::Point<float> pointer)
+{
+    if (anchors.empty())
+        return;
+
+    const auto press = juce::Point<float> (anchors.front().x, anchors.front().y);
+    const auto distance = pointer - press;
+
+    if (anchors.size() == 1)
+    {
+        anchors.push_back ({ pointer.x, pointer.y, xToTime (pointer.x), yToMidics (pointer.y) });
+        zoomSignX = signOf (distance.x);
+        zoomSignY = signOf (distance.y);
+        return;
+    }
+
+    // Crossing back over the press point's x stops the zoom until the pointer crosses again.
+    if (signOf (distance.x) != zoomSignX)
+        return;
+
+    auto& reference = anchors[1];
+    if (pointer.x > reference.x) zoomDirectionX = 1;
+    else if (pointer.x < reference.x) zoomDirectionX = 0;
+    if (pointer.y > reference.y) zoomDirectionY = 1;
+    else if (pointer.y < reference.y) zoomDirectionY = 0;
+    reference.x = pointer.x;
+    reference.y = pointer.y;
+
+    setVisibleArea (VisibleArea::ctrlZoomed (visibleArea, { anchors.front().time, anchors.front().pitch },
+                                             juce::roundToInt (distance.x), juce::roundToInt (distance.y),
+                                             zoomSignX, zoomSignY, zoomDirectionX == 1, zoomDirectionY == 1,
+                                             durationAtPress));
+}
+
+void DisplayGestures::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto factor = (float) (1.0 - (double) wheel.deltaY);
+    setVisibleArea (VisibleArea::wheelZoomed (visibleArea, xToTime (e.position.x), yToMidics (e.position.y), wheel.deltaY));
+
+    // The parameter layer's time axis follows around the same time; its value range stays.
+    auto* holder = findParentComponentOfClass<DisplayArea>();
+    auto* parameterLayer = holder != nullptr ? holder->getDisplayPluginParam() : nullptr;
+    if (parameterLayer == nullptr)
+        return;
+
+    const float t = xToTime (e.position.x);
+    const auto area = parameterLayer->getVisibleArea();
+    const float bottom = juce::jlimit (0.0f, 1.0f, area.getY());
+    const float top = juce::jlimit (0.0f, 1.0f, area.getBottom());
+    const auto time = VisibleArea::zoomedAround (t, area.getX(), area.getRight(), factor);
+    parameterLayer->setVisibleArea ({ time.getStart(), bottom, time.getLength(), top - bottom });
+}

@@ -1,0 +1,496 @@
+// The gesture as a component on the canvas's gesture layer: its place, its painting, its mouse
+// handling with the select tool (select, move, duplicate, resize, menus), and the sounds dropped
+// on it. The model side is in Gesture.cpp.
+#include "document/Gesture.h"
+
+#include "canvas/DisplayGestures.h"
+#include "canvas/VisibleArea.h"
+#include "document/AssetPath.h"
+#include "document/AudioMediator.h"
+#include "document/ResourceFolders.h"
+
+namespace
+{
+constexpr int selectTool = 0;
+constexpr int commitDistance = 9;   // a release this close to its press moves nothing
+const juce::Colour dropMarkColour (0xffff0000);
+
+/** How far a set of ranges [low, high] may move by: within [lowest, highest], and never further
+    out for ranges that lie outside already. */
+double limitedOffset (double offset, double currentLow, double currentHigh, double lowest, double highest)
+{
+    const double down = juce::jmin (0.0, lowest - currentLow);
+    const double up = juce::jmax (0.0, highest - currentHigh);
+    return juce::jlimit (down, juce::jmax (down, up), offset);
+}
+} // namespace
+
+//==============================================================================
+DisplayGestures* Gesture::getLayer() const
+{
+    return dynamic_cast<DisplayGestures*> (getParentComponent());
+}
+
+void Gesture::setUpBorder()
+{
+    // The right edge alone lengthens or shortens the gesture, never below one pixel of time.
+    borderConstrainer.setMinimumWidth (2 * borderSize + 1);
+    border = std::make_unique<BroadcastingBorder> (this, &borderConstrainer);
+    border->setBorderThickness (juce::BorderSize<int> (0, 0, 0, borderSize));
+    border->addChangeListener (this);
+    addChildComponent (*border);
+}
+
+void Gesture::leaveLayer()
+{
+    if (auto* layer = getLayer())
+        layer->forgetGesture (*this);
+}
+
+void Gesture::activateEditors()
+{
+    pitchEditor->setPassive (false);
+    amplitudeEditor->setPassive (false);
+    editing = true;
+}
+
+void Gesture::deactivateEditors()
+{
+    pitchEditor->setPassive (true);
+    amplitudeEditor->setPassive (true);
+    editing = false;
+}
+
+void Gesture::setHighlighted (bool shouldBeHighlighted)
+{
+    if (highlighted != shouldBeHighlighted)
+    {
+        highlighted = shouldBeHighlighted;
+        repaint();
+    }
+}
+
+void Gesture::setHiddenByTrack (bool shouldBeHidden)
+{
+    hiddenByTrack = shouldBeHidden;
+    setVisible (! shouldBeHidden && getLayer() != nullptr);
+}
+
+//==============================================================================
+juce::Rectangle<int> Gesture::boundsOnLayer (juce::Rectangle<float> visibleArea, int width, int height) const
+{
+    const int left = VisibleArea::xOfTime (visibleArea, getCueTime(), width);
+    const int right = VisibleArea::xOfTime (visibleArea, getCueTime() + getCueLength(), width);
+    const int top = VisibleArea::yOfValue (visibleArea, getMaxMidics(), height);
+    const int bottom = VisibleArea::yOfValue (visibleArea, getMinMidics(), height);
+
+    return { left - borderSize, top - borderSize,
+             juce::jmax (right - left + 2 * borderSize, 0), juce::jmax (bottom - top + 2 * borderSize, 0) };
+}
+
+void Gesture::updateBounds()
+{
+    if (auto* layer = getLayer())
+    {
+        const auto bounds = boundsOnLayer (layer->getVisibleArea(), layer->getWidth(), layer->getHeight());
+        if (bounds != getBounds())
+        {
+            setBounds (bounds);
+            if (! hiddenByTrack)
+                setVisible (true);
+        }
+    }
+
+    repaint();
+}
+
+void Gesture::resized()
+{
+    pitchEditor->setBounds (getLocalBounds());
+    amplitudeEditor->setBounds (getLocalBounds());
+    border->setBounds (getLocalBounds());
+}
+
+//==============================================================================
+void Gesture::paint (juce::Graphics& g)
+{
+    auto* layer = getLayer();
+    if (layer == nullptr)
+        return;
+
+    const auto& style = layer->getDisplayStyle();
+    if (style.onlyPitchCurvesAreDisplayed)
+        return;
+
+    const auto inner = juce::Rectangle<float> (2.0f, 2.0f, (float) juce::jmax (getWidth() - 4, 0), (float) juce::jmax (getHeight() - 4, 0));
+    const auto frameColour = AudioMediator::getGroupColour (getGroup());
+    const bool current = layer->getHub().getCurrentGesture() == this;
+
+    if (hovered || selected || highlighted)
+    {
+        g.setColour (frameColour.withAlpha (current ? 0.5f : 0.2f));
+        g.fillRoundedRectangle (inner, (float) borderSize);
+        g.setColour (dragOver ? dropMarkColour : frameColour.withAlpha (current ? 1.0f : 0.5f));
+        g.drawRoundedRectangle (inner, (float) borderSize, 2.0f);
+    }
+
+    g.setColour (style.colours[4]);
+    g.setFont (DisplayGesturesLookAndFeel::canvasFont (14.0f));
+    g.drawText (displayName, inner, juce::Justification::centredBottom, true);
+}
+
+bool Gesture::hitTest (int x, int y)
+{
+    // With any tool but select, clicks reach the layer beneath.
+    return DisplayGestures::getCurrentTool() == selectTool && juce::Component::hitTest (x, y);
+}
+
+//==============================================================================
+void Gesture::mouseEnter (const juce::MouseEvent&)
+{
+    if (editing)
+        return;
+
+    hovered = true;
+    amplitudeEditor->setVisible (true);
+    border->setVisible (true);
+    repaint();
+}
+
+void Gesture::mouseExit (const juce::MouseEvent&)
+{
+    // Moving onto the resize edge is no exit; leaving the edge outwards is (the edge tells).
+    if (editing || isMouseOver (true))
+        return;
+
+    hovered = false;
+    amplitudeEditor->setVisible (false);
+    border->setVisible (false);
+    repaint();
+}
+
+void Gesture::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    popupOnRelease = modifiers.isCtrlDown();
+}
+
+juce::Array<Gesture*> Gesture::gesturesMovedWith() const
+{
+    juce::Array<Gesture*> gestures;
+    auto* layer = getLayer();
+    if (layer == nullptr)
+        return gestures;
+
+    if (const int group = getGroup(); group > 0)
+        gestures = layer->getHub().getGesturesInGroup (group);
+    else if (layer->getLassoSelection().isSelected (const_cast<Gesture*> (this)))
+        gestures = layer->getLassoSelection().getItemArray();
+
+    if (gestures.isEmpty())
+        gestures.add (const_cast<Gesture*> (this));
+    return gestures;
+}
+
+void Gesture::mouseDown (const juce::MouseEvent& e)
+{
+    auto* layer = getLayer();
+
+    if (e.mods.isRightButtonDown() && layer != nullptr)
+    {
+        const int trackNumber = (int) layer->getHub().getTracksTree().getProperty (IDs::SelectedTrack, 0);
+        showMenu (4, trackNumber);
+        popupOnRelease = false;
+    }
+
+    if (DisplayGestures::getCurrentTool() != selectTool || layer == nullptr)
+        return;
+
+    auto& hub = layer->getHub();
+    if (! selected)
+    {
+        layer->clearSelection();
+        hub.setCurrentGesture (this);
+    }
+
+    if (const int group = getGroup(); group > 0)
+        for (auto* member : hub.getGesturesInGroup (group))
+            member->setHighlighted (true);
+
+    lastDragPosition = e.getEventRelativeTo (layer).position.roundToInt();
+    minMidicsAtPress = getMinMidics();
+    duplicateOnDrag = e.mods.isAltDown();
+
+    // What is dragged is what the release moves in the document.
+    movingSet.clearQuick();
+    for (auto* gesture : gesturesMovedWith())
+        movingSet.add (gesture);
+}
+
+void Gesture::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* layer = getLayer();
+    if (DisplayGestures::getCurrentTool() != selectTool || layer == nullptr)
+        return;
+
+    const auto position = e.getEventRelativeTo (layer).position.roundToInt();
+    if (position == lastDragPosition && ! duplicateOnDrag)
+        return;
+
+    if (duplicateOnDrag)
+    {
+        // The copy stays where the gesture was; this one goes on moving.
+        duplicateOnDrag = false;
+        layer->getHub().getGesturesTree().appendChild (makeDuplicateTree (-1.0, -1.0), AudioMediator::getUndoManagerForWrites());
+    }
+
+    const auto offset = position - lastDragPosition;
+    lastDragPosition = position;
+
+    for (auto& moving : movingSet)
+        if (auto* gesture = moving.get())
+            gesture->setTopLeftPosition (gesture->getPosition() + offset);
+}
+
+void Gesture::mouseUp (const juce::MouseEvent& e)
+{
+    if (popupOnRelease)
+    {
+        showMenu (3, 0);
+        popupOnRelease = false;
+    }
+
+    duplicateOnDrag = false;
+
+    auto* layer = getLayer();
+    if (DisplayGestures::getCurrentTool() != selectTool || layer == nullptr)
+        return;
+
+    const auto pressed = e.getEventRelativeTo (layer).mouseDownPosition;
+    const auto released = e.getEventRelativeTo (layer).position;
+
+    juce::Array<Gesture*> moved;
+    for (auto& moving : movingSet)
+        if (auto* gesture = moving.get())
+            moved.add (gesture);
+    movingSet.clearQuick();
+
+    if (juce::roundToInt (pressed.getDistanceFrom (released)) <= commitDistance)
+    {
+        // Nothing is committed: what the drag moved goes back to where the document has it.
+        for (auto* gesture : moved)
+            gesture->updateBounds();
+        layer->repaint();
+        return;
+    }
+
+    const double newStart = layer->xToTime ((float) (getX() + borderSize));
+    const double newLowest = layer->yToMidics ((float) (getBottom() - borderSize));
+    double dt = newStart - getCueTime();
+    double dp = newLowest - minMidicsAtPress;
+
+    // A drag past the canvas's ends stops there: at 0 and 3600 s, at 0 midics and 20 kHz.
+    double earliest = getCueTime(), latest = earliest, lowest = getMinMidics(), highest = getMaxMidics();
+    for (auto* gesture : moved)
+    {
+        earliest = juce::jmin (earliest, gesture->getCueTime());
+        latest = juce::jmax (latest, gesture->getCueTime() + gesture->getCueLength());
+        lowest = juce::jmin (lowest, gesture->getMinMidics());
+        highest = juce::jmax (highest, gesture->getMaxMidics());
+    }
+    dt = limitedOffset (dt, earliest, latest, 0.0, (double) VisibleArea::pieceEnd);
+    dp = limitedOffset (dp, lowest, highest, lowestMovePitch, highestMovePitch);
+
+    for (auto* gesture : moved)
+    {
+        gesture->moveBy (dt, dp);
+        gesture->updateBounds();
+    }
+}
+
+void Gesture::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (DisplayGestures::getCurrentTool() == selectTool && ! selected)
+        activateEditors();
+}
+
+//==============================================================================
+void Gesture::moveBy (double seconds, double semitones)
+{
+    write (state, IDs::CueTime, getCueTime() + seconds);
+    write (state, IDs::MinMidics, getMinMidics() + semitones);
+    write (state, IDs::MaxMidics, getMaxMidics() + semitones);
+}
+
+void Gesture::commitResize()
+{
+    auto* layer = getLayer();
+    if (layer == nullptr)
+        return;
+
+    // A click on the edge that did not change the width changes nothing.
+    if (getBounds() == boundsOnLayer (layer->getVisibleArea(), layer->getWidth(), layer->getHeight()))
+        return;
+
+    const double length = layer->xToTime ((float) (getRight() - borderSize)) - layer->xToTime ((float) (getX() + borderSize));
+    const double onePixel = layer->getWidth() > 0 ? (double) layer->getVisibleArea().getWidth() / layer->getWidth() : 0.0;
+    const double longest = juce::jmax (onePixel, (double) VisibleArea::pieceEnd - getCueTime());
+    write (state, IDs::CueLength, juce::jlimit (onePixel, longest, length));
+}
+
+//==============================================================================
+juce::PopupMenu Gesture::makeMenu (int numItems)
+{
+    juce::PopupMenu menu;
+    menu.addItem (createGroupItem, TRANS ("Create Group with selected Gestures"));
+    menu.addItem (breakGroupItem, TRANS ("Break selected group"));
+    menu.addItem (editGestureItem, TRANS ("Edit this gesture"));
+    if (numItems > 3)
+        menu.addItem (assignTrackItem, TRANS ("Assign to currently selected Track"));
+    return menu;
+}
+
+void Gesture::showMenu (int numItems, int trackNumber)
+{
+    makeMenu (numItems)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [gesture = SafePointer<Gesture> (this), trackNumber] (int chosen)
+                        {
+                            if (gesture != nullptr)
+                                gesture->performMenuItem (chosen, trackNumber);
+                        });
+}
+
+void Gesture::performMenuItem (int itemId, int trackNumber)
+{
+    switch (itemId)
+    {
+        case createGroupItem: groupSelectedGestures(); break;
+        case breakGroupItem:  breakGroup(); break;
+        case editGestureItem: activateEditors(); break;
+        case assignTrackItem: assignTrack (trackNumber, true); break;
+        default: break;
+    }
+}
+
+void Gesture::groupSelectedGestures()
+{
+    auto* layer = getLayer();
+    if (layer == nullptr)
+        return;
+
+    auto& hub = layer->getHub();
+    int newGroup = 0;
+
+    for (auto* gesture : layer->getLassoSelection().getItemArray())
+    {
+        if (gesture->getGroup() != 0)
+            continue;
+
+        if (newGroup == 0)
+            newGroup = hub.getFirstFreeGroupNumber();
+
+        // With every number in use a new group would merge into another one.
+        if (newGroup > 32)
+        {
+            if (layer->showMessage != nullptr)
+                layer->showMessage ("No free group", "Every group number from 1 to 32 is in use: break a group first.");
+            return;
+        }
+
+        gesture->setGroup (newGroup);
+    }
+
+    // The gesture list rebuilds its group rows on the hub's change message.
+    hub.sendChangeMessage();
+    layer->repaint();
+}
+
+void Gesture::breakGroup()
+{
+    const int group = getGroup();
+    auto* layer = getLayer();
+    if (group == 0 || layer == nullptr)
+        return;
+
+    for (auto* gesture : layer->getHub().getGesturesInGroup (group))
+        gesture->setGroup (0);
+
+    layer->getHub().sendChangeMessage();
+}
+
+//==============================================================================
+void Gesture::itemDragEnter (const SourceDetails&)
+{
+    dragOver = true;
+    repaint();
+}
+
+void Gesture::itemDragExit (const SourceDetails&)
+{
+    dragOver = false;
+    repaint();
+}
+
+void Gesture::itemDropped (const SourceDetails& details)
+{
+    dragOver = false;
+    repaint();
+
+    const auto description = details.description.toString();
+
+    // Gestures and groups from the gesture list are copied by the layer, not by a gesture.
+    if (description.startsWith ("%group:") || description.startsWith ("%gesture:"))
+        return;
+
+    takeDroppedSound (description);
+}
+
+bool Gesture::takeDroppedSound (const juce::String& description)
+{
+    if (! sampleGesture)
+        return false;
+
+    // The sound library drags the full path of a file; a portable path is taken as well.
+    AssetPath sound;
+    if (description.startsWith ("%"))
+    {
+        sound = AssetPath::fromPortableString (description);
+    }
+    else if (juce::File::isAbsolutePath (description))
+    {
+        const juce::File file (description);
+        sound = { file.getFullPathName(), ZebAssetManager::absolutePath };
+
+        const std::pair<juce::File, ZebAssetManager::Location> folders[] = {
+            { getDefaultSoundsFolder(), ZebAssetManager::factorySounds },
+            { getUserSoundsFolder(), ZebAssetManager::userSounds },
+            { getRecordedSoundsFolder(), ZebAssetManager::recordedSounds }
+        };
+        for (const auto& [folder, location] : folders)
+            if (file.isAChildOf (folder))
+                sound = { file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'), location };
+    }
+    else
+    {
+        return false;
+    }
+
+    // Only a sound that can be read replaces the gesture's sound.
+    if (ZebAssetManager::getShared()->createReaderFor (sound) == nullptr)
+        return false;
+
+    const auto locationName = nameOfLocation (sound.location);
+    auto* undo = AudioMediator::getUndoManagerForWrites();
+    if (undo != nullptr)
+        undo->beginNewTransaction();
+
+    if (locationName.isNotEmpty())
+        write (state, IDs::OriginalLocation, locationName);
+    else
+        state.removeProperty (IDs::OriginalLocation, undo);
+
+    write (state, IDs::OriginalFile, sound.path);
+    if (undo != nullptr)
+        undo->beginNewTransaction();
+    return true;
+}
