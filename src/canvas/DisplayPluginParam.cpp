@@ -2,6 +2,7 @@
 
 #include "app/ScribtoneApp.h"
 #include "canvas/DisplayArea.h"
+#include "canvas/GestureDrop.h"
 #include "canvas/ParamEnvelopeEditor.h"
 #include "canvas/VisibleArea.h"
 #include "document/DocumentNames.h"
@@ -120,7 +121,7 @@ void DisplayPluginParam::parameterCurveFlagsChanged (const juce::ValueTree&, int
 //==============================================================================
 juce::Font DisplayPluginParam::labelFont()
 {
-    return juce::Font ("DejaVu Sans", 18.0f, juce::Font::plain);
+    return DisplayGesturesLookAndFeel::canvasFont (18.0f);
 }
 
 void DisplayPluginParam::paint (juce::Graphics& g)
@@ -275,10 +276,13 @@ void DisplayPluginParam::mouseDrag (const juce::MouseEvent& event)
             // value of this layer says nothing about.
             const float startBefore = visibleArea.getX();
             panView (pressed, pointer);
-            if (auto* gestures = getGestureLayer(); gestures != nullptr && visibleArea.getX() != startBefore)
+            if (visibleArea.getX() != startBefore)
                 moveGestureLayerTime (visibleArea.getX(), visibleArea.getWidth());
         }
     }
+
+    if (auto* canvas = getCanvas())
+        canvas->updatePlayheadStartMarker();
 
     repaint();
 }
@@ -309,9 +313,10 @@ void DisplayPluginParam::mouseWheelMove (const juce::MouseEvent& event, const ju
     moveGestureLayerTime (visibleArea.getX(), visibleArea.getWidth());
 }
 
-void DisplayPluginParam::moveGestureLayerTime (float, float)
+void DisplayPluginParam::moveGestureLayerTime (float start, float duration)
 {
-    // The gesture layer's time range follows once that layer has a visible area of its own.
+    if (auto* gestures = getGestureLayer())
+        gestures->setVisibleArea (gestures->getVisibleArea().withX (start).withWidth (duration));
 }
 
 //==============================================================================
@@ -345,74 +350,32 @@ void DisplayPluginParam::itemDropped (const SourceDetails& details)
 {
     dragOver = false;
 
-    const auto text = details.description.toString();
+    const auto description = details.description.toString();
     const auto time = xToTime ((float) details.localPosition.x);
 
-    if (text.startsWith ("%gesture:"))
+    if (GestureDrop::drop (hub, description, time, pitchOfCopy (description)) == GestureDrop::Result::notAGesture)
     {
-        copyGesture (text.fromFirstOccurrenceOf (":", false, false), time);
-    }
-    else if (text.startsWith ("%group:"))
-    {
-        copyGroup (text.fromFirstOccurrenceOf (":", false, false).getIntValue(), time);
-    }
-    else
-    {
-        showInformation (TRANS ("Oops!"),
-                     TRANS ("For using a sound, please select the Pen tool. If you intend to drag & drop something, it should be an already created gesture from the gestures list."));
+        GestureDrop::showNotAGestureMessage ([] (const juce::String& title, const juce::String& message)
+                                             { showInformation (TRANS (title), TRANS (message)); });
         return;
     }
 
     repaint();
 }
 
-void DisplayPluginParam::copyGesture (const juce::String& uuidText, float time)
+float DisplayPluginParam::pitchOfCopy (const juce::String& description) const
 {
-    if (uuidText.length() != 32 || ! uuidText.containsOnly ("0123456789abcdefABCDEF"))
-        return;
+    // The strip's height is a parameter value, not a pitch: a gesture keeps its pitch (a pitch
+    // below 0 leaves it as it is), a group the pitch of its earliest gesture.
+    if (! description.startsWith ("%group:"))
+        return -1.0f;
 
-    auto* source = hub.findGesture (juce::Uuid (uuidText));
-    if (source == nullptr)
-        return;
-
-    // The strip's height is a parameter value, not a pitch: the copy keeps the source's pitch.
-    const auto copy = source->makeDuplicateTree (time, -1.0);
-    auto& undo = hub.getUndoManager();
-    hub.getGesturesTree().appendChild (copy, undo.isPerformingUndoRedo() ? nullptr : &undo);
-
-    if (auto* made = hub.findGesture (juce::Uuid (Gesture::getGestureTreeUuid (copy))))
-        showOnGestureLayer (*made);
-}
-
-void DisplayPluginParam::copyGroup (int group, float time)
-{
-    if (group <= 0)
-        return;
-
-    const auto members = hub.getGesturesInGroup (group);
-    if (members.isEmpty())
-        return;
-
-    // Copied at the group's own pitch: its earliest gesture keeps its pitch centre.
-    auto* earliest = members.getFirst();
-    for (auto* member : members)
-        if (member->getCueTime() < earliest->getCueTime())
+    Gesture* earliest = nullptr;
+    for (auto* member : hub.getGesturesInGroup (description.fromFirstOccurrenceOf (":", false, false).getIntValue()))
+        if (earliest == nullptr || member->getCueTime() < earliest->getCueTime())
             earliest = member;
 
-    for (auto* copy : hub.duplicateGroup (group, { time, (float) earliest->getCentreMidics() }))
-        showOnGestureLayer (*copy);
-}
-
-void DisplayPluginParam::showOnGestureLayer (Gesture& gesture)
-{
-    if (gesture.getParentComponent() != nullptr)
-        return;
-
-    if (auto* gestures = getGestureLayer())
-    {
-        gestures->addAndMakeVisible (gesture);
-        gesture.updateBounds();
-    }
+    return earliest != nullptr ? (float) earliest->getCentreMidics() : -1.0f;
 }
 
 void DisplayPluginParam::showInformation (const juce::String& title, const juce::String& message)

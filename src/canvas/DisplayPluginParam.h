@@ -133,9 +133,7 @@ private:
     /** Gives the gesture layer this layer's new time range, keeping its own pitch range. */
     void moveGestureLayerTime (float start, float duration);
 
-    void copyGesture (const juce::String& uuidText, float time);
-    void copyGroup (int group, float time);
-    void showOnGestureLayer (Gesture&);
+    float pitchOfCopy (const juce::String& dropDescription) const;
     void refreshParameterChooser();
 
     /** A non-blocking message box with the information icon; one line on the standard error

@@ -164,10 +164,8 @@ void ListItem::mouseDown (const juce::MouseEvent&)
 void ListItem::showGestureOnCanvas (Gesture& shown)
 {
     auto* canvas = ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getDisplayArea() : nullptr;
-    if (canvas == nullptr)
-        return;
-
-    shown.toFront (false);
+    if (auto* gestures = canvas != nullptr ? canvas->getDisplayGestures() : nullptr)
+        gestures->showGesture (shown);
 }
 
 void ListItem::mouseDrag (const juce::MouseEvent& event)
