@@ -9,6 +9,7 @@
 #include "plugin_ui/WarningBox.h"
 
 #include <iostream>
+#include <limits>
 
 DisplayPluginParam::DisplayPluginParam (AudioMediator& hubToShow) : hub (hubToShow)
 {
@@ -140,17 +141,26 @@ void DisplayPluginParam::paint (juce::Graphics& g)
 
     if (displayStyle.gridIsDrawn)
     {
+        // The time under each line, in the grid's colour, written whole from the line's left
+        // (as the gesture layer writes it above); a label that would run into the one before
+        // is left out, its line stays.
         g.setColour (displayStyle.colours[3]);
+        const auto& font = g.getCurrentFont();
         const auto clip = g.getClipBounds();
+        int labelsEnd = std::numeric_limits<int>::min();
 
         for (auto time : VisibleArea::timeGridLines (visibleArea, width, (int) displayStyle.vertLinesPerSec))
         {
             const int x = VisibleArea::xOfTime (visibleArea, time, width);
-            if (x + 26 < clip.getX() || x - 12 > clip.getRight())
-                continue;
-
             g.fillRect (x, 0, 1, height);
-            g.drawFittedText (VisibleArea::timeLabel (time), x - 12, height - 20, 38, 30, juce::Justification::centredLeft, 1);
+
+            const auto text = VisibleArea::timeLabel (time);
+            if (x - 12 < labelsEnd || x - 12 > clip.getRight())
+                continue;
+            const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
+            if (x - 12 + textWidth >= clip.getX())
+                g.drawText (text, x - 12, height - 20, textWidth, 30, juce::Justification::topLeft, false);
+            labelsEnd = x - 12 + textWidth;
         }
     }
 

@@ -251,7 +251,7 @@ void EnvelopeEditor::mouseDoubleClick (const juce::MouseEvent& event)
 }
 
 //==============================================================================
-juce::Path EnvelopeEditor::buildCurvePath (juce::Range<float> visibleX) const
+juce::Path EnvelopeEditor::buildCurvePath() const
 {
     juce::Path path;
     auto* e = envelope.get();
@@ -260,67 +260,41 @@ juce::Path EnvelopeEditor::buildCurvePath (juce::Range<float> visibleX) const
     if (e == nullptr || span <= 0.0)
         return path;
 
-    // Only what lies over `visibleX` is built, with one point more on each side: a parameter
-    // curve spans the whole project, millions of pixels wide, of which the canvas shows a strip.
-    const float left = juce::jmax ((float) margin, visibleX.getStart() - 3.0f);
-    const float right = juce::jmin ((float) (getWidth() - margin), visibleX.getEnd() + 3.0f);
-    if (right < left)
-        return path;
-
     const auto points = e->getPoints();
     const int mode = e->getMode();
+    const float left = (float) margin, right = (float) (getWidth() - margin);
+    const double y0 = valueToY (e->getValueAt (0.0));
 
-    // The points drawn: from the last one left of the strip to the first one right of it.
-    size_t first = 0, last = points.size();
-    for (size_t i = 0; i < points.size(); ++i)
+    if (mode == EnvelopeType::holdMode)
     {
-        const auto x = (float) timeToX (points[i].first);
-        if (x < left)
-            first = i;
-        if (x > right)
-        {
-            last = i + 1;
-            break;
-        }
-    }
+        auto currentY = (float) (int) y0;
+        path.startNewSubPath (left, currentY);
 
-    if (mode == EnvelopeType::cubicMode)
+        for (const auto& [time, value] : points)
+        {
+            const auto x = (float) timeToX (time);
+            path.lineTo (x, currentY);
+            currentY = (float) (int) valueToY (value);
+            path.lineTo (x, currentY);
+        }
+
+        path.lineTo (right, currentY);
+    }
+    else if (mode == EnvelopeType::cubicMode)
     {
         // One sample every 3 pixels.
-        const double pixels = getWidth() - 2 * margin;
-        const double fromX = std::floor ((left - margin) / 3.0f) * 3.0 + margin;
-        path.startNewSubPath ((float) fromX, (float) valueToY (e->getValueAt (xToTime (fromX))));
+        const double step = span * 3.0 / (getWidth() - 2 * margin);
+        path.startNewSubPath (left, (float) y0);
 
-        for (double x = fromX + 3.0; x <= right + 3.0 && x <= margin + pixels; x += 3.0)
-            path.lineTo ((float) x, (float) valueToY (e->getValueAt (xToTime (x))));
-    }
-    else if (mode == EnvelopeType::holdMode)
-    {
-        const bool fromStart = first == 0 && (float) timeToX (points.front().first) >= left;
-        auto currentY = (float) (int) valueToY (fromStart ? e->getValueAt (0.0) : points[first].second);
-        path.startNewSubPath (fromStart ? (float) margin : (float) timeToX (points[first].first), currentY);
-
-        for (size_t i = fromStart ? 0 : first + 1; i < last; ++i)
-        {
-            const auto x = (float) timeToX (points[i].first);
-            path.lineTo (x, currentY);
-            currentY = (float) (int) valueToY (points[i].second);
-            path.lineTo (x, currentY);
-        }
-
-        if (last == points.size())
-            path.lineTo ((float) (getWidth() - margin), currentY);
+        for (double t = step; t <= span; t += step)
+            path.lineTo ((float) timeToX (t), (float) valueToY (e->getValueAt (t)));
     }
     else
     {
-        const bool fromStart = first == 0 && (float) timeToX (points.front().first) >= left;
-        if (fromStart)
-            path.startNewSubPath ((float) margin, (float) valueToY (e->getValueAt (0.0)));
-        else
-            path.startNewSubPath ((float) timeToX (points[first].first), (float) valueToY (points[first].second));
+        path.startNewSubPath (left, (float) y0);
 
-        for (size_t i = fromStart ? 0 : first + 1; i < last; ++i)
-            path.lineTo ((float) timeToX (points[i].first), (float) valueToY (points[i].second));
+        for (const auto& [time, value] : points)
+            path.lineTo ((float) timeToX (time), (float) valueToY (value));
     }
 
     return path;
@@ -328,10 +302,7 @@ juce::Path EnvelopeEditor::buildCurvePath (juce::Range<float> visibleX) const
 
 void EnvelopeEditor::paint (juce::Graphics& g)
 {
-    const auto clip = g.getClipBounds();
-    const auto visibleX = juce::Range<float> ((float) clip.getX(), (float) clip.getRight());
-
-    const auto path = buildCurvePath (visibleX);
+    const auto path = buildCurvePath();
     if (path.isEmpty())
         return;
 
@@ -343,11 +314,8 @@ void EnvelopeEditor::paint (juce::Graphics& g)
 
     for (const auto& [time, value] : envelope->getPoints())
     {
-        const auto x = (float) timeToX (time);
-        if (x + pointDiameter < visibleX.getStart() || x - pointDiameter > visibleX.getEnd())
-            continue;
-
-        const auto marker = juce::Rectangle<float> (pointDiameter, pointDiameter).withCentre ({ x, (float) valueToY (value) });
+        const auto marker = juce::Rectangle<float> (pointDiameter, pointDiameter)
+                                .withCentre ({ (float) timeToX (time), (float) valueToY (value) });
         g.setColour (pointColour);
         g.fillEllipse (marker);
         g.setColour (pointOutlineColour);

@@ -89,8 +89,7 @@ private:
     double drawnTimeSpan() const;
 
     bool isNearCurve (double x, double y) const;
-    /** The curve over the pixels `visibleX`, with a little more on each side. */
-    juce::Path buildCurvePath (juce::Range<float> visibleX) const;
+    juce::Path buildCurvePath() const;
 
     juce::WeakReference<EnvelopeType> envelope;
     bool passive = true;
