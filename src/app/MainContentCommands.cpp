@@ -14,7 +14,7 @@ namespace
         const char* category;
         const char* shortName;
         const char* description;
-        std::initializer_list<juce::KeyPress> keys;
+        std::vector<juce::KeyPress> keys;   // owned: a row outlives the braces it was written in
     };
 
     constexpr auto ctrl = juce::ModifierKeys::commandModifier;

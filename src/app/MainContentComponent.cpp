@@ -8,9 +8,12 @@
 #include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
+#include "document/ResourceFolders.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/AvailablePluginListWindow.h"
 #include "plugin_ui/WarningBox.h"
+
+#include <iostream>
 
 namespace
 {
@@ -57,7 +60,11 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     if (auto* device = devices.getCurrentAudioDevice())
         enabledInputs = device->getActiveInputChannels().countNumberOfSetBits();
     setAudioChannels (juce::jmax (2, enabledInputs), 2);
-    devices.initialise (2, 2, nullptr, true);
+
+    // Opening the default devices again would throw away the device the mixer window has just
+    // restored: only without an open device is the default tried.
+    if (devices.getCurrentAudioDevice() == nullptr)
+        devices.initialise (2, 2, nullptr, true);
 
     mediator.addChangeListener (canvas.get());
 
@@ -99,6 +106,15 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     sideBar->setVisible (true);
     sideBar->getTabs().setCurrentTabIndex (0);
     resized();
+
+    // A fresh program has nothing to lose. What the regions settle into once the message loop
+    // runs is still the program's own doing, not the user's.
+    markDocumentAsSaved();
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainContentComponent> (this)]
+    {
+        if (safeThis != nullptr && ! safeThis->mediator.getUndoManager().canUndo())
+            safeThis->markDocumentAsSaved();
+    });
 }
 
 MainContentComponent::~MainContentComponent()
@@ -110,14 +126,33 @@ MainContentComponent::~MainContentComponent()
     {
         settings->setValue ("Width", getWidth());
         settings->setValue ("Height", getHeight());
+
+        if (! settings->saveIfNeeded())
+            std::cerr << "Scribtone3: cannot write the settings file " << settings->getFile().getFullPathName() << std::endl;
     }
+
+    // The device stops calling the engine before any voice goes: no block may touch a gesture
+    // that is being deleted.
+    shutdownAudio();
 
     mediator.removeAllGestures();
     mediator.removeAllParamEditors();
 
     pluginListWindow.reset();
-    shutdownAudio();
-    webView.reset();
+
+    // A web view deleted while a page is on its way never lets go of the message thread: give
+    // the page a moment, and keep the view rather than hang.
+    if (webView != nullptr)
+    {
+        webView->onLoadingFinished = nullptr;
+        for (int waited = 0; webView->isLoading() && waited < 3000; waited += 50)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        if (webView->isLoading())
+            webView.release();   // the program is ending; the view goes with it
+        else
+            webView.reset();
+    }
 
     // The automata window only shows the view; it must not outlive it holding a dangling content.
     if (automataWindow != nullptr)
@@ -142,9 +177,15 @@ juce::PropertiesFile::Options MainContentComponent::getProgramSettingsOptions()
 
 juce::Rectangle<int> MainContentComponent::initialBounds (int savedWidth, int savedHeight, juce::Rectangle<int> userArea)
 {
-    if (savedWidth != 0 && savedHeight != 0)
-        return { 0, 0, savedWidth, savedHeight };
-    return userArea;
+    // A damaged or hand-edited file may hold anything: only sizes a screen could show are used.
+    constexpr int largestUsable = 32768;
+    const auto usable = [] (int size) { return size > 0 && size <= largestUsable; };
+
+    if (! usable (savedWidth) || ! usable (savedHeight))
+        return userArea;
+
+    // A size saved on a larger screen still fits this one.
+    return { 0, 0, juce::jmin (savedWidth, userArea.getWidth()), juce::jmin (savedHeight, userArea.getHeight()) };
 }
 
 MainContentComponent::Layout MainContentComponent::layoutFor (int width, int height, bool sideBarVisible)
@@ -298,17 +339,69 @@ void MainContentComponent::closeSideBar()
     resized();
 }
 
+juce::String MainContentComponent::helpPageURL (const juce::String& relativePath)
+{
+    return juce::URL (getInstallFolder().getChildFile ("Documentation").getChildFile (relativePath)).toString (false);
+}
+
 void MainContentComponent::showInfoPage()
 {
+    showHelpPage (infoPagePath);
 }
 
 void MainContentComponent::showUserManual()
 {
+    showHelpPage (userManualPath);
+}
+
+void MainContentComponent::showHelpPage (const juce::String& relativePath)
+{
+    sideBar->setVisible (false);
+    resized();
+    showSettingsWindow (false);
+
+    webViewToBeDeleted = false;
+    if (webView == nullptr)
+    {
+        webView = helpPageViewFactory();
+        webView->onLoadingFinished = [this]
+        {
+            if (webViewToBeDeleted)
+                deleteWebViewWhenIdle();
+        };
+        addChildComponent (*webView);
+    }
+
+    resized();
+    webView->setVisible (true);
+    webView->toFront (true);
+    webView->goToURL (helpPageURL (relativePath));
 }
 
 void MainContentComponent::closeWebView()
 {
-    webView.reset();
+    if (webView == nullptr)
+        return;
+
+    // Hidden at once; deleted only when no page is on its way (see HelpPageView).
+    webView->setVisible (false);
+    webViewToBeDeleted = true;
+    if (! webView->isLoading())
+        deleteWebViewWhenIdle();
+}
+
+void MainContentComponent::deleteWebViewWhenIdle()
+{
+    // Never from inside the view's own notification.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainContentComponent> (this)]
+    {
+        if (safeThis != nullptr && safeThis->webView != nullptr && safeThis->webViewToBeDeleted
+            && ! safeThis->webView->isLoading())
+        {
+            safeThis->webView.reset();
+            safeThis->webViewToBeDeleted = false;
+        }
+    });
 }
 
 void MainContentComponent::launchAutomataFromView()

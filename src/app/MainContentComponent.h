@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "app/HelpPageView.h"
 #include "automata/AutomataSettingsDefaults.h"
 #include "plugin_ui/MixTableWindow.h"
 
@@ -79,19 +80,87 @@ public:
     void closeWebView();
 
     //==============================================================================
-    // File dialogs: each launches an asynchronous chooser whose result arrives later.
+    // File dialogs: each launches an asynchronous chooser whose result arrives later, on the
+    // message thread, in the matching result function below.
+
+    /** Open: asks about unsaved changes first, then for the project to open. */
     void chooseProjectFileToOpen();
-    void chooseProjectFileToSave();
-    void saveCurrentProject();
+    /** Save As; `afterSaving` runs once the project has been written. */
+    void chooseProjectFileToSave (std::function<void()> afterSaving = {});
+    /** Save: writes the current project file without a dialog, or runs Save As when there is none. */
+    void saveCurrentProject (std::function<void()> afterSaving = {});
+    /** Export: stops and rewinds the transport, then asks for the audio file. */
     void chooseExportFile();
     void chooseAutomataSettingsFileToOpen();
     void chooseAutomataSettingsFileToSave();
-    /** New Project: asks, then clears gestures, parameter curves and tracks. */
+    /** New Project (and the tool bar's CLEAR): asks, then clears gestures, parameter curves and
+        tracks and forgets the current project file. */
     void confirmDeleteAll();
+
+    /** One file dialog. The filter's patterns are the ones the dialog lists. */
     void launchFileChooser (const juce::String& title, const juce::File& startFolder, int flags,
                             const juce::WildcardFileFilter& filter, std::function<void (const juce::File&)> resultFunction);
 
+    // The dialogs' results; an empty file means the dialog was cancelled and changes nothing.
+    void openProjectFile (const juce::File& chosen);
+    void saveProjectTo (const juce::File& chosen, std::function<void()> afterSaving = {});
+    void exportPieceTo (const juce::File& chosen);
+    void loadAutomataSettingsFrom (const juce::File& chosen);
+    void saveAutomataSettingsTo (const juce::File& chosen);
+    /** The clearing New Project does once the user agreed. */
+    void deleteAll();
+
     juce::File getCurrentProjectFile() const { return currentProjectFile; }
+
+    /** The file a project save to `chosen` writes: its last extension replaced by "zebxml". */
+    static juce::File projectFileFor (const juce::File& chosen);
+    /** The file an export to `chosen` writes: ".wav" appended unless it ends in ".wav", ".aif" or
+        ".ogg" (in any case). */
+    static juce::File exportFileFor (const juce::File& chosen);
+    /** Where an export starts: the time at the leftmost gesture's left edge (pixels of the
+        gesture layer, `layerWidth` wide, showing `visibleStart` to `visibleStart + visibleDuration`
+        seconds); 0 without gestures or width, never negative. */
+    static float exportStartTime (const juce::Array<int>& gestureLeftEdges, float visibleStart,
+                                  float visibleDuration, int layerWidth);
+
+    //==============================================================================
+    // Unsaved changes
+
+    /** Whether the document differs from what was last opened, saved or started afresh. */
+    bool hasUnsavedChanges() const;
+    /** Takes the document as it is now as the saved state. */
+    void markDocumentAsSaved();
+
+    enum class UnsavedChangesAnswer { save, discard, cancel };
+
+    /** Runs `proceed` at once when nothing would be lost; otherwise asks Save / Discard / Cancel
+        and runs it after a successful save or on Discard. While a question is open, further
+        requests are ignored. */
+    void askAboutUnsavedChangesThen (std::function<void()> proceed);
+
+    /** What the content asks of the user. Each member left empty uses the real dialog; tests put
+        their own answers in. */
+    struct UserDialogs
+    {
+        /** Save / Discard / Cancel, answered later. */
+        std::function<void (std::function<void (UnsavedChangesAnswer)>)> askAboutUnsavedChanges;
+        /** An OK / Cancel question (delete all, replace a file), answered later with true for OK. */
+        std::function<void (const juce::String& question, const juce::String& detail, std::function<void (bool)>)> confirm;
+        /** Tells the user about a failure. */
+        std::function<void (const juce::String& title, const juce::String& message)> warn;
+        /** A file dialog; answered later with the chosen file, an empty one when cancelled. */
+        std::function<void (const juce::String& title, const juce::File& startFolder, int flags,
+                            const juce::String& patterns, std::function<void (const juce::File&)>)> chooseFile;
+    };
+    void setUserDialogs (UserDialogs newDialogs) { dialogs = std::move (newDialogs); }
+
+    /** What the help pages are shown in; the content's own default is the plain stand-in. */
+    void setHelpPageViewFactory (HelpPageViewFactory factory) { helpPageViewFactory = std::move (factory); }
+
+    /** The address of a help page: a file:// address in the install folder's "Documentation". */
+    static juce::String helpPageURL (const juce::String& relativePath);
+    static constexpr const char* infoPagePath = "wp-content/uploads/2022/02/ScribtoneGetInfoPage.html";
+    static constexpr const char* userManualPath = "wp-content/uploads/2022/01/ScribtoneUserManualDesktop.html";
 
     /** Deletes the current gesture when there is one, otherwise the gestures selected on the
         canvas; undoable. */
@@ -113,7 +182,7 @@ public:
     SettingsWindow* getAutomataWindow() const noexcept              { return automataWindow.get(); }
     LanguageSettingsWindow* getLanguageWindow() const noexcept      { return languageWindow.get(); }
     AvailablePluginListWindow* getPluginListWindow() const noexcept { return pluginListWindow.get(); }
-    juce::Component* getWebView() const noexcept                    { return webView.get(); }
+    HelpPageView* getWebView() const noexcept                       { return webView.get(); }
     AudioMediator& getMediator() const noexcept                     { return mediator; }
     SoundsPlayer& getPlayer() const noexcept                        { return player; }
 
@@ -121,8 +190,9 @@ public:
         size. */
     static juce::PropertiesFile::Options getProgramSettingsOptions();
 
-    /** The content's size at start: the saved size when both numbers are usable, otherwise the
-        user area of the main display. */
+    /** The content's size at start: the saved size when both numbers are usable (positive and
+        not absurdly large), no larger than the user area; otherwise the user area of the main
+        display. */
     static juce::Rectangle<int> initialBounds (int savedWidth, int savedHeight, juce::Rectangle<int> userArea);
 
     /** Where each region goes for a content of the given size. */
@@ -134,6 +204,19 @@ public:
 
 private:
     void launchAutomataFromView();
+    void showHelpPage (const juce::String& relativePath);
+    void deleteWebViewWhenIdle();
+    void showProjectNameInTitle();
+    juce::String documentSnapshot() const;
+
+    // The dialogs, real or the tests' own.
+    void warn (const juce::String& title, const juce::String& message);
+    void confirm (const juce::String& question, const juce::String& detail, std::function<void (bool)> answer);
+    /** Runs `write` for `finalFile`, first asking whether to replace it when it exists and the
+        dialog that chose `chosen` could not have asked about it. */
+    void confirmReplacingThen (const juce::File& chosen, const juce::File& finalFile, std::function<void()> write);
+    bool writeProject (const juce::File& file);
+    void focusFileDialog (int attemptsLeft);
 
     std::unique_ptr<AvailablePluginListWindow> pluginListWindow;
     std::unique_ptr<SettingsGUIWindow> settingsWindow;
@@ -142,7 +225,7 @@ private:
     std::unique_ptr<QuorToolbar> toolbar;
     juce::File recordingFile;
     std::unique_ptr<DisplayArea> canvas;
-    std::unique_ptr<juce::Component> webView;
+    std::unique_ptr<HelpPageView> webView;
     std::unique_ptr<SettingsGUI> settingsPanel;
     std::unique_ptr<SideBar> sideBar;
     int rememberedSideBarTab = 0;
@@ -154,6 +237,12 @@ private:
     MixTableWindow::Ptr mixerWindow;
     juce::File currentProjectFile;
     juce::ApplicationProperties programSettings;
+
+    UserDialogs dialogs;
+    HelpPageViewFactory helpPageViewFactory { createPlainHelpPageView };
+    bool webViewToBeDeleted = false;
+    juce::String savedDocument;
+    bool unsavedChangesQuestionOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

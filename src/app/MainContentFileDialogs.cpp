@@ -1,14 +1,512 @@
+// The main content's file dialogs and questions: projects opened, saved and saved as, the piece
+// exported, automata settings opened and saved, New Project, and the question asked before
+// unsaved changes would be lost.
 #include "app/MainContentComponent.h"
 
-void MainContentComponent::launchFileChooser (const juce::String&, const juce::File&, int,
-                                              const juce::WildcardFileFilter&, std::function<void (const juce::File&)>)
+#include "app/ScribtoneApp.h"
+#include "automata/AutomataSettingsFile.h"
+#include "automata/AutomataSettingsView.h"
+#include "canvas/DisplayArea.h"
+#include "document/AudioMediator.h"
+#include "document/DocumentNames.h"
+#include "document/ResourceFolders.h"
+#include "engine/SoundsPlayer.h"
+#include "plugin_ui/MixTableWindow.h"
+#include "plugin_ui/WarningBox.h"
+
+namespace
 {
+    enum ChooserFlags
+    {
+        openProjectFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                         | juce::FileBrowserComponent::useTreeView | juce::FileBrowserComponent::filenameBoxIsReadOnly,   // 101
+        saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                  | juce::FileBrowserComponent::warnAboutOverwriting,                                                    // 134
+        openSettingsFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::filenameBoxIsReadOnly                                          // 69
+    };
+
+    const juce::String projectPattern ("*.zebxml");
+    const juce::String automataPattern ("*.azebxml");
+    const juce::String audioPatterns ("*.wav;*.aif;*.ogg");
+
+    juce::File projectFilesFolder()   { return getDocumentsFolder().getChildFile ("ProjectFiles"); }
+
+    template <typename ChildType>
+    ChildType* findChildOfType (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<ChildType*> (child))
+                return found;
+            if (auto* found = findChildOfType<ChildType> (*child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /** A name the user can see and find again: something before the extension. */
+    bool hasUsableName (const juce::File& file)
+    {
+        // ".zebxml" alone would be a hidden file with no name.
+        return file.getFileName().upToLastOccurrenceOf (".", false, false).trim().isNotEmpty();
+    }
 }
 
-void MainContentComponent::chooseProjectFileToOpen() {}
-void MainContentComponent::chooseProjectFileToSave() {}
-void MainContentComponent::saveCurrentProject() {}
-void MainContentComponent::chooseExportFile() {}
-void MainContentComponent::chooseAutomataSettingsFileToOpen() {}
-void MainContentComponent::chooseAutomataSettingsFileToSave() {}
-void MainContentComponent::confirmDeleteAll() {}
+//==============================================================================
+// The dialogs, real or the tests' own
+
+void MainContentComponent::warn (const juce::String& title, const juce::String& message)
+{
+    if (dialogs.warn != nullptr)
+        dialogs.warn (title, message);
+    else
+        showWarningBox (title, message);
+}
+
+void MainContentComponent::confirm (const juce::String& question, const juce::String& detail, std::function<void (bool)> answer)
+{
+    if (dialogs.confirm != nullptr)
+    {
+        dialogs.confirm (question, detail, std::move (answer));
+        return;
+    }
+
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, question, detail, {}, {}, nullptr,
+                                        juce::ModalCallbackFunction::create ([answer] (int result) { answer (result == 1); }));
+}
+
+void MainContentComponent::launchFileChooser (const juce::String& title, const juce::File& startFolder, int flags,
+                                              const juce::WildcardFileFilter& filter,
+                                              std::function<void (const juce::File&)> resultFunction)
+{
+    // The filter's patterns are the dialog's: its description is its only other content.
+    const auto patterns = filter.getDescription().fromFirstOccurrenceOf ("(", false, false)
+                                                 .upToLastOccurrenceOf (")", false, false).trim();
+
+    if (dialogs.chooseFile != nullptr)
+    {
+        dialogs.chooseFile (title, startFolder, flags, patterns, std::move (resultFunction));
+        return;
+    }
+
+    // Desktop platforms grant at once; a refusal opens nothing.
+    juce::RuntimePermissions::request (juce::RuntimePermissions::readExternalStorage,
+        [this, title, startFolder, flags, patterns, resultFunction] (bool granted)
+        {
+            if (! granted)
+                return;
+
+            // A window of its own, like a native dialog: inside the content, the dialog's keys
+            // would reach the content's key mappings (Return would rewind the transport instead
+            // of choosing the file).
+            fileChooser = std::make_unique<juce::FileChooser> (title, startFolder, patterns, true, false, nullptr);
+            fileChooser->launchAsync (flags, [this, resultFunction] (const juce::FileChooser& chooser)
+            {
+                const auto result = chooser.getResult();
+                resultFunction (result);
+                // The result function may have started another dialog; only this one goes.
+                if (fileChooser.get() == &chooser)
+                    fileChooser.reset();
+            });
+            focusFileDialog (30);
+        });
+}
+
+void MainContentComponent::focusFileDialog (int attemptsLeft)
+{
+    // The framework's own dialog (used where the desktop offers none) opens with no field
+    // focused: the name can be typed at once when saving, and the list walked with the arrow keys
+    // when opening. Its window takes the keyboard only once the windowing system has shown it,
+    // so this tries again for a while.
+    // A menu that launched the dialog may still be the modal component for a moment.
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    auto* browser = modal != nullptr ? findChildOfType<juce::FileBrowserComponent> (*modal) : nullptr;
+    if (browser != nullptr && browser->hasKeyboardFocus (true))
+        return;
+
+    if (attemptsLeft > 0)
+        juce::Timer::callAfterDelay (100, [safeThis = juce::Component::SafePointer<MainContentComponent> (this), attemptsLeft]
+        {
+            if (safeThis != nullptr)
+                safeThis->focusFileDialog (attemptsLeft - 1);
+        });
+
+    if (browser == nullptr)
+        return;
+
+    if (browser->isSaveMode())
+    {
+        for (auto* child : browser->getChildren())
+            if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
+                nameBox->grabKeyboardFocus();
+    }
+    else if (auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent()))
+    {
+        list->grabKeyboardFocus();
+    }
+}
+
+//==============================================================================
+// Unsaved changes
+
+juce::String MainContentComponent::documentSnapshot() const
+{
+    return mediator.getDocumentTree().toXmlString (juce::XmlElement::TextFormat().singleLine());
+}
+
+bool MainContentComponent::hasUnsavedChanges() const
+{
+    return documentSnapshot() != savedDocument;
+}
+
+void MainContentComponent::markDocumentAsSaved()
+{
+    savedDocument = documentSnapshot();
+}
+
+void MainContentComponent::askAboutUnsavedChangesThen (std::function<void()> proceed)
+{
+    if (! hasUnsavedChanges())
+    {
+        proceed();
+        return;
+    }
+
+    if (unsavedChangesQuestionOpen)
+        return;
+
+    unsavedChangesQuestionOpen = true;
+
+    auto onAnswer = [safeThis = juce::Component::SafePointer<MainContentComponent> (this), proceed] (UnsavedChangesAnswer answer)
+    {
+        if (safeThis == nullptr)
+            return;
+
+        safeThis->unsavedChangesQuestionOpen = false;
+
+        if (answer == UnsavedChangesAnswer::save)
+            safeThis->saveCurrentProject (proceed);
+        else if (answer == UnsavedChangesAnswer::discard)
+            proceed();
+    };
+
+    if (dialogs.askAboutUnsavedChanges != nullptr)
+    {
+        dialogs.askAboutUnsavedChanges (std::move (onAnswer));
+        return;
+    }
+
+    const auto name = currentProjectFile != juce::File() ? currentProjectFile.getFileName() : TRANS ("The new project");
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle (TRANS ("Save the changes?"))
+                                      .withMessage (name + "\n" + TRANS ("has changes that are not saved. They are lost unless you save them."))
+                                      .withButton (TRANS ("Save"))
+                                      .withButton (TRANS ("Discard"))
+                                      .withButton (TRANS ("Cancel"))
+                                      .withAssociatedComponent (this),
+                                  [onAnswer] (int result)
+                                  {
+                                      // The buttons give 1, 2 and, for the last one and Escape, 0.
+                                      onAnswer (result == 1 ? UnsavedChangesAnswer::save
+                                              : result == 2 ? UnsavedChangesAnswer::discard
+                                                            : UnsavedChangesAnswer::cancel);
+                                  });
+}
+
+void MainContentComponent::showProjectNameInTitle()
+{
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+    {
+        const juce::String appName ("Scribtone3");
+        window->setName (currentProjectFile == juce::File() ? appName : appName + " : " + currentProjectFile.getFileName());
+    }
+}
+
+void MainContentComponent::confirmReplacingThen (const juce::File& chosen, const juce::File& finalFile, std::function<void()> write)
+{
+    // The dialog warned about the name it returned; a name the program changed is asked about here.
+    if (finalFile == chosen || ! finalFile.exists())
+    {
+        write();
+        return;
+    }
+
+    confirm (TRANS ("A file with this name already exists. Do you want to replace it?"), finalFile.getFullPathName(),
+             [safeThis = juce::Component::SafePointer<MainContentComponent> (this), write] (bool replace)
+             {
+                 if (safeThis != nullptr && replace)
+                     write();
+             });
+}
+
+//==============================================================================
+// Projects
+
+void MainContentComponent::chooseProjectFileToOpen()
+{
+    askAboutUnsavedChangesThen ([this]
+    {
+        launchFileChooser (TRANS ("Open Scribtone Project..."), projectFilesFolder(), openProjectFlags,
+                           juce::WildcardFileFilter (projectPattern, "*", "Project files"),
+                           [this] (const juce::File& chosen) { openProjectFile (chosen); });
+    });
+}
+
+void MainContentComponent::openProjectFile (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    if (! chosen.existsAsFile())
+    {
+        warn (TRANS ("The project could not be opened"),
+              TRANS ("There is no such file:") + "\n" + chosen.getFullPathName());
+        return;
+    }
+
+    // The project file reads and checks everything before the document changes: a failure leaves
+    // the document, the current file and the title as they were.
+    const auto result = mediator.loadProject (chosen);
+    if (! result.opened)
+    {
+        warn (TRANS ("The project could not be opened"), result.error);
+        return;
+    }
+
+    currentProjectFile = chosen;
+    showProjectNameInTitle();
+    markDocumentAsSaved();
+
+    if (! result.skipped.isEmpty())
+        warn (TRANS ("Parts of the project could not be opened"), result.skipped.joinIntoString ("\n"));
+}
+
+juce::File MainContentComponent::projectFileFor (const juce::File& chosen)
+{
+    return chosen.withFileExtension ("zebxml");
+}
+
+void MainContentComponent::chooseProjectFileToSave (std::function<void()> afterSaving)
+{
+    launchFileChooser (TRANS ("Save Scribtone Project..."), projectFilesFolder(), saveFlags,
+                       juce::WildcardFileFilter (projectPattern, "*", "Project files"),
+                       [this, afterSaving] (const juce::File& chosen) { saveProjectTo (chosen, afterSaving); });
+}
+
+void MainContentComponent::saveProjectTo (const juce::File& chosen, std::function<void()> afterSaving)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = projectFileFor (chosen);
+    if (! hasUsableName (file))
+    {
+        warn (TRANS ("The project could not be saved"), TRANS ("Please give the project a name."));
+        return;
+    }
+
+    confirmReplacingThen (chosen, file, [this, file, afterSaving]
+    {
+        if (! writeProject (file))
+            return;
+
+        currentProjectFile = file;
+        showProjectNameInTitle();
+        if (afterSaving != nullptr)
+            afterSaving();
+    });
+}
+
+void MainContentComponent::saveCurrentProject (std::function<void()> afterSaving)
+{
+    if (currentProjectFile == juce::File() || ! currentProjectFile.existsAsFile())
+    {
+        chooseProjectFileToSave (std::move (afterSaving));
+        return;
+    }
+
+    if (writeProject (currentProjectFile) && afterSaving != nullptr)
+        afterSaving();
+}
+
+bool MainContentComponent::writeProject (const juce::File& file)
+{
+    if (! mediator.saveProject (file))
+    {
+        warn (TRANS ("The project could not be saved"),
+              TRANS ("This file could not be written. Check that its folder exists and that you may write there:")
+                  + "\n" + file.getFullPathName());
+        return false;
+    }
+
+    markDocumentAsSaved();
+    return true;
+}
+
+//==============================================================================
+// New Project
+
+void MainContentComponent::confirmDeleteAll()
+{
+    if (hasUnsavedChanges())
+    {
+        askAboutUnsavedChangesThen ([this] { deleteAll(); });
+        return;
+    }
+
+    confirm (TRANS ("Are you sure you want to delete all?"), {},
+             [safeThis = juce::Component::SafePointer<MainContentComponent> (this)] (bool agreed)
+             {
+                 if (safeThis != nullptr && agreed)
+                     safeThis->deleteAll();
+             });
+}
+
+void MainContentComponent::deleteAll()
+{
+    mediator.removeAllGestures();
+    mediator.removeAllParamEditors();
+    mediator.getTracksTree().removeAllChildren (nullptr);
+
+    if (mixerWindow != nullptr)
+    {
+        for (int i = mixerWindow->getNumTracks(); --i >= 0;)
+            mixerWindow->removeTrack (i);
+
+        mixerWindow->addTrack (0);
+        mixerWindow->addTrack (1);
+    }
+
+    // The cleared document is a new project: Save must not write it over the file it came from.
+    currentProjectFile = juce::File();
+    showProjectNameInTitle();
+    markDocumentAsSaved();
+}
+
+//==============================================================================
+// Export
+
+juce::File MainContentComponent::exportFileFor (const juce::File& chosen)
+{
+    const auto path = chosen.getFullPathName();
+    const auto dot = path.lastIndexOfChar ('.');
+    const auto extension = dot > path.lastIndexOfChar ('/') ? path.substring (dot).toLowerCase() : juce::String();
+
+    if (extension == ".wav" || extension == ".aif" || extension == ".ogg")
+        return chosen;
+
+    return juce::File (path + ".wav");
+}
+
+float MainContentComponent::exportStartTime (const juce::Array<int>& gestureLeftEdges, float visibleStart,
+                                             float visibleDuration, int layerWidth)
+{
+    if (gestureLeftEdges.isEmpty() || layerWidth <= 0)
+        return 0.0f;
+
+    auto leftmost = gestureLeftEdges.getFirst();
+    for (auto x : gestureLeftEdges)
+        leftmost = juce::jmin (leftmost, x);
+
+    return juce::jmax (0.0f, visibleStart + visibleDuration * (float) leftmost / (float) layerWidth);
+}
+
+void MainContentComponent::chooseExportFile()
+{
+    player.stopAndRewind (0);
+
+    launchFileChooser (TRANS ("Export Audio..."), getDocumentsFolder().getChildFile ("UserSounds"), saveFlags,
+                       juce::WildcardFileFilter (audioPatterns, "*", "Audio files"),
+                       [this] (const juce::File& chosen) { exportPieceTo (chosen); });
+}
+
+void MainContentComponent::exportPieceTo (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = exportFileFor (chosen);
+    if (! hasUsableName (file))
+    {
+        warn (TRANS ("The piece could not be exported"), TRANS ("Please give the audio file a name."));
+        return;
+    }
+
+    confirmReplacingThen (chosen, file, [this, file]
+    {
+        juce::Array<int> leftEdges;
+        for (auto* gesture : mediator.getGestureComponents())
+            leftEdges.add (gesture->getX());
+
+        auto* layer = canvas != nullptr ? canvas->getDisplayGestures() : nullptr;
+        const auto area = canvas != nullptr ? canvas->getVisibleArea() : juce::Rectangle<float>();
+        const auto start = exportStartTime (leftEdges, area.getX(), area.getWidth(), layer != nullptr ? layer->getWidth() : 0);
+
+        const auto result = player.renderToFile (file, start);
+        if (result.failed())
+            warn (TRANS ("The piece could not be exported"), result.getErrorMessage());
+    });
+}
+
+//==============================================================================
+// Automata settings
+
+void MainContentComponent::chooseAutomataSettingsFileToOpen()
+{
+    launchFileChooser (TRANS ("Open Automata Settings..."), projectFilesFolder(), openSettingsFlags,
+                       juce::WildcardFileFilter (automataPattern, "*", "Project files"),
+                       [this] (const juce::File& chosen) { loadAutomataSettingsFrom (chosen); });
+}
+
+void MainContentComponent::chooseAutomataSettingsFileToSave()
+{
+    launchFileChooser (TRANS ("Save Automata Settings..."), projectFilesFolder(), saveFlags,
+                       juce::WildcardFileFilter (automataPattern, "*", "Project files"),
+                       [this] (const juce::File& chosen) { saveAutomataSettingsTo (chosen); });
+}
+
+void MainContentComponent::loadAutomataSettingsFrom (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    if (! chosen.existsAsFile())
+    {
+        warn (TRANS ("The automata settings could not be opened"),
+              TRANS ("There is no such file:") + "\n" + chosen.getFullPathName());
+        return;
+    }
+
+    juce::ValueTree loaded;
+    const auto result = loadAutomataSettingsFile (chosen, mediator, loaded);
+    if (result.failed())
+    {
+        warn (TRANS ("The automata settings could not be opened"), result.getErrorMessage());
+        return;
+    }
+
+    if (automataView != nullptr)
+        automataView->loadFromTree (loaded);
+}
+
+void MainContentComponent::saveAutomataSettingsTo (const juce::File& chosen)
+{
+    if (chosen == juce::File())
+        return;
+
+    const auto file = automataSettingsFileFor (chosen);
+    if (! hasUsableName (file))
+    {
+        warn (TRANS ("The automata settings could not be saved"), TRANS ("Please give the settings file a name."));
+        return;
+    }
+
+    confirmReplacingThen (chosen, file, [this, chosen]
+    {
+        const auto result = saveAutomataSettingsFile (automataView->getSettingsTree(), chosen);
+        if (result.failed())
+            warn (TRANS ("The automata settings could not be saved"), result.getErrorMessage());
+    });
+}

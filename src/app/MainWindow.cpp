@@ -8,12 +8,25 @@ ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDevic
 {
     setUsingNativeTitleBar (true);
 
+    // The menu bar first: the window then takes the content's size plus the menu bar's, and the
+    // content keeps the size it restored.
+    menuModel = std::make_unique<MainMMenu>();
+    setMenuBar (menuModel.get());
+
     mainContent = std::make_unique<MainContentComponent> (deviceManager, &hub);
     setContentNonOwned (mainContent.get(), true);
     setResizable (true, true);
 
-    menuModel = std::make_unique<MainMMenu>();
-    setMenuBar (menuModel.get());
+    // The content takes the whole user area on a first start; with the menu bar (and a title
+    // bar) the window would reach past the screen's edge, so the window is fitted to the user
+    // area and the content shrinks by what they take.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        auto limit = display->userArea;
+        if (auto* peer = getPeer())
+            limit = peer->getFrameSize().subtractedFrom (limit);
+        setSize (juce::jmin (getWidth(), limit.getWidth()), juce::jmin (getHeight(), limit.getHeight()));
+    }
 
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
@@ -21,9 +34,10 @@ ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDevic
 
 ScribtoneApp::MainWindow::~MainWindow()
 {
-    // The menu bar component must not outlive the model it shows.
-    setMenuBar (nullptr);
+    // The content is taken out first: without the menu bar it would grow to the whole window,
+    // and save that size. The menu bar component must not outlive the model it shows.
     clearContentComponent();
+    setMenuBar (nullptr);
     mainContent.reset();
     menuModel.reset();
 }
@@ -77,12 +91,12 @@ juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const j
         return menu;
     }
 
-    // "Windows": the visible, not minimised document windows, in the order they were made.
+    // "Windows": the visible, not minimised document windows, in the order they were made (the
+    // desktop's own list follows the stacking order instead).
     windowsInMenu.clear();
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
     {
-        auto* window = dynamic_cast<juce::DocumentWindow*> (desktop.getComponent (i));
+        auto* window = dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getTopLevelWindow (i));
         if (window == nullptr || ! window->isVisible() || window->isMinimised())
             continue;
 

@@ -1,5 +1,7 @@
 #include "app/ScribtoneApp.h"
 
+#include "app/EngineKeyForwarder.h"
+#include "app/HelpPageView.h"
 #include "app/MainContentComponent.h"
 #include "app/UserLocale.h"
 #include "document/AudioMediator.h"
@@ -7,8 +9,32 @@
 #include "engine/SoundsPlayer.h"
 #include "tracks/InternalPluginFormat.h"
 
+#include <jack/jack.h>
+
 #include <cstdlib>
 #include <iostream>
+
+namespace
+{
+    void ignoreJackMessage (const char*) {}
+
+    /** Probing for JACK when no server runs makes the JACK library print its failed connection
+        attempts; having no server is a normal state, so it is not told. Nor is a server started
+        behind the user's back. */
+    void quietenJack()
+    {
+        setenv ("JACK_NO_START_SERVER", "1", 0);
+        jack_set_error_function (ignoreJackMessage);
+        jack_set_info_function (ignoreJackMessage);
+    }
+
+    /** A settings file that cannot be written is one line on the standard error stream. */
+    void saveOrSay (juce::PropertiesFile* settings)
+    {
+        if (settings != nullptr && ! settings->saveIfNeeded())
+            std::cerr << "Scribtone3: cannot write the settings file " << settings->getFile().getFullPathName() << std::endl;
+    }
+}
 
 ScribtoneApp::ScribtoneApp() = default;
 
@@ -30,18 +56,47 @@ void ScribtoneApp::initialise (const juce::String&)
     }
 
     createServices();
-
-    mainWindow = std::make_unique<MainWindow> (getApplicationName(), deviceManager, *audioMediator);
-
-    auto* content = mainWindow->getMainContent();
-    commandManager.registerAllCommandsForTarget (content);
-    commandManager.registerAllCommandsForTarget (soundsPlayer.get());
-    content->addKeyListener (commandManager.getKeyMappings());
-    content->grabKeyboardFocus();
-    commandManager.setFirstCommandTarget (content);
+    createMainWindow();
 
     if (getUserLanguageCode() == "fr")
         setLanguage ("French");
+}
+
+void ScribtoneApp::createMainWindow()
+{
+    jassert (audioMediator != nullptr && mainWindow == nullptr);
+    mainWindow = std::make_unique<MainWindow> (getApplicationName(), deviceManager, *audioMediator);
+
+    auto* content = mainWindow->getMainContent();
+    content->setHelpPageViewFactory ([this] { return createHelpPageView(); });
+    commandManager.registerAllCommandsForTarget (content);
+    commandManager.registerAllCommandsForTarget (soundsPlayer.get());
+    content->addKeyListener (commandManager.getKeyMappings());
+    // When the window is activated the focus may land on the window itself, above the content:
+    // its keys must work there too.
+    mainWindow->addKeyListener (commandManager.getKeyMappings());
+    content->grabKeyboardFocus();
+    commandManager.setFirstCommandTarget (content);
+    engineKeys = std::make_unique<EngineKeyForwarder> (commandManager, SoundsPlayer::playCommand, SoundsPlayer::muteCommand);
+
+    // A settings window opened for want of an audio device stays in front of the window that
+    // was shown after it.
+    content->showSettingsWindow (false);
+}
+
+void ScribtoneApp::destroyMainWindow()
+{
+    engineKeys.reset();
+
+    if (mainWindow != nullptr)
+    {
+        mainWindow->removeKeyListener (commandManager.getKeyMappings());
+        if (auto* content = mainWindow->getMainContent())
+            content->removeKeyListener (commandManager.getKeyMappings());
+    }
+
+    commandManager.setFirstCommandTarget (nullptr);
+    mainWindow.reset();
 }
 
 void ScribtoneApp::createServices()
@@ -50,6 +105,7 @@ void ScribtoneApp::createServices()
     const auto assets = ZebAssetManager::getShared();
 
     createUserFolders();
+    quietenJack();
 
     appProperties = std::make_unique<juce::ApplicationProperties>();
     appProperties->setStorageParameters (getAppPropertiesOptions());
@@ -80,18 +136,35 @@ void ScribtoneApp::destroyServices()
 
 void ScribtoneApp::shutdown()
 {
-    if (mainWindow != nullptr)
-        if (auto* content = mainWindow->getMainContent())
-            content->removeKeyListener (commandManager.getKeyMappings());
-
-    commandManager.setFirstCommandTarget (nullptr);
-    mainWindow.reset();
+    destroyMainWindow();
     destroyServices();
+
+    if (appProperties != nullptr)
+        saveOrSay (appProperties->getUserSettings());
 }
 
 void ScribtoneApp::systemRequestedQuit()
 {
+    // The menu's Quit, the window's close button and the desktop all end here: unsaved work is
+    // asked about first, and a quit with nothing to lose happens at once.
+    auto* content = mainWindow != nullptr ? mainWindow->getMainContent() : nullptr;
+    if (content == nullptr)
+    {
+        quitNow();
+        return;
+    }
+
+    content->askAboutUnsavedChangesThen ([this] { quitNow(); });
+}
+
+void ScribtoneApp::quitNow()
+{
     quit();
+}
+
+std::unique_ptr<HelpPageView> ScribtoneApp::createHelpPageView()
+{
+    return createPlainHelpPageView();
 }
 
 void ScribtoneApp::setLanguage (const juce::String& languageName)

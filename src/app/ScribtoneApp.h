@@ -17,6 +17,8 @@ class MixTableWindow;
 class AutomataSettingsView;
 class SettingsGUI;
 class MainContentComponent;
+class EngineKeyForwarder;
+class HelpPageView;
 
 /** The application: owns the settings, the command manager, the audio device manager, the plug-in
     formats, the display style, the document hub, the sound engine and the main window, and holds
@@ -50,12 +52,25 @@ public:
     /** Deletes the sound engine and the hub, then what this instance put in its temporary folder. */
     void destroyServices();
 
+    /** The rest of the start-up, once the services exist: the main window with its content, the
+        commands of the content and of the engine with their keys. Tests under a display use it
+        to run the whole window. */
+    void createMainWindow();
+
+    /** Lets go of the keys and deletes the main window (its content first). */
+    void destroyMainWindow();
+
     /** Switches the translations: "English", "French" or "Greek". */
     void setLanguage (const juce::String& languageName);
     juce::String getLanguage() const { return language; }
 
     /** Sets the main window's title to the application name, " : " and `text`. */
     void setMainWindowTitle (const juce::String& text);
+
+    /** What the help pages are shown in. The application object gives a plain stand-in; the
+        program's entry point gives the web view (a web view re-runs the program that made it as
+        its helper, which only the program's own entry point knows how to serve). */
+    virtual std::unique_ptr<HelpPageView> createHelpPageView();
 
     //==============================================================================
     static ScribtoneApp* getApp();
@@ -83,6 +98,10 @@ public:
     */
     static juce::PropertiesFile::Options getAppPropertiesOptions();
 
+protected:
+    /** Ends the message loop, after which shutdown() runs. */
+    virtual void quitNow();
+
 private:
     juce::String language;
     std::unique_ptr<juce::ApplicationProperties> appProperties;
@@ -95,6 +114,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<DisplayStyle> displayStyle;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<EngineKeyForwarder> engineKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScribtoneApp)
 };

@@ -76,6 +76,7 @@ public:
     }
 
     bool started() const noexcept { return pid > 0; }
+    pid_t getPid() const noexcept { return pid; }
     void signal (int signalNumber) const { kill (pid, signalNumber); }
 
     /** Waits for the program to end; false when it is still running after the timeout. */
