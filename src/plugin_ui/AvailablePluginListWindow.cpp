@@ -1,25 +1,66 @@
 #include "plugin_ui/AvailablePluginListWindow.h"
 
 #include "app/MainContentComponent.h"
+#include "app/ScribtoneApp.h"
+#include "engine/SoundsPlayer.h"
 #include "plugin_ui/WarningBox.h"
+#include "tracks/FilterGraphFormat.h"
 
 AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& ownerToTell, juce::AudioPluginFormatManager& formats)
-    : DocumentWindow ("Available Plugins", juce::Colours::lightgrey, DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
-      owner (ownerToTell), formatManager (formats)
+    : DocumentWindow (TRANS ("Available Plugins"),
+                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
+      owner (ownerToTell)
 {
+    const auto onScreen = isDisplayAvailable();
+    if (onScreen)
+        addToDesktop();
+
+    auto* settings = ScribtoneApp::getAppProperties().getUserSettings();
+
+    // A first scan looks in the factory folder too, beside the usual VST3 folders.
+    for (auto* format : formats.getFormats())
+        if (format->getName() == juce::VST3PluginFormat::getFormatName()
+            && settings->getValue ("lastPluginScanPath_" + format->getName()).isEmpty())
+            juce::PluginListComponent::setLastSearchPath (*settings, *format, getDefaultSearchPath (*format));
+
+    listComponent = new juce::PluginListComponent (formats, ScribtoneApp::getSoundsPlayer()->getKnownPluginList(),
+                                                   getCrashRecordFile(), settings);
+    listComponent->setSize (400, 600);
+    setContentOwned (listComponent, true);
+
     setResizable (true, false);
     setResizeLimits (300, 400, 800, 1500);
-    centreWithSize (400, 600);
-    if (isDisplayAvailable())
-    {
-        addToDesktop();
+    setTopLeftPosition (60, 60);
+
+    if (const auto state = settings->getValue ("listWindowPos"); state.isNotEmpty())
+        restoreWindowStateFromString (state);
+
+    if (onScreen)
         setVisible (true);
-    }
 }
 
-AvailablePluginListWindow::~AvailablePluginListWindow() = default;
+AvailablePluginListWindow::~AvailablePluginListWindow()
+{
+    if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
+        settings->setValue ("listWindowPos", getWindowStateAsString());
+
+    clearContentComponent();
+}
 
 void AvailablePluginListWindow::closeButtonPressed()
 {
     owner.pluginListWindowClosed();
+}
+
+juce::File AvailablePluginListWindow::getCrashRecordFile()
+{
+    return ScribtoneApp::getAppProperties().getUserSettings()->getFile().getSiblingFile ("RecentlyCrashedPluginsList");
+}
+
+juce::FileSearchPath AvailablePluginListWindow::getDefaultSearchPath (juce::AudioPluginFormat& vst3Format)
+{
+    auto path = vst3Format.getDefaultLocationsToSearch();
+    path.addIfNotAlreadyThere (FilterGraphFormat::getPlatformPluginsFolder());
+    return path;
 }

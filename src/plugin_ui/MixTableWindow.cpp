@@ -2,8 +2,10 @@
 
 #include "app/ScribtoneApp.h"
 #include "engine/SoundsPlayer.h"
+#include "plugin_ui/PluginScanner.h"
 #include "plugin_ui/WarningBox.h"
 #include "tracks/AudioTrackGraph.h"
+#include "tracks/InternalPluginFormat.h"
 
 namespace
 {
@@ -15,47 +17,132 @@ namespace
         jassert (player != nullptr);   // the mixer is built after the engine
         return *player;
     }
+
+    juce::PropertiesFile* getUserSettings()
+    {
+        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
+    }
+
+    juce::FlexItem stripItem (juce::Component& strip)
+    {
+        return juce::FlexItem (strip).withFlex (0.5f, 1.0f, 0.0f);
+    }
 }
 
 MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::AudioDeviceManager& devices)
     : DocumentWindow (windowTitle, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons, false),
       player (runningPlayer()),
-      formatManager (formats),
-      deviceManager (devices)
+      knownPlugins (player.getKnownPluginList()),
+      deviceManager (devices),
+      formatManager (formats)
 {
+    const auto onScreen = isDisplayAvailable();
+    if (onScreen)
+        addToDesktop();
+
+    juce::RuntimePermissions::request (juce::RuntimePermissions::recordAudio,
+                                       [safe = juce::Component::SafePointer<MixTableWindow> (this)] (bool granted)
+                                       {
+                                           if (safe != nullptr)
+                                               safe->restoreAudioDeviceState (granted);
+                                       });
+
     setResizable (true, false);
-    setResizeLimits (400, 200, 1400, 700);
     setSize (1200, 400);
+    setResizeLimits (400, 200, 1400, 700);
+    centreWithSize (1200, 700);
     setContentNonOwned (&stripContainer, false);
 
     addTrack (0);
     addTrack (1);
 
-    if (isDisplayAvailable())
-    {
-        addToDesktop();
+    if (auto* settings = getUserSettings())
+        if (const auto state = settings->getValue ("mainWindowPos"); state.isNotEmpty())
+            restoreWindowStateFromString (state);
+
+    if (onScreen)
         setVisible (true);
-    }
+
+    InternalPluginFormat internalFormat;
+    for (const auto& type : internalFormat.getAllTypes())
+        internalTypes.push_back (type);
+
+    player.loadKnownPluginList();
+
+    if (auto* settings = getUserSettings())
+        sortMethod = (juce::KnownPluginList::SortMethod) settings->getIntValue ("pluginSortMethod", juce::KnownPluginList::sortByManufacturer);
+
+    // A plug-in that crashes while it is scanned takes down only the scanning process.
+    OutOfProcessPluginScanner::installOn (knownPlugins);
+
+    knownPlugins.addChangeListener (this);
+    for (auto* strip : strips)
+        strip->getGraph().addChangeListener (this);
+
+    // What the first tracks found (the factory plug-ins) was added while nobody listened.
+    changeListenerCallback (&knownPlugins);
+
+    // The application's keys work here too; the window's own commands are asked first.
+    if (ScribtoneApp::getApp() != nullptr)
+        addKeyListener (ScribtoneApp::getCommandManager().getKeyMappings());
+
+    commands.registerAllCommandsForTarget (this);
+    commands.setFirstCommandTarget (this);
+    addKeyListener (commands.getKeyMappings());
+
+    juce::Process::setPriority (juce::Process::HighPriority);
 }
 
 MixTableWindow::~MixTableWindow()
 {
+    knownPlugins.removeChangeListener (this);
     for (auto* strip : strips)
+    {
         strip->getGraph().removeChangeListener (this);
+        removeMouseListener (strip);
+    }
+
+    removeKeyListener (commands.getKeyMappings());
+    if (ScribtoneApp::getApp() != nullptr)
+        removeKeyListener (ScribtoneApp::getCommandManager().getKeyMappings());
+
+    if (auto* settings = getUserSettings())
+        settings->setValue ("mainWindowPos", getWindowStateAsString());
 
     clearContentComponent();
+    stripContainer.flexBox.items.clear();
     strips.clear();
 }
 
+void MixTableWindow::restoreAudioDeviceState (bool inputsGranted)
+{
+    std::unique_ptr<juce::XmlElement> saved;
+    if (auto* settings = getUserSettings())
+        saved = juce::parseXML (settings->getValue ("audioDeviceState"));
+
+    // A state of another kind, or one whose device fails to open, gives the default device.
+    if (saved != nullptr && ! saved->getTagName().equalsIgnoreCase ("DEVICESETUP"))
+        saved.reset();
+
+    deviceManager.initialise (inputsGranted ? 256 : 0, 256, saved.get(), true);
+}
+
+//==============================================================================
 void MixTableWindow::addTrack (int trackNumber)
 {
     auto* graph = player.addTrack (trackNumber);
+    graph->setTrackNumber (trackNumber);
 
-    auto* strip = strips.add (new TrackEditor (deviceManager, player.getKnownPluginList(), *graph, trackNumber));
+    auto* strip = strips.add (new TrackEditor (deviceManager, knownPlugins, *graph, trackNumber));
     strip->setSelected (strips.size() - 1 == selectedTrack);
+
+    // The strip hears every press in the window, to know when one selects it.
+    addMouseListener (strip, true);
     graph->addChangeListener (this);
 
+    stripContainer.flexBox.items.add (stripItem (*strip));
+    stripContainer.flexBox.flexDirection = juce::FlexBox::Direction::column;
     stripContainer.addAndMakeVisible (strip);
     stripContainer.resized();
 }
@@ -66,8 +153,10 @@ void MixTableWindow::removeTrack (int index)
     if (strip == nullptr)
         return;
 
+    stripContainer.flexBox.items.remove (index);
     auto& graph = strip->getGraph();
     graph.removeChangeListener (this);
+    removeMouseListener (strip);
     strips.removeObject (strip);
 
     // The engine's track list would otherwise keep every graph a rebuild of the tracks replaced,
@@ -91,9 +180,54 @@ void MixTableWindow::selectTrack (int index)
         strips.getUnchecked (i)->setSelected (i == index);
 }
 
+//==============================================================================
+void MixTableWindow::fillPluginMenu (juce::PopupMenu& menu)
+{
+    if (getSelectedStrip() != nullptr)
+    {
+        int id = 0;
+        for (const auto& type : internalTypes)
+            if (type.name != "Audio Input" && type.name != "Audio Output" && type.name != "Gain PlugIn")
+                menu.addItem (++id, type.name + " (" + type.pluginFormatName + ")");
+    }
+
+    menu.addSeparator();
+
+    menuDescriptions = knownPlugins.getTypes();
+    for (int i = menuDescriptions.size(); --i >= 0;)
+        if (menuDescriptions.getReference (i).pluginFormatName == "Internal" || menuDescriptions.getReference (i).isInstrument)
+            menuDescriptions.remove (i);
+
+    juce::KnownPluginList::addToMenu (menu, menuDescriptions, sortMethod);
+}
+
+juce::PluginDescription MixTableWindow::getPluginForMenuId (int menuId) const
+{
+    // The built-in items skip the first three types: the audio input, the gain and the output.
+    if (menuId >= 1 && menuId < 1 + (int) internalTypes.size())
+        return menuId + 2 < (int) internalTypes.size() ? internalTypes[(size_t) menuId + 2] : juce::PluginDescription();
+
+    const auto index = juce::KnownPluginList::getIndexChosenByMenu (menuDescriptions, menuId);
+    return juce::isPositiveAndBelow (index, menuDescriptions.size()) ? menuDescriptions.getReference (index) : juce::PluginDescription();
+}
+
+//==============================================================================
 void MixTableWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    auto* strip = strips[selectedTrack];
+    if (source == &knownPlugins)
+    {
+        if (auto* settings = getUserSettings())
+        {
+            if (auto xml = knownPlugins.createXml())
+            {
+                settings->setValue ("pluginList", xml.get());
+                ScribtoneApp::getAppProperties().saveIfNeeded();
+            }
+        }
+        return;
+    }
+
+    auto* strip = getSelectedStrip();
     if (strip == nullptr || source == nullptr)
         return;
 
@@ -102,11 +236,49 @@ void MixTableWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
     setName (hasFile ? file.getFileName() + " - " + windowTitle : windowTitle);
 }
 
-void MixTableWindow::StripContainer::resized()
+void MixTableWindow::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    const auto count = getNumChildComponents();
-    auto area = getLocalBounds();
+    auto* strip = getSelectedStrip();
+    if (strip == nullptr)
+        return;
 
-    for (int i = 0; i < count; ++i)
-        getChildComponent (i)->setBounds (area.removeFromTop (area.getHeight() / (count - i)));
+    if (files.size() == 1 && juce::File (files[0]).hasFileExtension (".filtergraph"))
+    {
+        // The graph is replaced only once the user has answered about its unsaved changes.
+        juce::WeakReference<AudioTrackGraph> graph (&strip->getGraph());
+        strip->getGraph().saveIfNeededAndUserAgreesAsync ([graph, file = juce::File (files[0])] (juce::FileBasedDocument::SaveResult result)
+        {
+            if (graph != nullptr && result != juce::FileBasedDocument::userCancelledSave)
+                graph->loadFrom (file, true);
+        });
+        return;
+    }
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    knownPlugins.scanAndAddDragAndDroppedFiles (formatManager, files, found);
+
+    if (found.isEmpty())
+    {
+        showWarningBox (TRANS ("Couldn't create plugin"),
+                        TRANS ("No plug-in this program can load was found in:") + "\n" + files.joinIntoString ("\n"));
+        return;
+    }
+
+    auto& chain = strip->getChainEditor();
+    const auto point = chain.getLocalPoint (this, juce::Point<int> (x, y));
+
+    for (int i = 0; i < juce::jmin (5, found.size()); ++i)
+        if (auto* type = found[i]; type != nullptr && type->name.isNotEmpty())
+            chain.createPlugin (*type, point);
+}
+
+//==============================================================================
+void MixTableWindow::FlexBoxContainer::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xffe0ffff));
+}
+
+void MixTableWindow::FlexBoxContainer::resized()
+{
+    flexBox.performLayout (juce::Rectangle<int> (0, 0, getWidth(), getHeight()));
 }

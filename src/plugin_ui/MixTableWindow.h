@@ -6,25 +6,41 @@
 
 #include "plugin_ui/TrackEditor.h"
 
+#include <vector>
+
 class SoundsPlayer;
 
 /** The "Plugin Tracks" window: one track strip (TrackEditor) per track, stacked from top to
-    bottom, the index of a strip being its track number. Behind every strip stands the track's
-    plug-in graph, created and owned by the sound engine.
+    bottom and sharing the height, the index of a strip being its track number. Behind every strip
+    stands the track's plug-in graph, created and owned by the sound engine.
 
-    It adds and removes tracks for the document code, keeps the selected strip, gives each
-    strip's graph as the project file stores it, and titles itself after the selected strip's
-    graph file. The close button leaves it open.
+    It adds and removes tracks for the document code, keeps the selected strip (the one its
+    commands, file drops and built-in plug-in menu items act on), gives each strip's graph as the
+    project file stores it, builds the plug-in menu of the chain editors, and titles itself after
+    the selected strip's graph file. Its graph-file commands (New, Open, Save, Save As...) answer
+    their keys while the window has the focus. It saves the known plug-in list whenever that list
+    changes, and has it scan plug-in files in a separate process, so that a plug-in that crashes
+    while it is looked at cannot take the program down. The close button leaves it open.
 
     Without a display (tests, tools) the window is built but not put on the desktop.
     Message thread.
 */
 class MixTableWindow : public juce::ReferenceCountedObject,
                        public juce::DocumentWindow,
-                       public juce::ChangeListener
+                       public juce::ApplicationCommandTarget,
+                       public juce::ChangeListener,
+                       public juce::FileDragAndDropTarget,
+                       public juce::ChangeBroadcaster
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<MixTableWindow>;
+
+    /** The window's commands. */
+    enum CommandIDs
+    {
+        newGraph = 0x30003, openGraph = 0x30000, saveGraph = 0x30001, saveGraphAs = 0x30002,
+        toggleDoublePrecision = 0x30400, showAbout = 0x30200, allWindowsForward = 0x30300
+    };
 
     /** Builds the window with tracks 0 and 1; the sound engine is the running application's. */
     MixTableWindow (juce::AudioPluginFormatManager& formatManager, juce::AudioDeviceManager& deviceManager);
@@ -38,7 +54,7 @@ public:
         lets go of its graph. Nothing is renumbered. */
     void removeTrack (int index);
 
-    int getNumTracks() const noexcept                   { return strips.size(); }
+    int getNumTracks() const noexcept                       { return strips.size(); }
     TrackEditor* getTrackEditor (int index) const noexcept  { return strips[index]; }
 
     /** The strip's graph as "FILTERGRAPH" + `index`, or an empty "MixerSettingsForTrack" element
@@ -47,24 +63,69 @@ public:
 
     /** Makes `index` the selected track and marks its strip. */
     void selectTrack (int index);
-    int getSelectedTrack() const noexcept               { return selectedTrack; }
+    int getSelectedTrack() const noexcept                   { return selectedTrack; }
 
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    /** The plug-in menu of the chain editors: the built-in plug-ins (ids 1, 2, 3... when the
+        selected strip exists) but the audio input, output and gain, then the known plug-ins that
+        are neither built in nor instruments, grouped by the sort method. */
+    void fillPluginMenu (juce::PopupMenu& menu);
+
+    /** The plug-in a menu id of the last menu filled names; an empty description for an id
+        that names none. */
+    juce::PluginDescription getPluginForMenuId (int menuId) const;
+
+    /** The built-in plug-in types, as the built-in format lists them. */
+    const std::vector<juce::PluginDescription>& getInternalTypes() const noexcept { return internalTypes; }
+
+    /** The command manager that carries the window's own commands and keys. */
+    juce::ApplicationCommandManager& getCommandManager() noexcept   { return commands; }
+
+    /** Whether "doublePrecisionProcessing" is set in the user settings (false by default). */
+    static bool usesDoublePrecision();
+
+    //==============================================================================
     void closeButtonPressed() override {}
 
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commandIds) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override   { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override   {}
+    void fileDragMove (const juce::StringArray&, int, int) override    {}
+    void fileDragExit (const juce::StringArray&) override              {}
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
 private:
-    /** The window's content: the strips, sharing its height equally. */
-    struct StripContainer : public juce::Component
+    /** The window's content: the strips in a column, sharing its height equally. */
+    struct FlexBoxContainer : public juce::Component
     {
+        void paint (juce::Graphics&) override;
         void resized() override;
+
+        juce::FlexBox flexBox;
     };
 
-    SoundsPlayer& player;
-    juce::AudioPluginFormatManager& formatManager;
-    juce::AudioDeviceManager& deviceManager;
-    juce::OwnedArray<TrackEditor> strips;
-    StripContainer stripContainer;
-    int selectedTrack = 0;
+    TrackEditor* getSelectedStrip() const noexcept  { return strips[selectedTrack]; }
+    void restoreAudioDeviceState (bool inputsGranted);
+    void newGraphForSelectedTrack();
+    void openGraphForSelectedTrack();
 
+    SoundsPlayer& player;
+    juce::OwnedArray<TrackEditor> strips;
+    juce::KnownPluginList& knownPlugins;
+    juce::AudioDeviceManager& deviceManager;
+    juce::AudioPluginFormatManager& formatManager;
+    std::vector<juce::PluginDescription> internalTypes;
+    juce::KnownPluginList::SortMethod sortMethod = juce::KnownPluginList::sortByManufacturer;
+    juce::Array<juce::PluginDescription> menuDescriptions;
+    FlexBoxContainer stripContainer;
+    int selectedTrack = 0;
+    juce::ApplicationCommandManager commands;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MixTableWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixTableWindow)
 };

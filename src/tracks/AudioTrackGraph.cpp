@@ -44,6 +44,7 @@ AudioTrackGraph::AudioTrackGraph (juce::AudioPluginFormatManager& formats, int n
 
 AudioTrackGraph::~AudioTrackGraph()
 {
+    deletePluginWindows();
     masterReference.clear();
     cancelPendingUpdate();
     track.removeListener (this);
@@ -65,6 +66,7 @@ AudioTrackGraph::~AudioTrackGraph()
 void AudioTrackGraph::clear()
 {
     ++creationGeneration;
+    deletePluginWindows();
 
     // A chain order or recorded input and output naming nodes that are gone would only wire the
     // next plug-in to nothing.
@@ -266,6 +268,28 @@ void AudioTrackGraph::rebuildChainConnections()
     }
 
     track.removeIllegalConnections (Update::sync);
+}
+
+bool AudioTrackGraph::setChainOrder (const juce::Array<int>& newOrder)
+{
+    auto sorted = [] (juce::Array<int> ids) { ids.sort(); return ids; };
+    const auto endsAt = [&newOrder] (const Node::Ptr& node, int index)
+    {
+        return node == nullptr || newOrder[index] == (int) node->nodeID.uid;
+    };
+
+    if (sorted (newOrder) != sorted (chainOrder) || ! endsAt (track.audioInputNode, 0)
+        || ! endsAt (track.audioOutputNode, newOrder.size() - 1))
+        return false;
+
+    if (newOrder != chainOrder)
+    {
+        chainOrder = newOrder;
+        rebuildChainConnections();
+        changed();
+    }
+
+    return true;
 }
 
 juce::Point<double> AudioTrackGraph::getNodePosition (int nodeId) const
@@ -656,6 +680,7 @@ void AudioTrackGraph::restoreFinished()
 {
     setChangedFlag (false);
     track.addChangeListener (this);
+    reopenMarkedWindows();
 }
 
 void AudioTrackGraph::restoreFinishedLater()
@@ -752,6 +777,7 @@ void AudioTrackGraph::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     changed();
     updateRenderNodes();
+    deleteWindowsOfVanishedNodes();
 }
 
 //==============================================================================

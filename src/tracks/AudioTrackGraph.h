@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class PluginWindow;
+
 /** One track of the mixer as a document: the track's AudioTrack (the processor that mixes the
     gesture voices assigned to the track and runs its plug-in chain) and the chain itself, the
     audio input node, the plug-ins in signal order and the audio output node.
@@ -85,8 +87,29 @@ public:
         and 1, skipping whatever the graph refuses. */
     void rebuildChainConnections();
 
+    /** Puts the chain's nodes in a new signal order and rewires them, as the chain editor does
+        when a block is dragged to another place. The order must hold the chain's nodes, each once,
+        with the audio input first and the audio output last (when they exist); anything else is
+        refused (false) and changes nothing. The new wiring reaches the render in one step.
+    */
+    bool setChainOrder (const juce::Array<int>& newOrder);
+
     /** The node's "x" and "y" properties; (0, 0) for a node that does not exist. */
     juce::Point<double> getNodePosition (int nodeId) const;
+
+    //==============================================================================
+    // The plug-in windows of the graph's nodes, which the graph owns (AudioTrackGraphWindows.cpp)
+
+    /** The node's window of that kind, opened when it is not open yet; null for a node without a
+        processor. The node's "TrackID" is set to the graph's track number first, so that the
+        window's parameter editors find the node's tree in the document whatever made the node. */
+    PluginWindow* obtainPluginWindow (Node::Ptr node, int kind);
+
+    int getNumPluginWindows() const noexcept;
+    PluginWindow* getPluginWindow (int index) const noexcept;
+
+    /** Deletes every open plug-in window (their nodes keep them marked open). */
+    void deletePluginWindows();
 
     //==============================================================================
     /** The graph as a filter-graph element named "FILTERGRAPH" + `number`. */
@@ -166,6 +189,13 @@ private:
 
     static juce::RecentlyOpenedFilesList readRecentFiles();
 
+    void deleteWindowsOfVanishedNodes();
+    void reopenMarkedWindows();
+
+    // The window list is defined with the windows, so that the graph's own files need not know them.
+    struct PluginWindowList;
+    struct PluginWindowListDeleter { void operator() (PluginWindowList*) const; };
+
     AudioTrack track;
     juce::AudioPluginFormatManager& formatManager;
     juce::KnownPluginList* knownPlugins;
@@ -179,6 +209,8 @@ private:
     std::vector<RenderNode> renderNodes;
     juce::ReferenceCountedArray<Node> renderNodeOwners;
     juce::SpinLock renderNodesLock;
+
+    std::unique_ptr<PluginWindowList, PluginWindowListDeleter> pluginWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioTrackGraph)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTrackGraph)

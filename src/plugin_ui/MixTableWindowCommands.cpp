@@ -1,0 +1,150 @@
+// The mixer window's commands: the selected track's graph file, double-precision rendering and
+// the plug-in windows. They answer their keys while the window has the focus.
+#include "plugin_ui/MixTableWindow.h"
+
+#include "app/ScribtoneApp.h"
+#include "tracks/AudioTrackGraph.h"
+
+namespace
+{
+    struct CommandRow
+    {
+        juce::CommandID id;
+        const char* name;
+        const char* description;
+        int key;
+        juce::ModifierKeys modifiers;
+    };
+
+    constexpr auto ctrl = juce::ModifierKeys::commandModifier;
+
+    const CommandRow commandTable[] = {
+        { MixTableWindow::newGraph, "New", "Creates a new filter graph file", 'n', ctrl },
+        { MixTableWindow::openGraph, "Open...", "Opens a filter graph file", 'o', ctrl },
+        { MixTableWindow::saveGraph, "Save", "Saves the current graph to a file", 's', ctrl },
+        { MixTableWindow::saveGraphAs, "Save As...", "Saves a copy of the current graph to a file", 's',
+          juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier) },
+        { MixTableWindow::toggleDoublePrecision, "Double floating point precision rendering", "", 0, {} },
+        { MixTableWindow::showAbout, "About...", "", 0, {} },
+        { MixTableWindow::allWindowsForward, "All Windows Forward", "Bring all plug-in windows forward", 'w', ctrl },
+    };
+
+    juce::PropertiesFile* getUserSettings()
+    {
+        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
+    }
+}
+
+bool MixTableWindow::usesDoublePrecision()
+{
+    auto* settings = getUserSettings();
+    return settings != nullptr && settings->getBoolValue ("doublePrecisionProcessing", false);
+}
+
+juce::ApplicationCommandTarget* MixTableWindow::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MixTableWindow::getAllCommands (juce::Array<juce::CommandID>& commandIds)
+{
+    for (const auto& row : commandTable)
+        commandIds.add (row.id);
+}
+
+void MixTableWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    for (const auto& row : commandTable)
+    {
+        if (row.id != commandID)
+            continue;
+
+        const auto ticked = commandID == toggleDoublePrecision && usesDoublePrecision();
+        result.setInfo (TRANS (row.name), TRANS (row.description), "General", ticked ? juce::ApplicationCommandInfo::isTicked : 0);
+
+        if (row.key != 0)
+            result.addDefaultKeypress (row.key, row.modifiers);
+        return;
+    }
+}
+
+bool MixTableWindow::perform (const InvocationInfo& info)
+{
+    auto* strip = getSelectedStrip();
+
+    switch (info.commandID)
+    {
+        case newGraph:
+            newGraphForSelectedTrack();
+            return true;
+
+        case openGraph:
+            openGraphForSelectedTrack();
+            return true;
+
+        case saveGraph:
+            if (strip != nullptr)
+                strip->getGraph().saveAsync (true, true, nullptr);
+            return true;
+
+        case saveGraphAs:
+            if (strip != nullptr)
+                strip->getGraph().saveAsAsync ({}, true, true, true, nullptr);
+            return true;
+
+        case toggleDoublePrecision:
+            if (auto* settings = getUserSettings())
+            {
+                settings->setValue ("doublePrecisionProcessing", ! usesDoublePrecision());
+                commands.commandStatusChanged();
+            }
+            return true;
+
+        case showAbout:
+            return true;
+
+        case allWindowsForward:
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* component = desktop.getComponent (i); component != nullptr && component != this)
+                    component->toBehind (this);
+            return true;
+        }
+
+        default:
+            return false;
+    }
+}
+
+void MixTableWindow::newGraphForSelectedTrack()
+{
+    auto* strip = getSelectedStrip();
+    if (strip == nullptr)
+        return;
+
+    // After the question about unsaved changes (unless cancelled), the track starts again from
+    // the default chain, without a file.
+    juce::WeakReference<AudioTrackGraph> graph (&strip->getGraph());
+    strip->getGraph().saveIfNeededAndUserAgreesAsync ([graph] (juce::FileBasedDocument::SaveResult result)
+    {
+        if (graph != nullptr && result != juce::FileBasedDocument::userCancelledSave)
+            graph->addDefaultChain();
+    });
+}
+
+void MixTableWindow::openGraphForSelectedTrack()
+{
+    auto* strip = getSelectedStrip();
+    if (strip == nullptr)
+        return;
+
+    // The file is asked for only once the unsaved changes are answered for; a file that fails to
+    // load is reported by the graph and changes nothing.
+    juce::WeakReference<AudioTrackGraph> graph (&strip->getGraph());
+    strip->getGraph().saveIfNeededAndUserAgreesAsync ([graph] (juce::FileBasedDocument::SaveResult result)
+    {
+        if (graph != nullptr && result != juce::FileBasedDocument::userCancelledSave)
+            graph->loadFromUserSpecifiedFileAsync (true, nullptr);
+    });
+}
