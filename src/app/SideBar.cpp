@@ -3,11 +3,12 @@
 #include "app/ScribtoneApp.h"
 
 SideBar::SideBar (AudioMediator& hubToUse)
-    : hub (hubToUse), deviceManager (ScribtoneApp::getDeviceManager())
+    : hub (hubToUse), deviceManager (ScribtoneApp::getDeviceManager()), gestureList (hubToUse)
 {
     const auto colour = juce::Colour (0xff282828);
-    for (auto* name : { "Sounds", "Synthesis", "Recordings", "Gestures" })
+    for (auto* name : { "Sounds", "Synthesis", "Recordings" })
         tabs.addTab (TRANS (name), colour, new juce::Component(), true);
+    tabs.addTab (TRANS ("Gestures"), colour, &gestureList, false);
     addAndMakeVisible (tabs);
 
     transportSource.addChangeListener (this);

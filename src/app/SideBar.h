@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "canvas/GestureList.h"
+
 class AudioMediator;
 
 /** The panel at the left of the main content: tabs for the sound library, the synthesis library,
@@ -21,6 +23,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::TabbedComponent& getTabs() noexcept { return tabs; }
+    GestureList& getGestureList() noexcept     { return gestureList; }
 
     /** Ends a running preview: stops the transport and gives it no source. Every command does
         this before its own action. */
@@ -32,6 +35,7 @@ public:
 private:
     AudioMediator& hub;
     juce::AudioDeviceManager& deviceManager;
+    GestureList gestureList;   // shown by the last tab, which does not own it
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::AudioTransportSource transportSource;
     juce::AudioSourcePlayer sourcePlayer;

@@ -6,6 +6,7 @@
 #include "canvas/ParamEnvelopeEditor.h"
 #include "canvas/VisibleArea.h"
 #include "document/DocumentNames.h"
+#include "plugin_ui/ParamPluginChooser.h"
 #include "plugin_ui/WarningBox.h"
 
 #include <iostream>
@@ -23,19 +24,20 @@ DisplayPluginParam::DisplayPluginParam (AudioMediator& hubToShow) : hub (hubToSh
     showAllGestures();
 
     hub.addChangeListener (this);
-    hub.addParameterCurveListener (this);
+    hub.setParameterCurveHost (this);
 
     // Curves made before the canvas (a project opened at start-up) are shown as well.
     for (auto* curve : hub.getParamEditors())
-        parameterCurveAdded (*curve);
+        showParameterCurve (*curve);
 }
 
 DisplayPluginParam::~DisplayPluginParam()
 {
-    hub.removeParameterCurveListener (this);
+    if (hub.getParameterCurveHost() == this)
+        hub.setParameterCurveHost (nullptr);
     hub.removeChangeListener (this);
 
-    delete parameterChooser.getComponent();
+    parameterChooser.reset();
     pressRecords.clear();
     tooltipWindow.reset();
     menu.reset();
@@ -105,18 +107,13 @@ void DisplayPluginParam::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
-void DisplayPluginParam::parameterCurveAdded (ParamEnvelopeEditor& curve)
+void DisplayPluginParam::showParameterCurve (ParamEnvelopeEditor& curve)
 {
     // The hub decides whether the curve is shown; the layer only parents and places it.
     addChildComponent (curve);
     curve.placeOnLayer();
     curve.activate();
     curve.repaint();
-}
-
-void DisplayPluginParam::parameterCurveFlagsChanged (const juce::ValueTree&, int, int)
-{
-    refreshParameterChooser();
 }
 
 //==============================================================================
@@ -341,6 +338,12 @@ void DisplayPluginParam::showParameterMenu()
                              if (layer != nullptr && chosen == 1)
                                  layer->openParameterChooser();
                          });
+}
+
+void DisplayPluginParam::openParameterChooser()
+{
+    parameterChooser.reset();
+    parameterChooser = std::make_unique<ParamPluginChooser> (hub.getTracksTree());
 }
 
 //==============================================================================

@@ -28,7 +28,7 @@ class DisplayPluginParam : public juce::Component,
                            public juce::DragAndDropTarget,
                            public juce::FileDragAndDropTarget,
                            public juce::ChangeListener,
-                           private AudioMediator::ParameterCurveListener
+                           private AudioMediator::ParameterCurveHost
 {
 public:
     explicit DisplayPluginParam (AudioMediator& hub);
@@ -52,8 +52,9 @@ public:
     void setPlayTime (float seconds);
     float getPlayTime() const noexcept { return playTime; }
 
-    /** The chooser opened from the layer's menu, null when none is open. */
-    ParamPluginChooser* getParamPluginChooser() const noexcept;
+    /** The chooser opened last from the layer's menu (hidden once closed); null before. The
+        chooser follows the curve flags of the document by itself. */
+    ParamPluginChooser* getParamPluginChooser() const noexcept { return parameterChooser.get(); }
 
     /** Shows the menu of a right press: "List Of Plugin Parameters". */
     void showParameterMenu();
@@ -120,8 +121,7 @@ private:
         float time = 0.0f, value = 0.0f;
     };
 
-    void parameterCurveAdded (ParamEnvelopeEditor&) override;
-    void parameterCurveFlagsChanged (const juce::ValueTree&, int, int) override;
+    void showParameterCurve (ParamEnvelopeEditor&) override;
 
     void placeCurves();
     void schedulePlacement();
@@ -134,7 +134,6 @@ private:
     void moveGestureLayerTime (float start, float duration);
 
     float pitchOfCopy (const juce::String& dropDescription) const;
-    void refreshParameterChooser();
 
     /** A non-blocking message box with the information icon; one line on the standard error
         stream where no window can be shown. */
@@ -152,9 +151,7 @@ private:
     bool dragOver = false;
     bool zoomMode = false;
     float playTime = 0.0f;
-    // Not owned outright: the chooser may end itself from its close button, and a safe pointer
-    // sees that; one still open goes with the layer or with the next one opened.
-    juce::Component::SafePointer<juce::DocumentWindow> parameterChooser;
+    std::unique_ptr<ParamPluginChooser> parameterChooser;   // its close button only hides it
     bool placementPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayPluginParam)

@@ -224,28 +224,18 @@ public:
     /** Held by the audio thread while it reads the list of parameter curves. */
     const juce::CriticalSection& getParamEditorsLock() const noexcept { return paramEditorsLock; }
 
-    /** Told of the curves the hub makes and of changes to a parameter's two curve flags, so the
-        views that show curves and flags (the canvas's parameter layer and its parameter chooser,
-        the mixer's parameter rows) follow without the hub knowing them. Message thread.
+    /** What shows the parameter curves: the canvas's parameter layer, told of every curve the hub
+        makes (a parameter bound, a project's curve read) so that it can parent and place it.
     */
-    struct ParameterCurveListener
+    struct ParameterCurveHost
     {
-        virtual ~ParameterCurveListener() = default;
-
-        /** A curve was made: a parameter was bound, or a project's curve was read. */
-        virtual void parameterCurveAdded (ParamEnvelopeEditor&) {}
-
-        /** "PluginParamIsEditableByCurve" or "PluginParamCurveIsVisible" of the "PluginParameter"
-            tree `parameter` changed; its node's "NodeUniqueID" and track's "TrackNumber" are given.
-        */
-        virtual void parameterCurveFlagsChanged (const juce::ValueTree& parameter, int trackNumber, int nodeId)
-        {
-            juce::ignoreUnused (parameter, trackNumber, nodeId);
-        }
+        virtual ~ParameterCurveHost() = default;
+        virtual void showParameterCurve (ParamEnvelopeEditor&) = 0;
     };
 
-    void addParameterCurveListener (ParameterCurveListener* listener)    { parameterCurveListeners.addIfNotAlreadyThere (listener); }
-    void removeParameterCurveListener (ParameterCurveListener* listener) { parameterCurveListeners.removeFirstMatchingValue (listener); }
+    /** Sets or clears (null) the host; a host clears itself before it goes. */
+    void setParameterCurveHost (ParameterCurveHost* host) noexcept { parameterCurveHost = host; }
+    ParameterCurveHost* getParameterCurveHost() const noexcept { return parameterCurveHost; }
 
     //==============================================================================
     // The project file
@@ -264,8 +254,7 @@ public:
     void replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures);
 
     //==============================================================================
-    /** A change of either curve flag of a parameter goes to the parameter-curve listeners. */
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
@@ -279,7 +268,6 @@ private:
     juce::UndoManager* undoForWrites() noexcept;
     void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);
     void paramEditorAdded (ParamEnvelopeEditor& editor);
-    template <typename Call> void callParameterCurveListeners (Call&& call);
     static juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type, juce::UndoManager* undo);
 
     std::shared_ptr<ZebAssetManager> assetManager;
@@ -290,7 +278,7 @@ private:
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;
     juce::CriticalSection paramEditorsLock;
-    juce::Array<ParameterCurveListener*> parameterCurveListeners;
+    ParameterCurveHost* parameterCurveHost = nullptr;
     juce::ValueTree documentTree;
     juce::UndoManager undoManager;
     AssetPath selectedSound;

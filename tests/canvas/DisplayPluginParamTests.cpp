@@ -3,6 +3,7 @@
 #include "ParameterStripTestSupport.h"
 
 #include "canvas/VisibleArea.h"
+#include "plugin_ui/ParamPluginChooser.h"
 
 using Area = juce::Rectangle<float>;
 
@@ -208,4 +209,55 @@ TEST_F (ParameterStrip, ARightPressOffersTheParameterList)
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages();
     EXPECT_EQ (layer.getParamPluginChooser(), nullptr);
+}
+
+TEST_F (ParameterStrip, TheParameterChooserBindsAParameterAndStaysOneWindow)
+{
+    // A plug-in past the graph's first three nodes, as the chooser lists them.
+    auto node = juce::ValueTree::fromXml (R"(<PluginBlock NodeUniqueID="5" PluginType="TestPlugin">
+          <PluginParameter parameterID="0" PluginParamName="Depth" PluginParamValue="0.75" Interpolation="linear"
+                           PluginParamIsEditableByCurve="1" PluginParamCurveIsVisible="1"/>
+        </PluginBlock>)");
+    hub.getTrackTree (0).appendChild (node, nullptr);
+
+    const auto choosersOnScreen = []
+    {
+        int count = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* chooser = dynamic_cast<ParamPluginChooser*> (juce::Desktop::getInstance().getComponent (i)))
+                count += chooser->isVisible() ? 1 : 0;
+        return count;
+    };
+
+    layer.openParameterChooser();
+    layer.openParameterChooser();
+    auto* chooser = layer.getParamPluginChooser();
+    ASSERT_NE (chooser, nullptr);
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        EXPECT_EQ (choosersOnScreen(), 1);
+
+    // "Yes" for editing: the parameter follows a new flat curve at its value, shown on the strip
+    auto& table = chooser->getTableComponent();
+    ASSERT_EQ (table.getNumRows(), 1);
+    table.flagChosen (0, 4, 2);
+    ASSERT_EQ (hub.getParamEditors().size(), 1);
+    auto* curve = hub.getParamEditors()[0];
+    EXPECT_EQ (curve->getAddress(), PluginParamAddress ({ "", 0, 5, 0 }));
+    EXPECT_DOUBLE_EQ (curve->getValueAt (10.0), (double) 0.75f);
+    EXPECT_EQ (curve->getParentComponent(), &layer);
+    EXPECT_TRUE (curve->isVisible());
+
+    // the chooser follows the document: released elsewhere (the mixer's curve button), it says "No"
+    hub.setParameterCurveState ({ "", 0, 5, 0 }, 0.75f, false, false, 1);
+    pumpMessages();
+    EXPECT_EQ (table.getFlag (0, 4), 1);
+    EXPECT_EQ (layer.getNumChildComponents(), 1);   // the tooltip window
+
+    // closed, it is hidden; the menu opens a new one
+    chooser->closeButtonPressed();
+    EXPECT_FALSE (chooser->isVisible());
+    layer.openParameterChooser();
+    EXPECT_NE (layer.getParamPluginChooser(), nullptr);
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        EXPECT_EQ (choosersOnScreen(), 1);
 }

@@ -205,35 +205,3 @@ TEST_F (ParameterStrip, StoredValuesOutsideTheRangeAreDrawnInsideAndKept)
     EXPECT_EQ (points[0].second, 1.7);
     EXPECT_EQ (points[1].second, -0.5);
 }
-
-TEST_F (ParameterStrip, EveryChangeOfACurveFlagIsAnnounced)
-{
-    struct Recorder : AudioMediator::ParameterCurveListener
-    {
-        void parameterCurveAdded (ParamEnvelopeEditor& curve) override { added.add (&curve); }
-        void parameterCurveFlagsChanged (const juce::ValueTree& parameter, int track, int node) override
-        {
-            changes.add (juce::String ((int) parameter[IDs::parameterID]) + " on " + juce::String (node) + " of " + juce::String (track));
-        }
-        juce::Array<ParamEnvelopeEditor*> added;
-        juce::StringArray changes;
-    } recorder;
-    hub.addParameterCurveListener (&recorder);
-
-    auto& curve = bind (0.5f);                                      // both flags 1 → 2
-    hub.setParameterCurveState (address, 0.5f, true, true, 1);     // nothing changes
-    hub.setParameterCurveState (address, 0.5f, true, false, 1);    // shown → hidden
-    parameterTree().setProperty (IDs::PluginParamValue, 0.3, nullptr);
-    EXPECT_EQ (recorder.added, juce::Array<ParamEnvelopeEditor*> (&curve));
-    EXPECT_EQ (recorder.changes, juce::StringArray ({ "0 on 3 of 0", "0 on 3 of 0", "0 on 3 of 0" }));
-
-    // a parameter outside any track says so with -1
-    juce::ValueTree loose (IDs::PluginParameter);
-    hub.getDocumentTree().appendChild (loose, nullptr);
-    loose.setProperty (IDs::PluginParamCurveIsVisible, 2, nullptr);
-    EXPECT_EQ (recorder.changes[3], "0 on -1 of -1");
-
-    hub.removeParameterCurveListener (&recorder);
-    parameterTree().setProperty (IDs::PluginParamIsEditableByCurve, 1, nullptr);
-    EXPECT_EQ (recorder.changes.size(), 4);
-}
