@@ -1,7 +1,7 @@
 // The real program driven from outside with X input events, as a user drives it: a curve drawn on
 // the canvas's parameter strip turns the gain of track 0 down, heard in the exported sound; a
 // gesture is found by its name in the gesture list, renamed in place and dragged onto the canvas;
-// the project is saved, and opened again in a new run and saved it reads the same.
+// the project is saved, and opened again in a new run it sounds and reads the same.
 #include <gtest/gtest.h>
 
 #include "app/MainContentComponent.h"
@@ -327,17 +327,25 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     EXPECT_GT (early, 0.05);
     EXPECT_LT (late, early * 0.1);
 
-    // Opened again in a new run, then saved: it reads the same, curve and names included.
+    // Opened again in a new run (its plug-in chains restored from the file): exported, it sounds
+    // the same; saved, it reads the same, curve and names included.
     {
         Session run (display, home);
         ASSERT_TRUE (run.started()) << run.program.standardError();
         ASSERT_TRUE (run.open ("piece.zebxml")) << run.program.standardError();
+
+        run.exportAs ("second");
+        ASSERT_TRUE (waitUntil (20000, [&] { return sounds.getChildFile ("second.wav").getSize() > 100000; })) << run.program.standardError();
+        juce::Thread::sleep (500);
 
         display.pressKey ("ctrl+s");
         juce::Thread::sleep (1500);
         ASSERT_TRUE (run.quit()) << run.program.standardError();
         EXPECT_EQ (run.program.exitCode(), 0);
     }
+    const auto second = sounds.getChildFile ("second.wav");
+    EXPECT_NEAR (levelBetween (second, 0.2, 0.7), early, early * 0.05);
+    EXPECT_NEAR (levelBetween (second, 3.5, 5.5), late, early * 0.02);
     EXPECT_EQ (gestureNames (project), savedNames);
     EXPECT_EQ (gainCurve (project), curve);
 
