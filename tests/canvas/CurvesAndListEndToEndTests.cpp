@@ -233,6 +233,9 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     if (commandOutput ("command -v xdotool").trim().isEmpty() || commandOutput ("command -v Xvfb").trim().isEmpty()
         || commandOutput ("command -v import").trim().isEmpty())
         GTEST_SKIP() << "needs xdotool, Xvfb and ImageMagick (scripts/install-deps installs them)";
+    if (std::getenv ("SCRIBTONE_TEST_JACK_SERVER") == nullptr)
+        GTEST_SKIP() << "needs the test JACK server (scripts/test starts one): without a device the program "
+                        "keeps its settings window in front and exports nothing";
     SKIP_WITHOUT_FACTORY_PLUGINS();
 
     PrivateDisplay display;

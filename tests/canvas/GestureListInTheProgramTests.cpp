@@ -120,6 +120,9 @@ TEST_F (ProgramWithList, RowsDraggedWithThePointerAreCopiedOnTheStrip)
     const auto stripPoint = [&] (float seconds) { return strip->getScreenPosition() + juce::Point<int> ((int) (seconds / 10.0f * (float) strip->getWidth()), 100); };
     const auto dragFromTo = [&] (juce::Point<int> from, juce::Point<int> to)
     {
+        // Other tests' windows come and go on a shared display: the program's is raised first.
+        if (auto* peer = content->getTopLevelComponent()->getPeer())
+            pointer ("windowraise " + juce::String ((juce::pointer_sized_int) peer->getNativeHandle()));
         pointer ("mousemove " + juce::String (from.x) + " " + juce::String (from.y));
         pointer ("mousedown 1");
         for (int step = 1; step <= 10; ++step)
@@ -132,13 +135,21 @@ TEST_F (ProgramWithList, RowsDraggedWithThePointerAreCopiedOnTheStrip)
     };
 
     const auto gesturesBefore = hub->getGestureComponents().size();
-    dragFromTo (rowPoint (1), stripPoint (6.0f));
+    // A drag that another test's window took on the way is tried once more.
+    const auto dragCopying = [&] (juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto before = hub->getGestureComponents().size();
+        dragFromTo (from, to);
+        if (hub->getGestureComponents().size() == before)
+            dragFromTo (from, to);
+    };
+    dragCopying (rowPoint (1), stripPoint (6.0f));
     ASSERT_EQ (hub->getGestureComponents().size(), gesturesBefore + 1);
     auto* copy = hub->getGestureComponents().getLast();
     EXPECT_NEAR (copy->getCueTime(), 6.0, 0.05);
     EXPECT_DOUBLE_EQ (copy->getCentreMidics(), gesture->getCentreMidics());
 
-    dragFromTo (rowPoint (0), stripPoint (8.0f));
+    dragCopying (rowPoint (0), stripPoint (8.0f));
     ASSERT_EQ (hub->getGestureComponents().size(), gesturesBefore + 2);
     auto* groupCopy = hub->getGestureComponents().getLast();
     EXPECT_NEAR (groupCopy->getCueTime(), 8.0, 0.05);
