@@ -2,25 +2,47 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class AudioMediator;
+#include "document/AudioMediator.h"
+#include "document/DisplayStyle.h"
 
-/** The canvas's parameter layer: the strip at the bottom where plug-in parameter curves are shown
-    and drawn. Message thread.
+#include <memory>
+#include <vector>
+
+class DisplayArea;
+class DisplayGestures;
+class ParamPluginChooser;
+
+/** The canvas's parameter layer: the strip at the bottom of the canvas where the plug-in
+    parameter curves live. Its time axis is the canvas's (project seconds), its vertical axis the
+    normalised parameter value 0..1, growing upwards. Every curve of the hub is a child, placed
+    over the layer's visible area.
+
+    It draws a dark background, a time grid and the play position; it pans and zooms in time with
+    the navigate tool and the wheel, moving the gesture layer's time range with it; a right press
+    offers the parameter chooser; gestures and groups dragged from the gesture list are copied
+    where they are dropped, in time, at their own pitch.
+
+    Message thread.
 */
-class DisplayPluginParam : public juce::Component
+class DisplayPluginParam : public juce::Component,
+                           public juce::DragAndDropTarget,
+                           public juce::FileDragAndDropTarget,
+                           public juce::ChangeListener,
+                           private AudioMediator::ParameterCurveHost
 {
 public:
     explicit DisplayPluginParam (AudioMediator& hub);
     ~DisplayPluginParam() override;
 
-    void paint (juce::Graphics&) override;
-
-    /** Start time (s), lowest value, duration (s), value span; the time is held within the
-        canvas's limits. */
+    /** Start time (s), lowest value, duration (s), value span. The time is held within the
+        canvas's limits (start ≥ 0, duration 3..3600 s), the lowest value at 0 or above; the span
+        is kept. The curves are placed again on the next turn of the message loop.
+    */
     void setVisibleArea (juce::Rectangle<float> area);
     juce::Rectangle<float> getVisibleArea() const noexcept { return visibleArea; }
 
-    /** Fits the time range to all gestures, with the value range 0..1. */
+    /** Fits the time range to all gestures (at least 25 s, one second of room on each side),
+        with the value range 0..1. */
     void showAllGestures();
 
     /** Pans so that the pressed time and value come under the pointer (pixels of this layer). */
@@ -28,11 +50,109 @@ public:
 
     /** The play position in seconds, set by the canvas's timer while playing. */
     void setPlayTime (float seconds);
+    float getPlayTime() const noexcept { return playTime; }
+
+    /** The chooser opened last from the layer's menu (hidden once closed); null before. The
+        chooser follows the curve flags of the document by itself. */
+    ParamPluginChooser* getParamPluginChooser() const noexcept { return parameterChooser.get(); }
+
+    /** Shows the menu of a right press: "List Of Plugin Parameters". */
+    void showParameterMenu();
+
+    /** The menu item's action: a new parameter chooser on the document's "Tracks", in place of
+        the one open before.
+    */
+    void openParameterChooser();
+
+    /** The time and value under a pixel of the layer. */
+    float xToTime (float x) const noexcept;
+    float yToValue (float y) const noexcept;
+
+    //==============================================================================
+    /** The layer's own pan: the start moves by the time difference within 0..(3600 − duration),
+        the lowest value by the value difference, kept so the range stays within 0..1. Nothing
+        when a size is not positive or nothing moves.
+    */
+    static std::optional<juce::Rectangle<float>> pannedArea (juce::Rectangle<float> area, int width, int height,
+                                                             juce::Point<float> pressedTimeAndValue, juce::Point<float> pointer);
+
+    /** One step of the Ctrl zoom: the duration shrinks (moving right) or grows (moving left) by
+        0.002 s per pixel of distance `dx` from the press point, times `zoomSign`, kept within
+        1 s and 10 × the duration at the press; the span becomes 1; the pressed time and value
+        keep their places. Before the visible-area limits.
+    */
+    static juce::Rectangle<float> zoomedArea (juce::Rectangle<float> area, juce::Point<float> pressedTimeAndValue, int dx,
+                                              int zoomSign, bool movingRight, float durationAtPress);
+
+    /** The wheel's zoom in time around `time`; the value range is only held within 0..1. */
+    static juce::Rectangle<float> wheelZoomedArea (juce::Rectangle<float> area, float time, float deltaY);
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int, int) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    bool isZoomMode() const noexcept       { return zoomMode; }
+    bool isDragHovering() const noexcept   { return dragOver; }
+    juce::PopupMenu* getMenu() const noexcept { return menu.get(); }
+
+    /** The typeface of the grid's labels. */
+    static juce::Font labelFont();
 
 private:
+    struct PressRecord
+    {
+        juce::Point<int> pixel;
+        float time = 0.0f, value = 0.0f;
+    };
+
+    void showParameterCurve (ParamEnvelopeEditor&) override;
+
+    void placeCurves();
+    void schedulePlacement();
+    PressRecord recordAt (juce::Point<float> position) const;
+    void setDragOver (bool hovering);
+    DisplayArea* getCanvas() const;
+    DisplayGestures* getGestureLayer() const;
+
+    /** Gives the gesture layer this layer's new time range, keeping its own pitch range. */
+    void moveGestureLayerTime (float start, float duration);
+
+    float pitchOfCopy (const juce::String& dropDescription) const;
+
+    /** A non-blocking message box with the information icon; one line on the standard error
+        stream where no window can be shown. */
+    static void showInformation (const juce::String& title, const juce::String& message);
+
     AudioMediator& hub;
-    juce::Rectangle<float> visibleArea { 0.0f, 0.0f, 25.0f, 1.0f };
+    std::unique_ptr<juce::PopupMenu> menu;
+    std::vector<PressRecord> pressRecords;
+    int zoomDirection = 1;
+    float durationAtPress = 25.0f;
+    int zoomSign = 1;
+    juce::Rectangle<float> visibleArea { 0.0f, 0.0f, 0.0f, 0.0f };
+    const DisplayStyle displayStyle;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    bool dragOver = false;
+    bool zoomMode = false;
     float playTime = 0.0f;
+    std::unique_ptr<ParamPluginChooser> parameterChooser;   // its close button only hides it
+    bool placementPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayPluginParam)
 };

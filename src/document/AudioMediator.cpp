@@ -527,6 +527,7 @@ ParamEnvelopeEditor* AudioMediator::addParamEditor (const PluginParamAddress& ad
     auto* editor = new ParamEnvelopeEditor (address, storedCurve);
     editor->setVisible (true);
     changeParamEditors (editor, nullptr);
+    paramEditorAdded (*editor);
     return editor;
 }
 
@@ -535,6 +536,7 @@ ParamEnvelopeEditor* AudioMediator::addParamEditor (const PluginParamAddress& ad
     auto* editor = new ParamEnvelopeEditor (address, value, interpolationMode);
     editor->setVisible (true);
     changeParamEditors (editor, nullptr);
+    paramEditorAdded (*editor);
 
     // Stored at once: a curve the user never edits must still be saved with its parameter.
     storeParameterCurve (IDs::PluginParamCurvePoints.toString(), editor->getCurveTree(), address);

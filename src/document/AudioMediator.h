@@ -225,6 +225,19 @@ public:
     /** Held by the audio thread while it reads the list of parameter curves. */
     const juce::CriticalSection& getParamEditorsLock() const noexcept { return paramEditorsLock; }
 
+    /** What shows the parameter curves: the canvas's parameter layer, told of every curve the hub
+        makes (a parameter bound, a project's curve read) so that it can parent and place it.
+    */
+    struct ParameterCurveHost
+    {
+        virtual ~ParameterCurveHost() = default;
+        virtual void showParameterCurve (ParamEnvelopeEditor&) = 0;
+    };
+
+    /** Sets or clears (null) the host; a host clears itself before it goes. */
+    void setParameterCurveHost (ParameterCurveHost* host) noexcept { parameterCurveHost = host; }
+    ParameterCurveHost* getParameterCurveHost() const noexcept { return parameterCurveHost; }
+
     //==============================================================================
     // The project file
 
@@ -256,6 +269,7 @@ private:
     void deleteGestureComponent (Gesture* gesture);
     juce::UndoManager* undoForWrites() noexcept;
     void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);
+    void paramEditorAdded (ParamEnvelopeEditor& editor);
     static juce::ValueTree getOrCreateChild (juce::ValueTree parent, const juce::Identifier& type, juce::UndoManager* undo);
 
     std::shared_ptr<ZebAssetManager> assetManager;
@@ -267,6 +281,7 @@ private:
     juce::WeakReference<Gesture> currentGesture;
     juce::OwnedArray<ParamEnvelopeEditor> paramEditors;
     juce::CriticalSection paramEditorsLock;
+    ParameterCurveHost* parameterCurveHost = nullptr;
     juce::ValueTree documentTree;
     juce::UndoManager undoManager;
     AssetPath selectedSound;

@@ -436,6 +436,8 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
 
     for (auto& [filter, instance] : made)
     {
+        prepareForRestoredNode (*instance);
+
         if (auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) filter->getIntAttribute ("uid"))))
             readNodePropertiesXml (*node, *filter);
         else
@@ -464,6 +466,25 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
     updateRenderNodes();
     restoreFinishedLater();
     return true;
+}
+
+void AudioTrackGraph::prepareForRestoredNode (juce::AudioProcessor& processor)
+{
+    // The graph remembers which node ids it has prepared, also after their nodes are gone, and a
+    // restore brings back the same ids: it would take the new plug-ins for prepared and never
+    // prepare them, and the track would go on sounding through none of them (the restored
+    // settings and every parameter curve unheard). So a prepared track prepares them here,
+    // before they join it. The graph's own input and output need no preparing of their own.
+    const auto rate = track.getSampleRate();
+    const auto blockSize = track.getBlockSize();
+
+    if (rate <= 0.0 || blockSize <= 0 || dynamic_cast<juce::AudioProcessorGraph::AudioGraphIOProcessor*> (&processor) != nullptr)
+        return;
+
+    processor.setProcessingPrecision (processor.supportsDoublePrecisionProcessing() ? track.getProcessingPrecision()
+                                                                                    : juce::AudioProcessor::singlePrecision);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> AudioTrackGraph::createInstanceFromXml (const juce::XmlElement& filterElement,

@@ -174,6 +174,7 @@ private:
     void connectIfNew (int sourceId, int destinationId, int channel);
     void connectInputToOutput();
     bool replaceFromXml (const juce::XmlElement& graphElement, juce::StringArray& problems);
+    void prepareForRestoredNode (juce::AudioProcessor&);
     std::unique_ptr<juce::AudioPluginInstance> createInstanceFromXml (const juce::XmlElement& filterElement,
                                                                       const juce::Array<int>& usedIds,
                                                                       juce::String& problem) const;

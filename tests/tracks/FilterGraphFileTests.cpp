@@ -375,3 +375,30 @@ TEST (FilterGraphFile, BusLayoutsRoundTripAndMissingDirectionsRemoveBuses)
     EXPECT_EQ (emptied.inputBuses.size(), 0);
     EXPECT_EQ (gate->getBusCount (true), 0);
 }
+
+TEST (FilterGraphFile, PlugInsRestoredIntoAPlayingTrackArePreparedForIt)
+{
+    SKIP_WITHOUT_FACTORY_PLUGINS();
+    PluginFormats formats;
+    BuiltGraph built (formats.manager);
+    ASSERT_TRUE (built.ready);
+
+    auto& track = built.graph.getAudioTrack();
+    track.setRateAndBufferSizeDetails (48000.0, 512);
+    track.prepareToPlay (48000.0, 512);
+    pumpMessages (50);
+
+    // The restored nodes take the ids of the nodes they replace, which the track had prepared.
+    const auto xml = built.graph.createXml (0);
+    EXPECT_TRUE (built.graph.restoreFromXml (*xml).isEmpty());
+    pumpMessages (50);
+
+    for (int uid : { 3, 4 })
+    {
+        auto* node = track.getNodeForId (juce::AudioProcessorGraph::NodeID ((juce::uint32) uid));
+        ASSERT_NE (node, nullptr);
+        EXPECT_EQ (node->getProcessor()->getSampleRate(), 48000.0) << node->getProcessor()->getName();
+        EXPECT_EQ (node->getProcessor()->getBlockSize(), 512) << node->getProcessor()->getName();
+    }
+    track.releaseResources();
+}

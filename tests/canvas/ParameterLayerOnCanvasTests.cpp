@@ -1,0 +1,107 @@
+// The parameter layer inside the canvas: the strip shares the gesture layer's time range (wheel and
+// navigate pan on the strip move both; Ctrl zoom only the strip), presses reach a curve only with
+// the select tool, and the playhead's timer moves the strip's play line.
+#include "CanvasTestSupport.h"
+#include "canvas/ParamEnvelopeEditor.h"
+
+using Area = juce::Rectangle<float>;
+
+namespace
+{
+/** The canvas of CanvasFixture: its strip lies at y 400..650 and shows 0..25 s and values 0..1. */
+struct StripOnCanvas : CanvasFixture
+{
+    StripOnCanvas()
+    {
+        strip.setVisibleArea ({ 0.0f, 0.0f, 10.0f, 1.0f });
+        pumpMessages();
+    }
+
+    /** The canvas's point for a time and a value of the strip. */
+    juce::Point<float> onStrip (float seconds, float value) const
+    {
+        return { seconds * 100.0f, 400.0f + (1.0f - value) * 250.0f };
+    }
+
+    DisplayPluginParam& strip = *canvas.getDisplayPluginParam();
+};
+} // namespace
+
+TEST_F (StripOnCanvas, TheStripTakesTheBottomOfTheCanvas)
+{
+    EXPECT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 400, 1000, 250));
+    EXPECT_EQ (&mouse.componentAt (onStrip (5, 0.5f)), &strip);
+}
+
+TEST_F (StripOnCanvas, TheWheelOverTheStripZoomsBothLayersInTime)
+{
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.5f;
+    auto& target = mouse.componentAt (onStrip (4, 0.5f));
+    target.mouseWheelMove (mouse.eventFor (target, onStrip (4, 0.5f), {}), wheel);
+
+    EXPECT_EQ (strip.getVisibleArea(), Area (2, 0, 5, 1));
+    EXPECT_EQ (layer.getVisibleArea(), Area (2, 40, 5, 40));   // its pitch range kept
+}
+
+TEST_F (StripOnCanvas, ANavigateDragOnTheStripPansBothLayersInTimeOnly)
+{
+    ScribtoneApp::setCurrentTool (1);
+    mouse.dragAlong (onStrip (5, 0.5f), onStrip (3, 0.9f));
+
+    EXPECT_EQ (strip.getVisibleArea(), Area (2, 0, 10, 1));
+    EXPECT_EQ (layer.getVisibleArea(), Area (2, 40, 10, 40));
+
+    // With Ctrl first, the drag zooms the strip alone.
+    strip.modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    mouse.dragAlong (onStrip (7, 0.5f), onStrip (9, 0.5f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_LT (strip.getVisibleArea().getWidth(), 10.0f);
+    EXPECT_EQ (layer.getVisibleArea(), Area (2, 40, 10, 40));
+}
+
+TEST_F (StripOnCanvas, ACurveTakesPressesOnlyWithTheSelectTool)
+{
+    auto tracks = hub.getTracksTree();
+    tracks.appendChild (juce::ValueTree::fromXml (R"(<Track TrackNumber="0"><PluginBlock NodeUniqueID="3" PluginType="GainPlugin">
+          <PluginParameter parameterID="0" PluginParamName="Gain" PluginParamIsEditableByCurve="1" PluginParamCurveIsVisible="1"/>
+        </PluginBlock></Track>)"), nullptr);
+    const PluginParamAddress gain { "Gain", 0, 3, 0 };
+    hub.setParameterCurveState (gain, 0.5f, true, true, 1);
+    pumpMessages();
+    auto* curve = hub.getParamEditors()[0];
+    ASSERT_EQ (curve->getParentComponent(), &strip);
+
+    // The navigate tool pans, even when the press lies on the curve.
+    ScribtoneApp::setCurrentTool (1);
+    mouse.dragAlong (onStrip (5, 0.5f), onStrip (4, 0.5f));
+    EXPECT_EQ (curve->getEnvelope().getNumPoints(), 2);
+    EXPECT_EQ (strip.getVisibleArea().getX(), 1.0f);
+
+    // The select tool draws: a point inserted at 5 s and pulled up to 0.9. The point editor's
+    // own margin puts the curve's drawing area 20 px inside the strip.
+    ScribtoneApp::setCurrentTool (0);
+    strip.setVisibleArea ({ 0.0f, 0.0f, 10.0f, 1.0f });
+    pumpMessages();
+    auto* points = curve->getPointEditor();
+    const auto at = [&] (double t, double v) { return canvas.getLocalPoint (points, juce::Point<double> (points->timeToX (t), points->valueToY (v)).toFloat()); };
+    EXPECT_EQ (&mouse.componentAt (at (5.0, 0.5)), points);
+    mouse.dragAlong (at (5.0, 0.5), at (5.0, 0.9));
+    pumpMessages();
+    EXPECT_EQ (curve->getEnvelope().getNumPoints(), 3);
+    EXPECT_NEAR (curve->getValueAt (5.0), 0.9, 0.01);
+    EXPECT_EQ (hub.getParameterTree (gain).getChild (0).getChildWithName (IDs::Pitch).getNumChildren(), 3);
+}
+
+TEST_F (StripOnCanvas, ThePlayheadTimerMovesTheStripsPlayLineAndPagesIt)
+{
+    player.prepareToPlay (512, 48000.0);
+    player.setPlayPosition ((juce::int64) (12.0 * 48000.0));
+    player.setPlayState (SoundsPlayer::playing);
+    canvas.followPlayback();
+    player.setPlayState (SoundsPlayer::stopped);
+
+    EXPECT_FLOAT_EQ (strip.getPlayTime(), 12.0f);
+    EXPECT_EQ (strip.getVisibleArea().getX(), layer.getVisibleArea().getX());
+    EXPECT_LE (strip.getVisibleArea().getX(), 12.0f);
+    EXPECT_GT (strip.getVisibleArea().getRight(), 12.0f);
+}
