@@ -233,6 +233,9 @@ private:
     static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
     {
         auto& builder = *static_cast<TreeBuilder*> (userData);
+        if (builder.refusal.isNotEmpty())
+            return;
+
         builder.flushText();
 
         if ((int) builder.open.size() >= XmlReader::maximumDepth)
@@ -259,6 +262,11 @@ private:
     static void XMLCALL endElement (void* userData, const XML_Char*)
     {
         auto& builder = *static_cast<TreeBuilder*> (userData);
+
+        // Expat still ends the element it was stopped in.
+        if (builder.refusal.isNotEmpty() || builder.open.empty())
+            return;
+
         builder.flushText();
 
         auto closed = std::move (builder.open.back());

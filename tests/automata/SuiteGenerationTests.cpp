@@ -118,6 +118,7 @@ TEST (SuiteGeneration, RefusesWhatItCannotCompute)
         { "PERIODIC", "ADD", -maxChosenLine, maxHowManyElements },   // the work, not the values, is too large
         { "PERIODIC", "ADD", maxChosenLine, maxHowManyElements },
         { "FINITE", "ADD", -1, 20, 2'000'000'000'000 },
+        { "FINITE", "ADD", -1, 20, INT64_MAX },           // the estimate itself must not overflow
     };
 
     for (const auto& change : tooMuch)
