@@ -20,10 +20,11 @@ const juce::String sampleMethod ("ResynthFromSampleV2");
 constexpr double minimumDrawnSpan = 3.0;   // semitones
 
 // Numbers are read from the tree without the framework's conversions (a file may hold anything),
-// and beyond these ranges they are damage and take their defaults, so that every pitch, frequency
-// and sum the voice derives from them stays finite.
+// and beyond these ranges they are damage and take their defaults. The ranges keep everything a
+// voice derives from them finite: the highest pitch a curve can reach within them (5 x 200
+// midics) played for the longest cue at the largest gain still gives finite floats.
 constexpr double maximumSeconds = 1.0e7;      // about four months
-constexpr double maximumMidics = 1000.0;      // far beyond hearing either way
+constexpr double maximumMidics = 200.0;       // 850 kHz: far beyond hearing either way
 constexpr int maximumTrack = 65535;
 
 // A pitch curve spans 0 ... 1 over the gesture's range and an amplitude curve is a gain: a little
