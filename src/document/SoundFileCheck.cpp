@@ -1,5 +1,10 @@
 #include "document/SoundFileCheck.h"
 
+#include "document/FlacFileReader.h"
+
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -381,17 +386,65 @@ Opened openFlac (std::unique_ptr<juce::InputStream> stream, juce::int64 fileSize
         return refuse ("is a damaged FLAC file");
 
     stream->setPosition (0);
-    juce::FlacAudioFormat format;
-    auto opened = openWithFormat (format, std::move (stream), "FLAC");
+    auto reader = std::make_unique<FlacFileReader> (stream.release());
 
-    if (opened.reader != nullptr)
-        opened.reader->lengthInSamples = juce::jmin (opened.reader->lengthInSamples, fileSize * maximumFramesPerCompressedByte);
+    if (! reader->isValid())
+        return refuse ("is a damaged FLAC file");
 
-    return opened;
+    reader->lengthInSamples = juce::jlimit ((juce::int64) 0, fileSize * maximumFramesPerCompressedByte, reader->lengthInSamples);
+    return { std::move (reader), {} };
+}
+
+//==============================================================================
+// libvorbisfile reading a juce::InputStream.
+size_t readOgg (void* destination, size_t size, size_t count, void* stream)
+{
+    const auto wanted = juce::jmin (size * count, (size_t) (1 << 20));
+    return (size_t) juce::jmax (0, static_cast<juce::InputStream*> (stream)->read (destination, (int) wanted)) / juce::jmax ((size_t) 1, size);
+}
+
+int seekOgg (void* stream, ogg_int64_t offset, int whence)
+{
+    auto& input = *static_cast<juce::InputStream*> (stream);
+    const auto base = whence == SEEK_CUR ? input.getPosition() : whence == SEEK_END ? input.getTotalLength() : 0;
+    return input.setPosition (base + offset) ? 0 : -1;
+}
+
+long tellOgg (void* stream)
+{
+    return (long) static_cast<juce::InputStream*> (stream)->getPosition();
+}
+
+/** Empty when every link of the stream has the channels and rate of the first; a chained file
+    whose links differ would have the framework's reader copy channels a later link lacks. */
+juce::String describeBadOggLinks (juce::InputStream& stream)
+{
+    stream.setPosition (0);
+    OggVorbis_File file {};
+    const ov_callbacks callbacks { readOgg, seekOgg, nullptr, tellOgg };
+
+    if (ov_open_callbacks (&stream, &file, nullptr, 0, callbacks) < 0)
+        return "is a damaged Ogg Vorbis file";
+
+    juce::String problem;
+    const auto* first = ov_info (&file, 0);
+
+    for (long link = 0; first != nullptr && link < ov_streams (&file) && problem.isEmpty(); ++link)
+        if (const auto* info = ov_info (&file, (int) link); info == nullptr || info->channels != first->channels || info->rate != first->rate)
+            problem = "is an Ogg Vorbis file whose parts differ in channels or rate, which this program does not read";
+
+    if (first == nullptr)
+        problem = "is a damaged Ogg Vorbis file";
+
+    ov_clear (&file);
+    return problem;
 }
 
 Opened openOggVorbis (std::unique_ptr<juce::InputStream> stream, juce::int64 fileSize)
 {
+    if (const auto bad = describeBadOggLinks (*stream); bad.isNotEmpty())
+        return refuse (bad);
+
     stream->setPosition (0);
     juce::OggVorbisAudioFormat format;
     auto opened = openWithFormat (format, std::move (stream), "Ogg Vorbis");

@@ -13,8 +13,10 @@
     - a WAV or AIFF file is read through a header rebuilt from the values checked here (channels,
       rate, sample format, and a length bounded by the sound data the file holds), so the
       framework's reader never sees the original header or its other chunks;
-    - a FLAC or Ogg Vorbis file, decoded by libFLAC or libvorbis, has its stream header checked
-      and its length bounded by what its bytes could hold at the formats' best compression.
+    - a FLAC file is read by FlacFileReader over libFLAC, an Ogg Vorbis file by the framework's
+      reader over libvorbis once every part of it is known to have the same channels and rate;
+      both have their stream headers checked and their lengths bounded by what their bytes could
+      hold at the formats' best compression.
     Anything else is refused with a sentence saying why.
 */
 namespace SoundFileCheck

@@ -169,3 +169,45 @@ TEST (SoundFileCheck, TheFormatIsToldByContentNotByName)
     EXPECT_TRUE (problem.isNotEmpty());
     folder.deleteRecursively();
 }
+
+TEST (SoundFileCheck, CompressedStreamsWhoseFramesContradictTheirHeaderAreNeverReadPastTheirData)
+{
+    // The mono 16-bit tone with a stream header claiming two channels, or 8 bits: the framework's
+    // FLAC reader would copy a second channel the frames lack, or shift samples past their range.
+    for (const auto* name : { "flac-header-stereo-frames-mono.flac", "flac-header-8bit-frames-16bit.flac" })
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (hostileFile ("sound_file", name).loadFileAsData (bytes));
+        const auto opened = openBytes (bytes);
+        ASSERT_NE (opened.reader, nullptr) << name << ": " << opened.problem;
+
+        const auto length = (int) opened.reader->lengthInSamples;
+        juce::AudioBuffer<float> buffer ((int) opened.reader->numChannels, length);
+        buffer.applyGain (0.0f);
+        ASSERT_TRUE (opened.reader->read (&buffer, 0, length, 0, true, true)) << name;
+
+        // The first contradicting frame ends the sound: what follows is silence.
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            EXPECT_EQ (buffer.getMagnitude (c, 0, length), 0.0f) << name << " channel " << c;
+    }
+
+    // Two Ogg Vorbis streams chained in one file, mono then stereo: refused, where the framework's
+    // reader would take every part as having the channels of the first.
+    juce::MemoryBlock chained;
+    for (const auto channels : { 1, 2 })
+    {
+        juce::OggVorbisAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::MemoryOutputStream (chained, true), 8000.0, (unsigned int) channels, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (channels, 4000);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (c, i, 0.5f * std::sin (0.1f * (float) i));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    const auto opened = openBytes (chained);
+    EXPECT_EQ (opened.reader, nullptr);
+    EXPECT_TRUE (opened.problem.contains ("differ in channels or rate")) << opened.problem;
+}
