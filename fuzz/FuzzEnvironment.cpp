@@ -29,6 +29,10 @@ struct Environment
         setenv ("JACK_NO_START_SERVER", "1", 1);
         unsetenv ("XDG_CONFIG_HOME");
 
+        // No display: the framework would take ":0" for an empty DISPLAY, and a target must
+        // behave the same wherever it runs, never depending on an X server someone else owns.
+        setenv ("DISPLAY", "unix:65535", 1);
+
         // JUCE installs its X error handlers only when an application factory is set.
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();

@@ -73,8 +73,10 @@ SuiteGenerationSettings SuiteGenerationSettings::read (const std::function<juce:
 
     auto readText = [&] (const juce::Identifier& name, juce::String& field)
     {
+        // A number that is not one has no text (the framework's conversion of NaN is undefined):
+        // the setting keeps its default.
         const auto value = settingValue (name);
-        if (! value.isVoid())
+        if (! value.isVoid() && ! (value.isDouble() && std::isnan (static_cast<double> (value))))
             field = value.toString();
     };
 
