@@ -397,8 +397,10 @@ juce::ValueTree toValueTree (const juce::XmlElement& element)
 
         if (name.startsWith ("base64:"))
         {
+            // A block of no bytes stays text too: the framework compares such blocks (whenever a
+            // property is set or trees are compared) by passing a null pointer to memcmp.
             juce::MemoryBlock block;
-            if (decodeMemoryBlock (value, block))
+            if (decodeMemoryBlock (value, block) && block.getSize() > 0)
             {
                 tree.setProperty (name.substring (7), block, nullptr);
                 continue;

@@ -47,7 +47,7 @@ namespace XmlReader
     /** The tree of an element as `juce::ValueTree::fromXml` builds it (tag as type, attributes as
         text properties in order, child elements as children, text elements left out), except that
         a "base64:" attribute becomes a binary property only when its byte count is one its text
-        can hold; otherwise it stays a text property under its full name, as a text the framework
+        can hold and is not 0; otherwise it stays a text property under its full name, as a text the framework
         cannot decode does. The framework's own conversion would ask for any size a file names.
     */
     juce::ValueTree toValueTree (const juce::XmlElement& element);

@@ -100,7 +100,7 @@ TEST (XmlReader, BuildsTheElementsTheFrameworksParserWouldBuild)
 
 TEST (XmlReader, TreesTakeOnlyBinaryPropertiesTheirTextCanHold)
 {
-    const auto result = parseText ("<T base64:good=\"4.....+.\" base64:huge=\"2000000000.AAAA\" base64:negative=\"-1.AAAA\" plain=\"1\">"
+    const auto result = parseText ("<T base64:good=\"4.....+.\" base64:huge=\"2000000000.AAAA\" base64:negative=\"-1.AAAA\" base64:empty=\"000.AAAA\" plain=\"1\">"
                                    "text<C/></T>");
     ASSERT_NE (result.document, nullptr);
     const auto tree = XmlReader::toValueTree (*result.document);
@@ -110,6 +110,8 @@ TEST (XmlReader, TreesTakeOnlyBinaryPropertiesTheirTextCanHold)
     EXPECT_EQ (tree["good"].getBinaryData()->getSize(), 4u);
     EXPECT_EQ (tree["base64:huge"].toString(), "2000000000.AAAA") << "kept as the text it is";
     EXPECT_EQ (tree["base64:negative"].toString(), "-1.AAAA");
+    EXPECT_EQ (tree["base64:empty"].toString(), "000.AAAA") << "no bytes: the framework cannot compare an empty block";
+    EXPECT_TRUE (tree.isEquivalentTo (XmlReader::toValueTree (*result.document)));
     EXPECT_EQ (tree["plain"].toString(), "1");
     EXPECT_EQ (tree.getNumChildren(), 1) << "text is not a tree";
 
