@@ -59,7 +59,10 @@ SuiteGenerationSettings rawSettings (const uint8_t* data, size_t size)
         }
         else if (kind == 3 && at < size)
         {
-            const auto length = std::min<size_t> (data[at++], size - at);
+            // The length byte is taken before what is left is counted (in one expression the
+            // order of the two would be the compiler's choice).
+            const size_t declared = data[at++];
+            const auto length = std::min<size_t> (declared, size - at);
             value = TextBytes::toString (data + at, length);
             at += length;
         }
