@@ -37,6 +37,14 @@ double readSeconds (const juce::var& value, double fallback)
     return FileNumbers::readReal (value, fallback, -maximumSeconds, maximumSeconds);
 }
 
+/** A cue length: a real beyond the longest is cut to it, as a length is wherever it is edited;
+    one that cannot be read, or is not finite, is 0. */
+double readCueLength (const juce::var& value)
+{
+    const auto length = FileNumbers::readReal (value, 0.0);
+    return juce::jlimit (0.0, maximumSeconds, length);
+}
+
 double readMidics (const juce::var& value, double fallback)
 {
     return FileNumbers::readReal (value, fallback, -maximumMidics, maximumMidics);
@@ -216,7 +224,7 @@ void Gesture::readTree()
         displayName = state.getProperty (IDs::DisplayName).toString();
 
     cueTime = readSeconds (state.getProperty (IDs::CueTime), 0.0);
-    cueLength = juce::jmax (0.0, readSeconds (state.getProperty (IDs::CueLength), 0.0));
+    cueLength = readCueLength (state.getProperty (IDs::CueLength));
 
     const auto displayed = state.getChildWithName (IDs::DisplayedMidics);
     minMidics = readMidics (state.hasProperty (IDs::MinMidics) ? state.getProperty (IDs::MinMidics)
@@ -741,10 +749,9 @@ void Gesture::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
                                                        : nullptr)
     {
         // Only the property that changed: an older tree's range may come from elsewhere.
-        const double value = property == IDs::MinMidics || property == IDs::MaxMidics
-                               ? readMidics (state.getProperty (property), 0.0)
-                               : readSeconds (state.getProperty (property), 0.0);
-        *member = property == IDs::CueLength ? juce::jmax (0.0, value) : value;
+        *member = property == IDs::CueLength ? readCueLength (state.getProperty (property))
+                : property == IDs::CueTime   ? readSeconds (state.getProperty (property), 0.0)
+                                             : readMidics (state.getProperty (property), 0.0);
         boundsChanged = true;
     }
     else if (property == IDs::OriginalFile)
