@@ -1,6 +1,7 @@
 #include "automata/AutomataSettingsDefaults.h"
 
 #include "document/DocumentNames.h"
+#include "document/FileNumbers.h"
 
 #include <cmath>
 #include <limits>
@@ -50,8 +51,9 @@ namespace
         if (holdsNoNumber (value))
             return std::nullopt;
 
-        const auto number = value.isString() ? value.toString().getDoubleValue() : static_cast<double> (value);
-        if (! std::isfinite (number) || std::abs (number) > std::numeric_limits<float>::max())
+        const auto number = FileNumbers::readReal (value, std::numeric_limits<double>::quiet_NaN(),
+                                                   -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+        if (std::isnan (number))
             return std::nullopt;
 
         return static_cast<float> (number);

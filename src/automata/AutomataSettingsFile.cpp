@@ -3,7 +3,7 @@
 #include "automata/AutomataSettingsDefaults.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
-#include "document/ResourceFolders.h"
+#include "document/XmlReader.h"
 
 juce::File automataSettingsFileFor (const juce::File& chosenFile)
 {
@@ -35,17 +35,17 @@ juce::Result readAutomataSettingsFile (const juce::File& file, juce::ValueTree& 
         return juce::Result::fail (TRANS ("The automata settings file doesn't exist:") + " " + file.getFullPathName());
 
     // A pipe or device that calls itself a file is never opened: reading it would block.
-    const auto xml = parseXmlFromRegularFile (file);
-    if (xml == nullptr)
-        return juce::Result::fail (TRANS ("This file is not an XML file:") + " " + file.getFullPathName());
+    const auto read = XmlReader::readFile (file);
+    if (read.document == nullptr)
+        return juce::Result::fail (TRANS ("This file cannot be read as automata settings:") + " " + file.getFullPathName()
+                                   + "\n" + read.error);
 
-    // Any other XML would turn every setting into 0 or empty text.
-    if (! xml->hasTagName (IDs::AutomataSettings.toString()))
+    // Any other XML would turn every setting into 0 or empty text. The tag is compared exactly:
+    // the tree takes it as its type, which every later lookup compares exactly.
+    if (read.document->getTagName() != IDs::AutomataSettings.toString())
         return juce::Result::fail (TRANS ("This file doesn't hold automata settings:") + " " + file.getFullPathName());
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
-        return juce::Result::fail (TRANS ("This file doesn't hold automata settings:") + " " + file.getFullPathName());
+    auto tree = XmlReader::toValueTree (*read.document);
 
     // Attributes arrive as texts: store the settings with their types, defaults where missing.
     AutomataSettingsDefaults::readFrom (tree).writeTo (tree);

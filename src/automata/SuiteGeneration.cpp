@@ -18,15 +18,18 @@ namespace
 
     // An estimate of the work of one value of the solver, in limb operations: for each term, the
     // fixed overhead plus the limbs of the largest coefficient, a binomial C(top, r) of about
-    // 1 + log10 C(top, r) / 9 limbs.
+    // 1 + log10 C(top, r) / 9 limbs. Counted in doubles: a column read from a file may lie anywhere
+    // in the 64-bit range, where the integer sums would overflow.
     double valueWork (int64_t line, int64_t column)
     {
-        const auto k = line < 0 ? -line : 0;
-        const auto terms = line >= 0 ? line + 1 : k + std::max<int64_t> (0, column - k + 1);
-        const auto top = static_cast<double> (line >= 0 ? line : std::max<int64_t> (0, column));
-        const auto r = line >= 0 ? top / 2 : std::min (static_cast<double> (k), top / 2);
+        const auto lineValue = static_cast<double> (line);
+        const auto columnValue = static_cast<double> (column);
+        const auto k = line < 0 ? -lineValue : 0.0;
+        const auto terms = line >= 0 ? lineValue + 1.0 : k + std::max (0.0, columnValue - k + 1.0);
+        const auto top = line >= 0 ? lineValue : std::max (0.0, columnValue);
+        const auto r = line >= 0 ? top / 2 : std::min (k, top / 2);
         const auto log10Binomial = (std::lgamma (top + 1) - std::lgamma (r + 1) - std::lgamma (top - r + 1)) / std::log (10.0);
-        return static_cast<double> (terms) * (perTermOverhead + 1.0 + log10Binomial / 9.0);
+        return terms * (perTermOverhead + 1.0 + log10Binomial / 9.0);
     }
 
     void refuseTooMuchWork (const std::vector<int64_t>& antecedentColumns, int64_t line, int64_t count)
@@ -70,8 +73,10 @@ SuiteGenerationSettings SuiteGenerationSettings::read (const std::function<juce:
 
     auto readText = [&] (const juce::Identifier& name, juce::String& field)
     {
+        // A number that is not one has no text (the framework's conversion of NaN is undefined):
+        // the setting keeps its default.
         const auto value = settingValue (name);
-        if (! value.isVoid())
+        if (! value.isVoid() && ! (value.isDouble() && std::isnan (static_cast<double> (value))))
             field = value.toString();
     };
 

@@ -1,6 +1,7 @@
 #include "document/AssetPath.h"
 
 #include "document/ResourceFolders.h"
+#include "document/TextBytes.h"
 
 namespace
 {
@@ -71,7 +72,11 @@ std::optional<juce::String> AssetPath::readEquationFile (const juce::File& folde
     const auto file = resolve (folder, path);
 
     if (file.isAChildOf (folder) && isRegularFile (file) && file.getSize() <= maximumEquationFileSize)
-        return file.loadFileAsString();
+    {
+        // Any bytes may lie in an equation file: only valid UTF-8 is taken as UTF-8.
+        juce::MemoryBlock bytes;
+        return file.loadFileAsData (bytes) ? TextBytes::toString (bytes.getData(), bytes.getSize()) : juce::String();
+    }
 
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ScribtoneApp.h"
 #include "document/DocumentNames.h"
+#include "document/FileNumbers.h"
 #include "engine/SoundsPlayer.h"
 
 #include <algorithm>
@@ -400,7 +401,8 @@ juce::ValueTree childWithNumber (const juce::ValueTree& parent, const juce::Iden
                                  const juce::Identifier& type = {})
 {
     for (const auto& child : parent)
-        if ((type.isNull() || child.hasType (type)) && child.hasProperty (property) && (int) child.getProperty (property) == number)
+        if ((type.isNull() || child.hasType (type)) && child.hasProperty (property)
+            && FileNumbers::readInteger (child.getProperty (property), (juce::int64) number + 1) == number)
             return child;
 
     return {};
@@ -428,7 +430,7 @@ void AudioMediator::setTrackSetting (const juce::String& settingName, const juce
     {
         const auto tracks = getTracksTree();
         if (tracks.hasProperty (IDs::SelectedTrack))
-            setTrackSetting (settingName, value, (int) tracks.getProperty (IDs::SelectedTrack));
+            setTrackSetting (settingName, value, FileNumbers::readInt (tracks.getProperty (IDs::SelectedTrack), 0));
     }
     else if (settingName == IDs::TrackNumber.toString())
     {

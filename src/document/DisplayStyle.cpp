@@ -1,6 +1,10 @@
 #include "document/DisplayStyle.h"
 
 #include "document/DocumentNames.h"
+#include "document/FileNumbers.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -10,9 +14,9 @@ namespace
 void readDensity (const juce::ValueTree& tree, const juce::Identifier& key, float minimum, float maximum, float& density)
 {
     const auto value = tree.getProperty (key);
-    if ((int) value != 0)
+    if (FileNumbers::readInteger (value, 0) != 0)
     {
-        const auto asDouble = (double) value;
+        const auto asDouble = FileNumbers::readReal (value, std::numeric_limits<double>::quiet_NaN());
         if (std::isfinite (asDouble))
             density = (float) juce::jlimit ((double) minimum, (double) maximum, asDouble);
     }
@@ -42,8 +46,8 @@ DisplayStyle::DisplayStyle (const juce::ValueTree& tree)
         pitchStyle = style;
 
     if (hasText (tree, IDs::onlyPitchCurvesAreDisplayed))
-        onlyPitchCurvesAreDisplayed = (bool) tree.getProperty (IDs::onlyPitchCurvesAreDisplayed);
+        onlyPitchCurvesAreDisplayed = FileNumbers::readFlag (tree.getProperty (IDs::onlyPitchCurvesAreDisplayed), false);
 
     if (hasText (tree, IDs::shouldShowGrid))
-        setGridShown ((bool) tree.getProperty (IDs::shouldShowGrid));
+        setGridShown (FileNumbers::readFlag (tree.getProperty (IDs::shouldShowGrid), true));
 }

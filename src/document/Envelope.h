@@ -4,8 +4,11 @@
 #include <juce_events/juce_events.h>
 
 #include "document/DocumentNames.h"
+#include "document/FileNumbers.h"
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -284,10 +287,13 @@ public:
 
     /** Reads the points from the children of `parent` ("time" and "value", 0 when missing) and
         sends a change message; does nothing while this envelope is writing itself into a tree.
-        Points with non-finite numbers are dropped and the rest put in time order, so a damaged
-        file cannot break the evaluation.
+        Points with unreadable or non-finite numbers, or a value outside [lowestValue,
+        highestValue], are dropped and the rest put in time order, so a damaged file cannot break
+        the evaluation.
     */
-    void readFromTree (const juce::ValueTree& parent)
+    void readFromTree (const juce::ValueTree& parent,
+                       double lowestValue = -std::numeric_limits<double>::max(),
+                       double highestValue = std::numeric_limits<double>::max())
     {
         if (writing)
             return;
@@ -295,9 +301,20 @@ public:
         std::vector<Point> newPoints;
         newPoints.reserve ((size_t) parent.getNumChildren());
 
+        // Read without the framework's number conversions, which overflow on some texts (a file
+        // may hold anything); a time beyond the time type's range is damage too.
+        constexpr auto lowestTime = std::is_integral_v<TimeType> ? (double) std::numeric_limits<TimeType>::min() : -1.0e300;
+        constexpr auto highestTime = std::is_integral_v<TimeType> ? (double) std::numeric_limits<TimeType>::max() : 1.0e300;
+        const auto unreadable = std::numeric_limits<double>::quiet_NaN();
+
         for (const auto& child : parent)
-            newPoints.emplace_back ((TimeType) (double) child.getProperty (IDs::time, 0.0),
-                                    (ValueType) (double) child.getProperty (IDs::value, 0.0));
+        {
+            const auto time = FileNumbers::readReal (child.getProperty (IDs::time, 0.0), unreadable, lowestTime, highestTime);
+            const auto value = FileNumbers::readReal (child.getProperty (IDs::value, 0.0), unreadable, lowestValue, highestValue);
+
+            if (! std::isnan (time) && ! std::isnan (value))
+                newPoints.emplace_back ((TimeType) time, (ValueType) value);
+        }
 
         setPoints (std::move (newPoints));
     }

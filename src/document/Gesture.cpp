@@ -4,11 +4,13 @@
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
 #include "document/DisplayStyle.h"
+#include "document/FileNumbers.h"
 #include "document/ResourceFolders.h"
 #include "engine/GestureAudioSource.h"
 #include "engine/SoundsPlayer.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -17,10 +19,35 @@ const juce::String sampleMethod ("ResynthFromSampleV2");
 
 constexpr double minimumDrawnSpan = 3.0;   // semitones
 
-double finiteOr (const juce::var& value, double fallback)
+// Numbers are read from the tree without the framework's conversions (a file may hold anything),
+// and beyond these ranges they are damage and take their defaults. The ranges keep everything a
+// voice derives from them finite: the highest pitch a curve can reach within them (5 x 200
+// midics) played for the longest cue at the largest gain still gives finite floats.
+constexpr double maximumSeconds = 1.0e7;      // about four months
+constexpr double maximumMidics = 200.0;       // 850 kHz: far beyond hearing either way
+constexpr int maximumTrack = 65535;
+
+// A pitch curve spans 0 ... 1 over the gesture's range and an amplitude curve is a gain: a little
+// beyond is kept, more could only be damage.
+constexpr double lowestPitchValue = -1.0, highestPitchValue = 2.0;
+constexpr double maximumAmplitude = 1000.0;
+
+double readSeconds (const juce::var& value, double fallback)
 {
-    const auto number = (double) value;
-    return std::isfinite (number) ? number : fallback;
+    return FileNumbers::readReal (value, fallback, -maximumSeconds, maximumSeconds);
+}
+
+/** A cue length: a real beyond the longest is cut to it, as a length is wherever it is edited;
+    one that cannot be read, or is not finite, is 0. */
+double readCueLength (const juce::var& value)
+{
+    const auto length = FileNumbers::readReal (value, 0.0);
+    return juce::jlimit (0.0, maximumSeconds, length);
+}
+
+double readMidics (const juce::var& value, double fallback)
+{
+    return FileNumbers::readReal (value, fallback, -maximumMidics, maximumMidics);
 }
 
 /** A pitch range narrower than 3 semitones is widened about its centre. */
@@ -170,7 +197,7 @@ void Gesture::readTree()
                             locationFromName (state.getProperty (IDs::OriginalLocation).toString()) };
 
     if (state.hasProperty (IDs::AssignedTrack))
-        assignedTrack = (int) state.getProperty (IDs::AssignedTrack);
+        assignedTrack = FileNumbers::readInt (state.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
 
     if (state.hasProperty (IDs::GestureSynthMethod))
     {
@@ -187,20 +214,20 @@ void Gesture::readTree()
     if (sampleGesture && hub != nullptr)
         audioMosaic = hub->getAudioMosaic (AssetPath::toPortableString (sound));
 
-    amplitudeEnvelope.readFromTree (state.getChildWithName (IDs::Amplitude));
-    pitchEnvelope.readFromTree (state.getChildWithName (IDs::Pitch));
+    amplitudeEnvelope.readFromTree (state.getChildWithName (IDs::Amplitude), -maximumAmplitude, maximumAmplitude);
+    pitchEnvelope.readFromTree (state.getChildWithName (IDs::Pitch), lowestPitchValue, highestPitchValue);
 
     if (state.hasProperty (IDs::DisplayName))
         displayName = state.getProperty (IDs::DisplayName).toString();
 
-    cueTime = finiteOr (state.getProperty (IDs::CueTime), 0.0);
-    cueLength = juce::jmax (0.0, finiteOr (state.getProperty (IDs::CueLength), 0.0));
+    cueTime = readSeconds (state.getProperty (IDs::CueTime), 0.0);
+    cueLength = readCueLength (state.getProperty (IDs::CueLength));
 
     const auto displayed = state.getChildWithName (IDs::DisplayedMidics);
-    minMidics = finiteOr (state.hasProperty (IDs::MinMidics) ? state.getProperty (IDs::MinMidics)
-                                                             : displayed.getProperty (IDs::Start), 0.0);
-    maxMidics = finiteOr (state.hasProperty (IDs::MaxMidics) ? state.getProperty (IDs::MaxMidics)
-                                                             : displayed.getProperty (IDs::End), 0.0);
+    minMidics = readMidics (state.hasProperty (IDs::MinMidics) ? state.getProperty (IDs::MinMidics)
+                                                               : displayed.getProperty (IDs::Start), 0.0);
+    maxMidics = readMidics (state.hasProperty (IDs::MaxMidics) ? state.getProperty (IDs::MaxMidics)
+                                                               : displayed.getProperty (IDs::End), 0.0);
 
     if (state.hasProperty (IDs::TimeStretch))
         state.removeProperty (IDs::TimeStretch, AudioMediator::getUndoManagerForWrites());
@@ -340,7 +367,7 @@ void Gesture::assignTrack (int trackIndex, bool applyToSelection)
 void Gesture::followAssignedTrack()
 {
     // Undo and redo of a track assignment move the voice back with the number.
-    const int trackIndex = (int) state.getProperty (IDs::AssignedTrack, 0);
+    const int trackIndex = FileNumbers::readInt (state.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
     auto* player = ScribtoneApp::getSoundsPlayer();
 
     if (player != nullptr && source != nullptr && trackIndex != getAssignedTrackIndex())
@@ -350,7 +377,7 @@ void Gesture::followAssignedTrack()
 
 int Gesture::getGroup() const
 {
-    return (int) state.getProperty (IDs::Group, 0);
+    return FileNumbers::readInt (state.getProperty (IDs::Group), 0);
 }
 
 void Gesture::setGroup (int group)
@@ -473,13 +500,15 @@ void Gesture::convertDrawnPitchValues()
 {
     auto* undo = AudioMediator::getUndoManagerForWrites();
     const auto drawn = state.getChildWithName (IDs::DrawnPitchValues);
+    const auto unreadable = std::numeric_limits<double>::quiet_NaN();
 
     juce::Array<juce::Point<float>> points;
     for (const auto& child : drawn)
     {
-        const juce::Point<float> p ((float) child.getProperty (IDs::X, 0.0f), (float) child.getProperty (IDs::Y, 0.0f));
-        if (std::isfinite (p.x) && std::isfinite (p.y))
-            points.add (p);
+        const auto x = readSeconds (child.getProperty (IDs::X, 0.0), unreadable);
+        const auto y = readMidics (child.getProperty (IDs::Y, 0.0), unreadable);
+        if (! std::isnan (x) && ! std::isnan (y))
+            points.add ({ (float) x, (float) y });
     }
 
     auto pitchChild = state.getChildWithName (IDs::Pitch);
@@ -493,7 +522,7 @@ void Gesture::convertDrawnPitchValues()
     {
         const float start = points.getFirst().x;
         const float length = points.getLast().x - start;
-        const double transposition = finiteOr (state.getProperty (IDs::Transposition, 0.0), 0.0);
+        const double transposition = readMidics (state.getProperty (IDs::Transposition, 0.0), 0.0);
 
         float low = points.getFirst().y, high = low;
         for (const auto& p : points)
@@ -512,8 +541,8 @@ void Gesture::convertDrawnPitchValues()
         pitchEnvelope.setPoints (std::move (normalised));
         pitchEnvelope.writeToTree (pitchChild, nullptr);
 
-        minMidics = (double) low + transposition;
-        maxMidics = (double) high + transposition;
+        minMidics = juce::jlimit (-maximumMidics, maximumMidics, (double) low + transposition);
+        maxMidics = juce::jlimit (-maximumMidics, maximumMidics, (double) high + transposition);
         cueLength = juce::jmax (0.0, (double) length);
         state.setProperty (IDs::MinMidics, getMinMidics(), undo);
         state.setProperty (IDs::MaxMidics, getMaxMidics(), undo);
@@ -521,7 +550,12 @@ void Gesture::convertDrawnPitchValues()
         timeStretch = 1.0;
     }
 
-    state.removeChild (drawn, undo);
+    // Every older drawing goes, not only the one converted: one left behind would be converted
+    // again at the next open, without the transposition, and move the pitch range each time.
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (IDs::DrawnPitchValues))
+            state.removeChild (i, undo);
+
     state.removeProperty (IDs::Transposition, undo);
 }
 
@@ -541,8 +575,8 @@ juce::ValueTree Gesture::makeDuplicateTree (double time, double pitch) const
 
     if (pitch >= 0.0)
     {
-        const double low = finiteOr (copy.getProperty (IDs::MinMidics, 50.0), 50.0);
-        const double high = finiteOr (copy.getProperty (IDs::MaxMidics, low + 3.0), low + 3.0);
+        const double low = readMidics (copy.getProperty (IDs::MinMidics, 50.0), 50.0);
+        const double high = readMidics (copy.getProperty (IDs::MaxMidics, low + 3.0), low + 3.0);
         const double half = (high - low) / 2.0;
         copy.setProperty (IDs::MinMidics, pitch - half, nullptr);
         copy.setProperty (IDs::MaxMidics, pitch + half, nullptr);
@@ -639,9 +673,9 @@ void Gesture::curveChildChanged (const juce::ValueTree& changed)
     };
 
     if (liesIn (amplitudeChild) || (changed.hasType (IDs::Amplitude) && ! amplitudeChild.isValid()))
-        amplitudeEnvelope.readFromTree (amplitudeChild);
+        amplitudeEnvelope.readFromTree (amplitudeChild, -maximumAmplitude, maximumAmplitude);
     else if (liesIn (pitchChild) || (changed.hasType (IDs::Pitch) && ! pitchChild.isValid()))
-        pitchEnvelope.readFromTree (pitchChild);
+        pitchEnvelope.readFromTree (pitchChild, lowestPitchValue, highestPitchValue);
     else
         return;
 
@@ -672,8 +706,9 @@ void Gesture::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
                                                        : nullptr)
     {
         // Only the property that changed: an older tree's range may come from elsewhere.
-        const double value = finiteOr (state.getProperty (property), 0.0);
-        *member = property == IDs::CueLength ? juce::jmax (0.0, value) : value;
+        *member = property == IDs::CueLength ? readCueLength (state.getProperty (property))
+                : property == IDs::CueTime   ? readSeconds (state.getProperty (property), 0.0)
+                                             : readMidics (state.getProperty (property), 0.0);
         boundsChanged = true;
     }
     else if (property == IDs::OriginalFile || property == IDs::OriginalLocation)

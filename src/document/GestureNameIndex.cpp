@@ -1,5 +1,7 @@
 #include "document/GestureNameIndex.h"
 
+#include "document/FileNumbers.h"
+
 namespace
 {
 /** The number written in decimal after `start` up to the end of `text`, without sign or leading
@@ -25,7 +27,7 @@ juce::int64 canonicalNumberAfter (const juce::String& text, int start)
 juce::String GestureNameIndex::baseOf (const juce::String& name)
 {
     const int dash = name.lastIndexOfChar ('-');
-    if (dash >= 1 && name.substring (dash + 1).initialSectionContainingOnly ("0123456789").getLargeIntValue() > 0)
+    if (dash >= 1 && FileNumbers::parseInteger (name.substring (dash + 1).initialSectionContainingOnly ("0123456789")).value_or (0) > 0)
         return name.substring (0, dash);
 
     return name;

@@ -3,7 +3,8 @@
 #include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
-#include "document/ResourceFolders.h"
+#include "document/FileNumbers.h"
+#include "document/XmlReader.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/MixTableWindow.h"
 #include "tracks/AudioTrackGraph.h"
@@ -26,7 +27,7 @@ namespace
     /** A tree of the given type built from an element whose tag may differ in case. */
     juce::ValueTree treeOfType (const juce::XmlElement& element, const juce::Identifier& type)
     {
-        auto tree = juce::ValueTree::fromXml (element);
+        auto tree = XmlReader::toValueTree (element);
         if (! tree.isValid() || tree.hasType (type))
             return tree;
 
@@ -39,7 +40,7 @@ namespace
     bool followsStoredCurve (const juce::ValueTree& parameter, juce::ValueTree& curve)
     {
         curve = parameter.getChildWithName (IDs::PluginParamCurvePoints);
-        return curve.isValid() && (int) parameter.getProperty (IDs::PluginParamIsEditableByCurve) == 2
+        return curve.isValid() && FileNumbers::readInt (parameter.getProperty (IDs::PluginParamIsEditableByCurve), 0) == 2
             && curve.getChildWithName (IDs::Pitch).getNumChildren() > 0;
     }
 }
@@ -57,6 +58,14 @@ std::unique_ptr<juce::XmlElement> ProjectFile::createXml (AudioMediator& hub, co
     {
         xml->removeChildElement (settings, false);
         xml->insertChildElement (settings, 0);
+    }
+
+    // A document in which nothing was drawn yet has no "Gestures": the file gets an empty one all
+    // the same, after the settings as an open puts it, so that the file opens as a project.
+    if (xml->getChildByName (IDs::Gestures.toString()) == nullptr)
+    {
+        const auto* settings = xml->getChildByName (IDs::ProjectSettings.toString());
+        xml->insertChildElement (new juce::XmlElement (IDs::Gestures.toString()), settings != nullptr ? 1 : 0);
     }
 
     auto* graphs = xml->createNewChildElement (filterGraphsTag);
@@ -90,11 +99,12 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
     OpenResult result;
 
     // Everything is read and checked before the document changes.
-    const auto project = parseXmlFromRegularFile (file);
+    const auto read = XmlReader::readFile (file);
+    const auto& project = read.document;
 
     if (project == nullptr)
     {
-        result.error = TRANS ("This file cannot be read as a project: ") + file.getFileName();
+        result.error = TRANS ("This file cannot be read as a project: ") + file.getFileName() + "\n" + read.error;
         return result;
     }
 
@@ -145,9 +155,11 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
 
 void ProjectFile::restoreParameterCurves (AudioMediator& hub)
 {
-    for (const auto& track : hub.getTracksTree())
+    // Looked up, not created: opening a file must not add to it what it did not hold, or the
+    // next save would differ from the file opened.
+    for (const auto& track : hub.getProjectSettingsTree().getChildWithName (IDs::Tracks))
     {
-        const auto trackNumber = (int) track.getProperty (IDs::TrackNumber);
+        const auto trackNumber = FileNumbers::readInt (track.getProperty (IDs::TrackNumber), 0);
 
         for (const auto& node : track)
         {
@@ -159,14 +171,14 @@ void ProjectFile::restoreParameterCurves (AudioMediator& hub)
                 if (! followsStoredCurve (parameter, curve))
                     continue;
 
-                const auto parameterIndex = (int) parameter.getProperty (IDs::parameterID);
+                const auto parameterIndex = FileNumbers::readInt (parameter.getProperty (IDs::parameterID), 0);
                 const PluginParamAddress address { "Track" + juce::String (trackNumber) + "_Plugin"
                                                        + parameter.getProperty (IDs::PluginParamName).toString()
                                                        + "_Param" + juce::String (parameterIndex),
-                                                   trackNumber, (int) node.getProperty (IDs::NodeUniqueID), parameterIndex };
+                                                   trackNumber, FileNumbers::readInt (node.getProperty (IDs::NodeUniqueID), 0), parameterIndex };
 
                 auto* editor = hub.addParamEditor (address, curve);
-                editor->setVisible ((int) parameter.getProperty (IDs::PluginParamCurveIsVisible) == 2);
+                editor->setVisible (FileNumbers::readInt (parameter.getProperty (IDs::PluginParamCurveIsVisible), 0) == 2);
             }
         }
     }
@@ -217,7 +229,7 @@ void ProjectFile::reportGesturesWithoutTrack (AudioMediator& hub, juce::StringAr
 
     for (auto* gesture : hub.getGestureComponents())
     {
-        const auto trackNumber = (int) gesture->getState().getProperty (IDs::AssignedTrack, 0);
+        const auto trackNumber = FileNumbers::readInt (gesture->getState().getProperty (IDs::AssignedTrack), 0);
 
         if (player->getTrackGraph (trackNumber) == nullptr)
             skipped.add (gesture->getDisplayName() + ": " + TRANS ("its track") + " " + juce::String (trackNumber)

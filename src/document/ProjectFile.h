@@ -10,7 +10,8 @@ class MixTableWindow;
     graph ("FILTERGRAPH" + the track's index).
 
     Opening reads and checks the whole file before anything changes: a file that cannot be read,
-    is not XML or holds no "Gestures" changes nothing. Otherwise the document becomes the file's,
+    is not well-formed XML (XmlReader) or holds no "Gestures" changes nothing. A save always
+    writes "Gestures", empty or not, so that whatever is saved opens again. Otherwise the document becomes the file's,
     every gesture is rebuilt, the curves of the plug-in parameters that follow one come back and
     each track's graph is restored; what could not be brought in (a plug-in a file may not load,
     a damaged element, a track the mixer does not have) is listed for the user and the rest

@@ -1,5 +1,7 @@
 #include "document/ResourceFolders.h"
 
+#include "document/XmlReader.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,5 +92,5 @@ bool isRegularFile (const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> parseXmlFromRegularFile (const juce::File& file)
 {
-    return isRegularFile (file) ? juce::parseXML (file) : nullptr;
+    return XmlReader::readFile (file).document;
 }

@@ -46,7 +46,7 @@ void deleteTemporaryFolder();
 */
 bool isRegularFile (const juce::File& file);
 
-/** The XML document in a regular file; null for anything that is not a regular file (a folder,
-    pipe or device is never opened) or holds no XML.
+/** The XML document in a regular file, read by XmlReader::readFile; null for anything that is not
+    a regular file (a folder, pipe or device is never opened) or not well-formed XML.
 */
 std::unique_ptr<juce::XmlElement> parseXmlFromRegularFile (const juce::File& file);

@@ -1,6 +1,8 @@
 #include "document/ZebAssetManager.h"
 
 #include "document/AssetPath.h"
+#include "document/ResourceFolders.h"
+#include "document/SoundFileCheck.h"
 
 namespace
 {
@@ -27,13 +29,40 @@ ZebAssetManager::ZebAssetManager()
     registerBasicFormats();
 }
 
-std::unique_ptr<juce::AudioFormatReader> ZebAssetManager::createReaderFor (const AssetPath& asset)
+std::unique_ptr<juce::AudioFormatReader> ZebAssetManager::createReaderFor (const AssetPath& asset, juce::String* problem)
 {
     auto stream = AssetPath::createInputStream (asset);
     if (stream == nullptr)
+    {
+        if (problem != nullptr)
+            *problem = "cannot be found or opened";
         return {};
+    }
 
-    return std::unique_ptr<juce::AudioFormatReader> (juce::AudioFormatManager::createReaderFor (std::move (stream)));
+    return createReaderFor (std::move (stream), problem);
+}
+
+std::unique_ptr<juce::AudioFormatReader> ZebAssetManager::createReaderFor (const juce::File& file, juce::String* problem)
+{
+    // A pipe or device that calls itself a sound is never opened: reading it could block.
+    if (! isRegularFile (file))
+    {
+        if (problem != nullptr)
+            *problem = "is not a file that can be read";
+        return {};
+    }
+
+    return createReaderFor (file.createInputStream(), problem);
+}
+
+std::unique_ptr<juce::AudioFormatReader> ZebAssetManager::createReaderFor (std::unique_ptr<juce::InputStream> stream, juce::String* problem)
+{
+    auto opened = SoundFileCheck::open (std::move (stream));
+
+    if (problem != nullptr)
+        *problem = opened.problem;
+
+    return std::move (opened.reader);
 }
 
 std::shared_ptr<ZebAssetManager> ZebAssetManager::getShared()

@@ -7,7 +7,8 @@
 struct AssetPath;
 
 /** The shared audio format manager that reads sounds by their location, with JUCE's basic
-    formats. One instance lives while anyone holds it (see getShared).
+    formats registered (for their names and extensions). One instance lives while anyone holds it
+    (see getShared).
 */
 class ZebAssetManager : public juce::AudioFormatManager
 {
@@ -28,12 +29,17 @@ public:
 
     ZebAssetManager();
 
-    /** An audio reader for the sound, or null when the file is missing or no format reads it.
-        The caller owns the reader.
+    /** An audio reader for the sound, or null when the file is missing or no format reads it
+        (`problem`, when given, then says why, completing "The sound ..."). The format is told by
+        the file's content and its header checked first (SoundFileCheck). The caller owns the
+        reader.
     */
-    std::unique_ptr<juce::AudioFormatReader> createReaderFor (const AssetPath& asset);
+    std::unique_ptr<juce::AudioFormatReader> createReaderFor (const AssetPath& asset, juce::String* problem = nullptr);
 
-    using juce::AudioFormatManager::createReaderFor;
+    /** The same for a file, and for a stream that knows its length and can seek; these hide the
+        framework's own, which offer any file to every format unchecked. */
+    std::unique_ptr<juce::AudioFormatReader> createReaderFor (const juce::File& file, juce::String* problem = nullptr);
+    std::unique_ptr<juce::AudioFormatReader> createReaderFor (std::unique_ptr<juce::InputStream> stream, juce::String* problem = nullptr);
 
     /** The process-wide instance, built on first request and destroyed with its last holder.
         May be called from any thread.

@@ -8,10 +8,15 @@
 
 namespace
 {
-    // Longer files (over six hours at 48 kHz) are refused rather than sized past what a buffer
-    // can index.
-    constexpr double maximumLength = (double) (std::numeric_limits<int>::max() / 2);
+    // The longest sound analysed, and the most samples (all channels, before and after the
+    // resampling) one analysis may hold: ten minutes of stereo at 48 kHz, about 230 MB.
+    constexpr double maximumSeconds = 600.0;
+    constexpr double maximumSamples = maximumSeconds * 48000.0 * 2.0;
     constexpr int readChunk = 1 << 16;
+
+    // Samples beyond this size (+40 dB over full scale) are damage, not sound: limited at load,
+    // before the resampler, the analysis or a grain can overflow on them.
+    constexpr float maximumMagnitude = 100.0f;
 
     constexpr float lowestPitch = 50.0f;
     constexpr float highestPitch = 2000.0f;
@@ -82,7 +87,7 @@ void AudioMosaicJob::analyse()
 
 bool AudioMosaicJob::loadSample()
 {
-    const auto fail = [this] (const char* reason) { loadFailure = reason; return false; };
+    const auto fail = [this] (const juce::String& reason) { loadFailure = reason; return false; };
 
     if (reader == nullptr)
         return fail ("cannot be read");
@@ -94,13 +99,21 @@ bool AudioMosaicJob::loadSample()
     if (channels <= 0 || fileLength < 0 || ! std::isfinite (fileRate) || fileRate <= 0.0)
         return fail ("is not audio this program can read: it has no channels or no sample rate");
 
-    const auto n = (int) juce::jmin (fileLength, (juce::int64) maximumLength);
+    // Sized by the length the reader gives, which the sound-file check bounds by the data the
+    // file holds; and no longer than an analysis may be.
+    const auto seconds = (double) fileLength / fileRate;
+    if (seconds > maximumSeconds)
+        return fail ("lasts " + juce::String (seconds / 60.0, 1) + " minutes: this program analyses sounds of up to "
+                     + juce::String ((int) (maximumSeconds / 60.0)) + " minutes");
+
     const auto ratio = fileRate / holder.analysisRate;
-    const auto newLength = (double) n / ratio + 1.0;
+    const auto newLength = (double) fileLength / ratio + 1.0;
 
-    if ((double) fileLength > maximumLength || ! std::isfinite (newLength) || newLength > maximumLength)
-        return fail ("is too long to analyse");
+    if (! std::isfinite (newLength) || (double) fileLength * channels > maximumSamples || newLength * channels > maximumSamples)
+        return fail ("holds more sound than this program analyses (" + juce::String ((int) (maximumSeconds / 60.0))
+                     + " minutes of stereo at 48 kHz)");
 
+    const auto n = (int) fileLength;
     juce::AudioBuffer<float> fileSamples (channels, n);
 
     juce::HeapBlock<float*> destinations ((size_t) channels);
@@ -118,13 +131,13 @@ bool AudioMosaicJob::loadSample()
             return fail ("could not be read to its end");
     }
 
-    // A float file may hold NaN or infinity, which would poison every filter they reach.
+    // A float file may hold NaN, infinity or huge finite values, which would poison every filter
+    // they reach and overflow the resampler's sums.
     for (int c = 0; c < channels; ++c)
     {
         auto* data = fileSamples.getWritePointer (c);
         for (int i = 0; i < n; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
+            data[i] = std::isfinite (data[i]) ? juce::jlimit (-maximumMagnitude, maximumMagnitude, data[i]) : 0.0f;
     }
 
     holder.sample.setSize (channels, (int) newLength);
@@ -210,7 +223,9 @@ void AudioMosaicJob::describeSegment (MosaicSegment& segment, int channelCount)
             for (int j = 0; j + 1 < n; ++j)
             {
                 const auto sign = v[j] > 0.0f ? 1.0 : (v[j] < 0.0f ? -1.0 : 0.0);
-                count += (long) std::abs ((double) v[j + 1] - sign);
+                // Bounded before the conversion, which is undefined beyond the range of long.
+                const auto step = std::abs ((double) v[j + 1] - sign);
+                count += step < 1.0e6 ? (long) step : 1000000L;
             }
 
             zeroCrossing += (double) count / (2.0 * n);

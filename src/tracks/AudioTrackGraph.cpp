@@ -413,7 +413,7 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
 
         if (instance != nullptr)
         {
-            usedIds.add (filter->getIntAttribute ("uid"));
+            usedIds.add (FilterGraphFormat::intAttribute (*filter, "uid"));
             made.emplace_back (filter, std::move (instance));
         }
     }
@@ -438,7 +438,7 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
     {
         prepareForRestoredNode (*instance);
 
-        if (auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) filter->getIntAttribute ("uid"))))
+        if (auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) FilterGraphFormat::intAttribute (*filter, "uid"))))
             readNodePropertiesXml (*node, *filter);
         else
             problems.add (TRANS ("A plug-in was refused by the graph"));
@@ -451,10 +451,10 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
         if (! element->getTagName().equalsIgnoreCase ("CONNECTION"))
             continue;
 
-        const auto source = element->getIntAttribute ("srcFilter");
-        const auto destination = element->getIntAttribute ("dstFilter");
-        const auto connection = makeConnection (source, element->getIntAttribute ("srcChannel"),
-                                                destination, element->getIntAttribute ("dstChannel"));
+        const auto source = FilterGraphFormat::intAttribute (*element, "srcFilter");
+        const auto destination = FilterGraphFormat::intAttribute (*element, "dstFilter");
+        const auto connection = makeConnection (source, FilterGraphFormat::intAttribute (*element, "srcChannel"),
+                                                destination, FilterGraphFormat::intAttribute (*element, "dstChannel"));
 
         if (source > 0 && destination > 0 && track.isConnectionLegal (connection) && ! track.isConnected (connection))
             track.addConnection (connection, Update::async);
@@ -495,7 +495,7 @@ std::unique_ptr<juce::AudioPluginInstance> AudioTrackGraph::createInstanceFromXm
     bool hasDescription = false;
 
     for (auto* child : filterElement.getChildIterator())
-        if ((hasDescription = described.loadFromXml (*child)))
+        if ((hasDescription = FilterGraphFormat::readPluginDescription (*child, described)))
             break;
 
     if (! hasDescription)
@@ -508,7 +508,7 @@ std::unique_ptr<juce::AudioPluginInstance> AudioTrackGraph::createInstanceFromXm
 
     // Checked first, so that no plug-in is loaded for a node that could not be placed. Node id 0
     // would make the graph pick a fresh id of its own.
-    const auto uid = filterElement.getIntAttribute ("uid");
+    const auto uid = FilterGraphFormat::intAttribute (filterElement, "uid");
     if (uid <= 0 || usedIds.contains (uid))
     {
         problem = pluginName + ": " + TRANS ("its node id is missing or already used");
@@ -556,13 +556,13 @@ std::unique_ptr<juce::AudioPluginInstance> AudioTrackGraph::createInstanceFromXm
 
 void AudioTrackGraph::readNodePropertiesXml (Node& node, const juce::XmlElement& filterElement)
 {
-    node.properties.set (xProperty, filterElement.getDoubleAttribute (xProperty));
-    node.properties.set (yProperty, filterElement.getDoubleAttribute (yProperty));
+    node.properties.set (xProperty, FilterGraphFormat::realAttribute (filterElement, xProperty.toString()));
+    node.properties.set (yProperty, FilterGraphFormat::realAttribute (filterElement, yProperty.toString()));
 
     // An empty "DPIAware" was never set: it stays unset (and reads as 0), so that the graph
     // saves again the way it was saved.
     if (filterElement.getStringAttribute (dpiAwareProperty).isNotEmpty())
-        node.properties.set (dpiAwareProperty, filterElement.getDoubleAttribute (dpiAwareProperty));
+        node.properties.set (dpiAwareProperty, FilterGraphFormat::realAttribute (filterElement, dpiAwareProperty.toString()));
 
     // The windows marked open are reopened by the plug-in windows once those exist; their
     // positions and states are kept meanwhile.
@@ -574,7 +574,7 @@ void AudioTrackGraph::readNodePropertiesXml (Node& node, const juce::XmlElement&
             continue;
 
         for (const auto& name : { FilterGraphFormat::lastXPropertyName (kind), FilterGraphFormat::lastYPropertyName (kind), open })
-            node.properties.set (name, filterElement.getIntAttribute (name));
+            node.properties.set (name, FilterGraphFormat::intAttribute (filterElement, name.toString()));
     }
 }
 
@@ -588,7 +588,7 @@ void AudioTrackGraph::readBusLayoutXml (juce::AudioProcessor::BusesLayout& layou
     {
         for (auto* bus : direction->getChildWithTagNameIterator ("BUS"))
         {
-            const auto index = bus->getIntAttribute ("index");
+            const auto index = FilterGraphFormat::intAttribute (*bus, "index");
 
             // A negative or absurd index is damage, not a layout: adding buses up to it could
             // go on for ever with a processor that never refuses.

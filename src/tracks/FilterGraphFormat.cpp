@@ -1,6 +1,8 @@
 #include "tracks/FilterGraphFormat.h"
 
+#include "document/FileNumbers.h"
 #include "document/ResourceFolders.h"
+#include "document/XmlReader.h"
 
 #include <limits>
 
@@ -42,23 +44,36 @@ juce::Identifier openPropertyName (int kind)   { return "uiopen_" + windowKindNa
 juce::Identifier lastXPropertyName (int kind)  { return "uiLastX_" + windowKindName (kind); }
 juce::Identifier lastYPropertyName (int kind)  { return "uiLastY_" + windowKindName (kind); }
 
+int intAttribute (const juce::XmlElement& element, juce::StringRef name, int fallback, int minimum, int maximum)
+{
+    const auto* value = element.hasAttribute (name) ? &element.getStringAttribute (name) : nullptr;
+    return value != nullptr ? FileNumbers::readInt (*value, fallback, minimum, maximum) : fallback;
+}
+
+double realAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback)
+{
+    return element.hasAttribute (name) ? FileNumbers::readReal (element.getStringAttribute (name), fallback, -maximumPosition, maximumPosition)
+                                       : fallback;
+}
+
+bool readPluginDescription (const juce::XmlElement& element, juce::PluginDescription& description)
+{
+    if (! element.hasTagName ("PLUGIN"))
+        return false;
+
+    constexpr int maximumChannels = 1024;
+    juce::XmlElement checked (element);
+
+    for (const auto* name : { "numInputs", "numOutputs" })
+        if (checked.hasAttribute (name))
+            checked.setAttribute (name, intAttribute (element, name, 0, 0, maximumChannels));
+
+    return description.loadFromXml (checked);
+}
+
 bool decodeState (const juce::String& text, juce::MemoryBlock& state)
 {
-    const auto dot = text.indexOfChar ('.');
-    if (dot <= 0)
-        return false;
-
-    const auto countText = text.substring (0, dot);
-    if (! countText.containsOnly ("0123456789") || countText.length() > 10)
-        return false;
-
-    // Each character carries six bits: a count beyond what the characters can hold is a lie.
-    const auto declared = countText.getLargeIntValue();
-    const auto characters = (juce::int64) text.length() - dot - 1;
-    if (declared > (characters * 6 + 7) / 8)
-        return false;
-
-    return state.fromBase64Encoding (text);
+    return XmlReader::decodeMemoryBlock (text, state);
 }
 
 juce::File getPlatformPluginsFolder()

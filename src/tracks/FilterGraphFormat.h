@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
 #include <optional>
 
 /** The pieces of the filter-graph file that are not the graph itself: element names, the node
@@ -35,6 +36,25 @@ namespace FilterGraphFormat
     juce::Identifier openPropertyName (int kind);
     juce::Identifier lastXPropertyName (int kind);
     juce::Identifier lastYPropertyName (int kind);
+
+    /** An integer attribute, read without the framework's conversion (FileNumbers): `fallback`
+        when missing, unreadable or outside [minimum, maximum]. */
+    int intAttribute (const juce::XmlElement& element, juce::StringRef name, int fallback = 0,
+                      int minimum = std::numeric_limits<int>::min(), int maximum = std::numeric_limits<int>::max());
+
+    /** A real attribute (a node position), read likewise: `fallback` when missing, unreadable, not
+        finite or beyond `maximumPosition` either way. */
+    double realAttribute (const juce::XmlElement& element, juce::StringRef name, double fallback = 0.0);
+
+    /** Positions beyond this, either way, are damage, not a place on any screen. */
+    constexpr double maximumPosition = 1.0e7;
+
+    /** The plug-in description of a "PLUGIN" element (tag compared without regard to case), read
+        as `juce::PluginDescription::loadFromXml` reads it, except that the channel counts are
+        read here: outside 0 ... 1024 they count as 0 (the framework's integer conversion overflows
+        on some texts). False for any other element.
+    */
+    bool readPluginDescription (const juce::XmlElement& element, juce::PluginDescription& description);
 
     /** Decodes the text of a "STATE" element (the byte count, ".", then the framework's base-64
         characters). A text whose byte count is not a plain decimal that its characters can

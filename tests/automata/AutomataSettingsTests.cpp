@@ -2,6 +2,7 @@
 #include "automata/AutomataSettingsFile.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,30 @@ TEST_F (AutomataSettingsFileTest, SettingsMissingFromTheFileTakeTheirDefaults)
     EXPECT_EQ (settings.eventDuration, defaults.eventDuration);
     EXPECT_EQ (settings.suiteType, "FINITE");
     EXPECT_EQ (settings.highestPitchOutput, defaults.highestPitchOutput);
+}
+
+TEST_F (AutomataSettingsFileTest, OnlyWellFormedFilesRootedExactlyAutomataSettingsAreRead)
+{
+    // A lower-case root came back as a tree of that type; a repeated attribute made the settings in
+    // use (the first) differ from those saved (the last).
+    for (const auto* name : { "root-tag-case-kept-as-type.azebxml", "duplicate-attribute-roundtrip.azebxml" })
+    {
+        juce::ValueTree settings;
+        const auto result = readAutomataSettingsFile (hostileFile ("automata_settings", name), settings);
+        EXPECT_TRUE (result.failed()) << name;
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty()) << name;
+        EXPECT_FALSE (settings.isValid()) << name;
+    }
+
+    // Numbers beyond every range take their defaults, and a size named in a file is not allocated.
+    juce::ValueTree settings;
+    ASSERT_TRUE (readAutomataSettingsFile (hostileFile ("automata_settings", "hostile-numbers.azebxml"), settings).wasOk());
+    const auto read = AutomataSettingsDefaults::readFrom (settings);
+    const AutomataSettingsDefaults defaults;
+    EXPECT_EQ (read.valueConstraint, defaults.valueConstraint);
+    EXPECT_EQ (read.eventDuration, defaults.eventDuration);
+    EXPECT_EQ (read.startTime, defaults.startTime);
+    EXPECT_EQ (read.chosenLine, std::numeric_limits<int>::min());
+    EXPECT_EQ (read.howManyElements, defaults.howManyElements);
+    EXPECT_EQ (settings["base64:Blob"].toString(), "2000000000.AAAA");
 }

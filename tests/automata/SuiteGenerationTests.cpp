@@ -2,6 +2,8 @@
 #include "automata/SuiteGeneration.h"
 #include "document/DocumentNames.h"
 
+#include <limits>
+
 using automata_test::referenceCases;
 using automata_test::splitFields;
 
@@ -118,6 +120,7 @@ TEST (SuiteGeneration, RefusesWhatItCannotCompute)
         { "PERIODIC", "ADD", -maxChosenLine, maxHowManyElements },   // the work, not the values, is too large
         { "PERIODIC", "ADD", maxChosenLine, maxHowManyElements },
         { "FINITE", "ADD", -1, 20, 2'000'000'000'000 },
+        { "FINITE", "ADD", -1, 20, INT64_MAX },           // the estimate itself must not overflow
     };
 
     for (const auto& change : tooMuch)
@@ -132,6 +135,7 @@ TEST (SuiteGeneration, SettingsAreReadAsVarsConvertToIntAndText)
     tree.setProperty (IDs::ColumnConstraint, "abc", nullptr);
     tree.setProperty (IDs::HowManyElements, "99999999999999999999999", nullptr);
     tree.setProperty (IDs::Suite, 42, nullptr);
+    tree.setProperty (IDs::SuiteType, std::numeric_limits<double>::quiet_NaN(), nullptr);   // no text: the default
 
     const auto settings = SuiteGenerationSettings::read ([&] (const juce::Identifier& name) { return tree[name]; });
 

@@ -153,6 +153,9 @@ TEST_F (GestureModel, DamagedTreesGiveSafeGestures)
         { R"(<Gesture GestureSynthMethod="BasicOscillator" CueTime="-4" CueLength="-2" MinMidics="40"/>)", -4.0, 0.0, 40.0 },
         { R"(<Gesture GestureSynthMethod="Granular" CueTime="1" CueLength="2" AssignedTrack="99"/>)", 1.0, 2.0, 0.0 },
         { R"(<Gesture UUID="NOT-A-UUID" GestureSynthMethod=""><Pitch><Point time="nan" value="0.5"/><Point value="0.2"/></Pitch></Gesture>)", 0.0, 0.0, 0.0 },
+        // numbers the framework's conversions overflow on, and values beyond any use
+        { R"(<Gesture GestureSynthMethod="BasicOscillator" CueTime="1e11111111111" CueLength="1e-11111111111" MinMidics="-2147483648" AssignedTrack="-2147483648" Group="99999999999"/>)", 0.0, 0.0, 0.0 },
+        { R"(<Gesture GestureSynthMethod="BasicOscillator" CueTime="1e300" CueLength="2" MinMidics="1e5" MaxMidics="70"><Pitch><Point time="0" value="1e300"/><Point time="1" value="0.5"/></Pitch><Amplitude><Point time="0" value="1e30"/></Amplitude></Gesture>)", 0.0, 2.0, 0.0 },
     };
 
     for (const auto& c : cases)
@@ -167,7 +170,10 @@ TEST_F (GestureModel, DamagedTreesGiveSafeGestures)
         // every gesture gets an identity of its own, written so the document can find it again
         EXPECT_EQ (tree[IDs::UUID].toString(), gesture->getUuidText()) << c.xml;
         for (const auto& [t, v] : pointsOf (gesture->getPitchEnvelope()))
-            EXPECT_TRUE (std::isfinite (t) && std::isfinite (v)) << c.xml;
+            EXPECT_TRUE (std::isfinite (t) && v >= -1.0 && v <= 2.0) << c.xml;
+        for (const auto& [t, v] : pointsOf (gesture->getAmplitudeEnvelope()))
+            EXPECT_TRUE (std::isfinite (t) && std::abs (v) <= 1000.0) << c.xml;
+        EXPECT_EQ (gesture->getGroup(), 0) << c.xml;
     }
 
     // a second tree carrying an identity already in use gets a new one
@@ -230,6 +236,16 @@ TEST_F (GestureModel, OlderDrawnPitchIsConverted)
     expectPointsNear (pointsOf (gesture->getPitchEnvelope()), { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.5 } }, 0.0);
     EXPECT_FALSE (tree.getChildWithName (IDs::DrawnPitchValues).isValid());
     EXPECT_FALSE (tree.hasProperty (IDs::Transposition));
+
+    // A second older drawing goes too: left behind, it was converted again at every open, without
+    // the transposition, and moved the pitch range each time.
+    auto* twice = add (treeFromXml (R"(<Gesture GestureSynthMethod="BasicOscillator" Transposition="-3">
+                                         <DrawnPitchValues><P X="0" Y="60"/><P X="1" Y="62"/></DrawnPitchValues>
+                                         <DrawnPitchValues><P X="0" Y="60"/><P X="1" Y="62"/></DrawnPitchValues>
+                                       </Gesture>)"));
+    EXPECT_EQ (twice->getMinMidics(), 56.5);
+    EXPECT_EQ (twice->getMaxMidics(), 59.5);
+    EXPECT_FALSE (twice->getState().getChildWithName (IDs::DrawnPitchValues).isValid());
 
     struct Case { const char* drawn; double minMidics, maxMidics, cueLength; size_t points; };
     const Case cases[] = {

@@ -4,6 +4,7 @@
 #include "engine/AudioMeasures.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/MixTableWindow.h"
+#include "support/HostileFiles.h"
 #include "tracks/TrackGraphTestSupport.h"
 
 namespace
@@ -260,4 +261,62 @@ TEST_F (Project, DamagedPartsAreLeftOutAndReportedWhileTheRestOpens)
 
     // The file itself is untouched by the open.
     EXPECT_EQ (juce::parseXML (saved)->getChildByName ("FilterGraphs")->getNumChildElements(), 3);
+}
+
+TEST_F (Project, ANewDocumentAndAnOlderDrawingSaveToFilesThatOpenAgainUnchanged)
+{
+    const auto saveOpenSave = [this] (const juce::String& name)
+    {
+        const auto first = file (name + "-1.zebxml"), second = file (name + "-2.zebxml");
+        EXPECT_TRUE (ProjectFile::save (hub, mixer.get(), first));
+        const auto reopened = ProjectFile::open (hub, mixer.get(), first);
+        pumpMessages();
+        EXPECT_TRUE (reopened.opened) << name << ": " << reopened.error;
+        EXPECT_TRUE (ProjectFile::save (hub, mixer.get(), second));
+        EXPECT_EQ (second.loadFileAsString(), first.loadFileAsString()) << name;
+    };
+
+    // A new document, before anything is drawn, has no "Gestures" tree yet.
+    hub.getDocumentTree().removeAllChildren (nullptr);
+    undo.clearUndoHistory();
+    saveOpenSave ("new");
+    EXPECT_NE (juce::parseXML (file ("new-1.zebxml"))->getChildByName ("Gestures"), nullptr);
+
+    // A gesture holding two older drawings of its pitch.
+    const auto older = file ("older.zebxml");
+    ASSERT_TRUE (hostileFile ("project_file", "roundtrip-second-drawn-pitch-values.zebxml").copyFileTo (older));
+    ASSERT_TRUE (ProjectFile::open (hub, mixer.get(), older).opened);
+    ASSERT_EQ (hub.getGestureComponents().size(), 1);
+    EXPECT_EQ (hub.getGestureComponents()[0]->getMinMidics(), 56.5);
+    saveOpenSave ("older");
+    EXPECT_EQ (hub.getGestureComponents()[0]->getMinMidics(), 56.5);
+    EXPECT_EQ (hub.getGestureComponents()[0]->getMaxMidics(), 59.5);
+}
+
+TEST_F (Project, HostileFilesAreRefusedQuicklyWithAMessageAndChangeNothing)
+{
+    makeProject();
+    const auto before = documentText();
+
+    for (const auto* name : { "processing-instruction-then-text-hang.zebxml", "new-document-save-not-reopenable.zebxml" })
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = ProjectFile::open (hub, mixer.get(), hostileFile ("project_file", name));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << name;
+        EXPECT_FALSE (result.opened) << name;
+        EXPECT_TRUE (result.error.isNotEmpty()) << name;
+        EXPECT_EQ (documentText(), before) << name;
+    }
+
+    // Invalid UTF-8 and a repeated attribute make a file that is not XML, whatever else it holds.
+    const std::string invalidUtf8 = "<Scribtone><Gestures a=\"\xff\"/></Scribtone>";
+    file ("bytes.zebxml").replaceWithData (invalidUtf8.data(), invalidUtf8.size());
+    file ("twice.zebxml").replaceWithText ("<Scribtone><Gestures/><ProjectSettings Version=\"1\" Version=\"2\"/></Scribtone>");
+    for (const auto* name : { "bytes.zebxml", "twice.zebxml" })
+    {
+        const auto result = ProjectFile::open (hub, mixer.get(), file (name));
+        EXPECT_FALSE (result.opened) << name;
+        EXPECT_TRUE (result.error.contains ("not a well-formed XML document")) << result.error;
+        EXPECT_EQ (documentText(), before) << name;
+    }
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "document/SoundFileCheck.h"
+#include "document/ZebAssetManager.h"
 #include "engine/AudioMosaicJob.h"
 #include "engine/MosaicFixtures.h"
+#include "support/HostileFiles.h"
 
 #include <algorithm>
 #include <numeric>
@@ -282,4 +285,78 @@ TEST (AnalysisJob, FactorySoundsGiveTheirPitchCurves)
     ASSERT_EQ (speech->getAnalysisState(), AudioMosaic::Analysed);
     const auto classes = regionClasses (*speech);
     EXPECT_NE (std::find (classes.begin(), classes.end(), P), classes.end());
+}
+
+TEST (AnalysisJob, SoundsLongerThanTheAnalysisTakesAreRefusedWithTheLimitInTheMessage)
+{
+    Analyser analyser;
+
+    // Eleven minutes at 1 kHz, 8-bit: a small file, but longer than ten minutes.
+    const auto rate = 1000.0;
+    juce::AudioBuffer<float> sound (1, (int) (rate * 660.0));
+    sound.clear();
+    const auto bytes = wavBytes (sound, rate, 8);
+
+    auto opened = SoundFileCheck::open (std::make_unique<juce::MemoryInputStream> (bytes, false));
+    ASSERT_NE (opened.reader, nullptr) << opened.problem;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto mosaic = analyser.analyse (std::move (opened.reader), 48000.0, "long.wav");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "refused before anything is read";
+    ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Failed);
+    EXPECT_EQ (mosaic->getFailureMessage(), "The sound \"long.wav\" lasts 11.0 minutes: this program analyses sounds of up to 10 minutes.");
+
+    // Within the duration, more sound than ten minutes of stereo once resampled is refused too.
+    juce::AudioBuffer<float> wide (8, (int) (rate * 500.0));
+    wide.clear();
+    auto manyChannels = SoundFileCheck::open (std::make_unique<juce::MemoryInputStream> (wavBytes (wide, rate, 8), true));
+    ASSERT_NE (manyChannels.reader, nullptr);
+    auto wideMosaic = analyser.analyse (std::move (manyChannels.reader), 48000.0, "wide.wav");
+    ASSERT_EQ (wideMosaic->getAnalysisState(), AudioMosaic::Failed);
+    EXPECT_TRUE (wideMosaic->getFailureMessage().contains ("10 minutes of stereo at 48 kHz"));
+}
+
+TEST (AnalysisJob, HugeAndNonFiniteSamplesAreLimitedAtLoadSoGrainsStayFinite)
+{
+    Analyser analyser;
+
+    for (const auto* name : { "huge-finite-float-samples-give-inf.wav", "huge-finite-float-grain-overflow.wav",
+                              "non-finite-grain-as-found.wav", "float-sample-to-long-overflow.wav" })
+    {
+        SCOPED_TRACE (name);
+        auto reader = ZebAssetManager::getShared()->createReaderFor (hostileFile ("sound_file", name));
+        ASSERT_NE (reader, nullptr);
+
+        auto mosaic = analyser.analyse (std::move (reader));
+        ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Analysed);
+
+        const auto& sample = mosaic->getSample();
+        for (int c = 0; c < sample.getNumChannels(); ++c)
+        {
+            const auto range = sample.findMinMax (c, 0, sample.getNumSamples());
+            EXPECT_TRUE (std::isfinite (range.getStart()) && std::isfinite (range.getEnd()));
+            EXPECT_LE (juce::jmax (-range.getStart(), range.getEnd()), 200.0f) << "limited to 100, within the resampler's overshoot";
+        }
+
+        juce::AudioBuffer<float> grain (2, 4800);
+        for (const auto t : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        {
+            mosaic->renderPitchedGrain (grain, t, 69.0, 2400);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < grain.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (grain.getSample (c, i))) << "t " << t;
+        }
+    }
+}
+
+TEST (AnalysisJob, AHeaderClaimingGigabytesCostsOnlyWhatTheFileHolds)
+{
+    Analyser analyser;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto mosaic = analyser.analyse (ZebAssetManager::getShared()->createReaderFor (hostileFile ("sound_file", "header-claims-2GB-data.wav")));
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Analysed);
+    EXPECT_EQ (mosaic->getLengthInSamples(), 2);
+    EXPECT_LE (mosaic->getSample().getNumSamples(), 8);
 }

@@ -252,6 +252,17 @@ TEST (FilterGraphFile, DamagedOrHostileElementsAreSkippedAndReported)
           [] (juce::XmlElement& f) { f.getChildByName ("STATE")->deleteAllTextElements(); f.getChildByName ("STATE")->addTextElement ("2.AA"); }, 4, false },
         { "a bus index far out of range",
           [] (juce::XmlElement& f) { f.getChildByName ("LAYOUT")->getChildByName ("INPUTS")->getChildElement (0)->setAttribute ("index", 1000000000); }, 4, false },
+        // Numbers the framework's own conversions overflow on: read here, they are out of range.
+        { "a node id beyond the int range", [] (juce::XmlElement& f) { f.setAttribute ("uid", "99999999999"); }, 3, true },
+        { "positions and channel counts the framework's conversions overflow on",
+          [] (juce::XmlElement& f)
+          {
+              f.setAttribute ("x", "1e11111111111");
+              f.setAttribute ("y", "-2147483648");
+              f.setAttribute ("uiopen_Generic", "-2147483648");
+              f.getChildByName ("PLUGIN")->setAttribute ("numInputs", "-2147483648");
+              f.getChildByName ("LAYOUT")->getChildByName ("INPUTS")->getChildElement (0)->setAttribute ("index", "-2147483648");
+          }, 4, false },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,440 @@
+#include "document/XmlReader.h"
+
+#include "document/ResourceFolders.h"
+
+#include <expat.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+//==============================================================================
+// The framework writes a control character C (other than tab, line feed and carriage return) and
+// the non-characters U+FFFE and U+FFFF as the decimal reference "&#C;", which XML 1.0 forbids.
+// Before expat reads the text, each such reference is replaced by one to a private-use
+// placeholder, U+10FFC0 + C (U+10FFEE and U+10FFEF for the non-characters), which expat accepts;
+// the builder turns the placeholders back into the characters. A file that already holds one of
+// the placeholders could not be told apart, so it is refused when it also needs the replacement.
+constexpr juce::juce_wchar placeholderBase = 0x10ffc0;
+constexpr juce::juce_wchar placeholderLast = 0x10ffef;
+
+juce::juce_wchar placeholderFor (juce::int64 code)
+{
+    if (code >= 1 && code < 0x20 && code != 0x9 && code != 0xa && code != 0xd)
+        return placeholderBase + (juce::juce_wchar) code;
+    if (code == 0xfffe || code == 0xffff)
+        return placeholderBase + 0x2e + (juce::juce_wchar) (code - 0xfffe);
+    return 0;
+}
+
+juce::juce_wchar characterForPlaceholder (juce::juce_wchar placeholder)
+{
+    const auto offset = placeholder - placeholderBase;
+    return offset < 0x20 ? offset : 0xfffe + (offset - 0x2e);
+}
+
+struct PreparedText
+{
+    std::string text;                 // the text with the references replaced; empty when none was
+    bool replaced = false;
+    bool holdsPlaceholders = false;   // a placeholder occurs in the original text
+};
+
+bool startsWith (const char* data, size_t size, size_t position, const char* prefix)
+{
+    for (size_t i = 0; prefix[i] != 0; ++i)
+        if (position + i >= size || data[position + i] != prefix[i])
+            return false;
+    return true;
+}
+
+/** Where the region of literal text that starts at `position` ends (after its closing mark), or
+    `position` when no such region starts there. */
+size_t endOfLiteralRegion (const char* data, size_t size, size_t position)
+{
+    static const std::pair<const char*, const char*> regions[] = { { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" } };
+
+    for (const auto& [opening, closing] : regions)
+    {
+        if (! startsWith (data, size, position, opening))
+            continue;
+
+        for (auto i = position + std::strlen (opening); i < size; ++i)
+            if (startsWith (data, size, i, closing))
+                return i + std::strlen (closing);
+
+        return size;
+    }
+
+    return position;
+}
+
+PreparedText replaceControlReferences (const char* data, size_t size)
+{
+    PreparedText prepared;
+
+    // Only for encodings in which markup is ASCII: UTF-16 text is handed to expat as it is.
+    if (size >= 2 && (data[0] == 0 || data[1] == 0 || ((unsigned char) data[0] >= 0xfe && (unsigned char) data[1] >= 0xfe)))
+        return prepared;
+
+    size_t copiedUpTo = 0;
+
+    for (size_t i = 0; i < size;)
+    {
+        if (data[i] == '<')
+        {
+            const auto end = endOfLiteralRegion (data, size, i);
+            if (end != i)
+            {
+                i = end;
+                continue;
+            }
+        }
+
+        // The placeholders' own bytes: U+10FFC0 ... U+10FFEF is F4 8F BF 80 ... F4 8F BF AF.
+        if ((unsigned char) data[i] == 0xf4 && startsWith (data, size, i, "\xf4\x8f\xbf") && i + 3 < size
+            && (unsigned char) data[i + 3] >= 0x80 && (unsigned char) data[i + 3] <= 0xaf)
+            prepared.holdsPlaceholders = true;
+
+        if (! startsWith (data, size, i, "&#"))
+        {
+            ++i;
+            continue;
+        }
+
+        auto j = i + 2;
+        const bool hex = j < size && data[j] == 'x';
+        if (hex)
+            ++j;
+
+        juce::int64 code = 0;
+        const auto firstDigit = j;
+        for (; j < size && j - firstDigit < 8; ++j)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) data[j]);
+            if (digit < 0 || (! hex && digit > 9))
+                break;
+            code = code * (hex ? 16 : 10) + digit;
+        }
+
+        if (j == firstDigit || j >= size || data[j] != ';')
+        {
+            i = j;
+            continue;
+        }
+
+        if (code >= placeholderBase && code <= placeholderLast)
+            prepared.holdsPlaceholders = true;
+
+        if (const auto placeholder = hex ? 0 : placeholderFor (code); placeholder != 0)
+        {
+            prepared.text.append (data + copiedUpTo, i - copiedUpTo);
+            prepared.text += "&#" + std::to_string ((int) placeholder) + ";";
+            copiedUpTo = j + 1;
+            prepared.replaced = true;
+        }
+
+        i = j + 1;
+    }
+
+    if (prepared.replaced)
+        prepared.text.append (data + copiedUpTo, size - copiedUpTo);
+
+    return prepared;
+}
+
+//==============================================================================
+/** Builds the element tree from expat's events. */
+class TreeBuilder
+{
+public:
+    TreeBuilder (XML_Parser p, bool placeholdersToRestore) : parser (p), restorePlaceholders (placeholdersToRestore)
+    {
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characters);
+        XML_SetCommentHandler (parser, comment);
+        XML_SetProcessingInstructionHandler (parser, processingInstruction);
+        XML_SetEntityDeclHandler (parser, entityDeclaration);
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+    juce::String refusal;   // why the builder stopped the parser, if it did
+
+private:
+    struct Open
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    XML_Parser parser;
+    const bool restorePlaceholders;
+    std::vector<Open> open;
+    std::string pendingText;
+    int elementCount = 0;
+
+    void stop (const juce::String& reason)
+    {
+        if (refusal.isEmpty())
+            refusal = reason;
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    juce::String toString (const XML_Char* text, size_t length) const
+    {
+        if (! restorePlaceholders)
+            return juce::String::fromUTF8 (text, (int) length);
+
+        // In UTF-8 every placeholder is F4 8F BF followed by one byte of 80 ... AF.
+        std::string restored;
+        restored.reserve (length);
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (i + 3 < length && (unsigned char) text[i] == 0xf4 && (unsigned char) text[i + 1] == 0x8f
+                && (unsigned char) text[i + 2] == 0xbf && (unsigned char) text[i + 3] >= 0x80 && (unsigned char) text[i + 3] <= 0xaf)
+            {
+                const auto character = characterForPlaceholder (placeholderBase + ((unsigned char) text[i + 3] - 0x80));
+                char utf8[4] = {};
+                const auto size = juce::CharPointer_UTF8::getBytesRequiredFor (character);
+                juce::CharPointer_UTF8 writer (utf8);
+                writer.write (character);
+                restored.append (utf8, size);
+                i += 3;
+            }
+            else
+            {
+                restored += text[i];
+            }
+        }
+        return juce::String::fromUTF8 (restored.data(), (int) restored.size());
+    }
+
+    juce::String toString (const XML_Char* text) const { return toString (text, std::strlen (text)); }
+
+    /** Text up to here becomes a text element, unless it is only white space. */
+    void flushText()
+    {
+        if (pendingText.empty() || open.empty())
+        {
+            pendingText.clear();
+            return;
+        }
+
+        if (pendingText.find_first_not_of (" \t\r\n") != std::string::npos)
+            open.back().children.push_back (std::unique_ptr<juce::XmlElement> (
+                juce::XmlElement::createTextElement (toString (pendingText.data(), pendingText.size()))));
+
+        pendingText.clear();
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& builder = *static_cast<TreeBuilder*> (userData);
+        if (builder.refusal.isNotEmpty())
+            return;
+
+        builder.flushText();
+
+        if ((int) builder.open.size() >= XmlReader::maximumDepth)
+            return builder.stop (TRANS ("its elements are nested more than") + " " + juce::String (XmlReader::maximumDepth) + " " + TRANS ("deep"));
+
+        if (++builder.elementCount > XmlReader::maximumElements)
+            return builder.stop (TRANS ("it holds more than") + " " + juce::String (XmlReader::maximumElements) + " " + TRANS ("elements"));
+
+        auto element = std::make_unique<juce::XmlElement> (builder.toString (name));
+
+        int count = 0;
+        for (auto** a = attributes; *a != nullptr; a += 2)
+        {
+            // Setting an attribute walks the ones set before: their number is bounded.
+            if (++count > XmlReader::maximumAttributes)
+                return builder.stop (TRANS ("an element has more than") + " " + juce::String (XmlReader::maximumAttributes) + " " + TRANS ("attributes"));
+
+            element->setAttribute (juce::Identifier (builder.toString (a[0])), builder.toString (a[1]));
+        }
+
+        builder.open.push_back ({ std::move (element), {} });
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& builder = *static_cast<TreeBuilder*> (userData);
+
+        // Expat still ends the element it was stopped in.
+        if (builder.refusal.isNotEmpty() || builder.open.empty())
+            return;
+
+        builder.flushText();
+
+        auto closed = std::move (builder.open.back());
+        builder.open.pop_back();
+
+        // Prepending in reverse order keeps the children's order without walking the list.
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (builder.open.empty())
+            builder.root = std::move (closed.element);
+        else
+            builder.open.back().children.push_back (std::move (closed.element));
+    }
+
+    static void XMLCALL characters (void* userData, const XML_Char* text, int length)
+    {
+        static_cast<TreeBuilder*> (userData)->pendingText.append (text, (size_t) length);
+    }
+
+    static void XMLCALL comment (void* userData, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (userData)->flushText();
+    }
+
+    static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (userData)->flushText();
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                           const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (userData)->stop (TRANS ("it declares entities"));
+    }
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+};
+
+XmlReader::Result refused (const juce::String& reason)
+{
+    return { nullptr, TRANS ("This is not a well-formed XML document:") + " " + reason + "." };
+}
+} // namespace
+
+//==============================================================================
+namespace XmlReader
+{
+Result parse (const void* data, size_t numBytes)
+{
+    if (numBytes > (size_t) maximumFileSize)
+        return refused (TRANS ("it is larger than") + " " + juce::File::descriptionOfSizeInBytes (maximumFileSize));
+
+    auto text = static_cast<const char*> (data);
+    const auto prepared = replaceControlReferences (text, numBytes);
+
+    if (prepared.replaced)
+    {
+        if (prepared.holdsPlaceholders)
+            return refused (TRANS ("it mixes control characters with private-use characters this program cannot tell apart from them"));
+
+        text = prepared.text.data();
+        numBytes = prepared.text.size();
+    }
+
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (nullptr));
+    if (parser == nullptr)
+        return refused (TRANS ("there is not enough memory to read it"));
+
+    TreeBuilder builder (parser.get(), prepared.replaced);
+
+    // Given in pieces below expat's int length limit.
+    constexpr size_t piece = 1 << 24;
+    auto status = XML_STATUS_OK;
+
+    for (size_t done = 0; status == XML_STATUS_OK;)
+    {
+        const auto count = std::min (piece, numBytes - done);
+        const bool last = done + count == numBytes;
+        status = XML_Parse (parser.get(), text + done, (int) count, last ? XML_TRUE : XML_FALSE);
+        done += count;
+
+        if (last)
+            break;
+    }
+
+    if (status != XML_STATUS_OK)
+    {
+        const auto place = TRANS ("line") + " " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get()))
+                         + ", " + TRANS ("column") + " " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser.get()) + 1);
+        const auto reason = builder.refusal.isNotEmpty() ? builder.refusal
+                                                         : juce::String (XML_ErrorString (XML_GetErrorCode (parser.get())));
+        return refused (place + ": " + reason);
+    }
+
+    if (builder.root == nullptr)
+        return refused (TRANS ("it has no root element"));
+
+    return { std::move (builder.root), {} };
+}
+
+Result readFile (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return { nullptr, TRANS ("This is not a file that can be read:") + " " + file.getFullPathName() };
+
+    if (file.getSize() > maximumFileSize)
+        return refused (TRANS ("it is larger than") + " " + juce::File::descriptionOfSizeInBytes (maximumFileSize));
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return { nullptr, TRANS ("This file cannot be read:") + " " + file.getFullPathName() };
+
+    return parse (bytes.getData(), bytes.getSize());
+}
+
+juce::ValueTree toValueTree (const juce::XmlElement& element)
+{
+    juce::ValueTree tree (element.getTagName());
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        const auto& value = element.getAttributeValue (i);
+
+        if (name.startsWith ("base64:"))
+        {
+            // A block of no bytes stays text too: the framework compares such blocks (whenever a
+            // property is set or trees are compared) by passing a null pointer to memcmp.
+            juce::MemoryBlock block;
+            if (decodeMemoryBlock (value, block) && block.getSize() > 0)
+            {
+                tree.setProperty (name.substring (7), block, nullptr);
+                continue;
+            }
+        }
+
+        tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (toValueTree (*child), nullptr);
+
+    return tree;
+}
+
+bool decodeMemoryBlock (const juce::String& text, juce::MemoryBlock& block)
+{
+    block.reset();
+
+    const auto dot = text.indexOfChar ('.');
+    if (dot <= 0)
+        return false;
+
+    const auto countText = text.substring (0, dot);
+    if (! countText.containsOnly ("0123456789") || countText.length() > 10)
+        return false;
+
+    // Each character carries six bits: a count beyond what the characters can hold is a lie.
+    const auto declared = countText.getLargeIntValue();
+    const auto characters = (juce::int64) text.length() - dot - 1;
+    if (declared > (characters * 6 + 7) / 8)
+        return false;
+
+    return block.fromBase64Encoding (text);
+}
+} // namespace XmlReader
