@@ -152,7 +152,14 @@ void MainContentComponent::focusFileDialog (int attemptsLeft)
 
 juce::String MainContentComponent::documentSnapshot() const
 {
-    return mediator.getDocumentTree().toXmlString (juce::XmlElement::TextFormat().singleLine());
+    // A block's place in its chain editor's row ("NodeItemID") follows the track's graph, which
+    // settles in the row only once the mixer is laid out: the program's doing, not the user's.
+    auto document = mediator.getDocumentTree().createCopy();
+    for (auto track : document.getChildWithName (IDs::ProjectSettings).getChildWithName (IDs::Tracks))
+        for (auto block : track)
+            block.removeProperty (IDs::NodeItemID, nullptr);
+
+    return document.toXmlString (juce::XmlElement::TextFormat().singleLine());
 }
 
 bool MainContentComponent::hasUnsavedChanges() const
