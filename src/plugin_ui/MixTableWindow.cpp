@@ -185,6 +185,19 @@ void MixTableWindow::storeParameterValues (AudioMediator& hub) const
                         tree.setProperty (IDs::PluginParamValue, parameter->getValue(), nullptr);
 }
 
+bool MixTableWindow::areChainsListed() const
+{
+    for (auto* strip : strips)
+    {
+        auto& graph = strip->getGraph();
+        const auto& chain = graph.getChainOrder();
+        if (chain.size() < 2 || graph.getAudioTrack().getNumNodes() != chain.size()
+            || strip->getChainEditor().getNumBlocks() != chain.size())
+            return false;
+    }
+    return true;
+}
+
 void MixTableWindow::selectTrack (int index)
 {
     selectedTrack = index;

@@ -68,6 +68,10 @@ public:
         the next save of what was opened differ from the file. Message thread. */
     void storeParameterValues (AudioMediator& hub) const;
 
+    /** True once every strip's chain is made and its chain editor has a block, and so a tree in
+        the document, for each node of it. */
+    bool areChainsListed() const;
+
     /** Makes `index` the selected track and marks its strip. */
     void selectTrack (int index);
     int getSelectedTrack() const noexcept                   { return selectedTrack; }
