@@ -332,9 +332,18 @@ TEST_F (ChainEditor, ARightClickOnTheRowAsksTheMixerForItsMenu)
 
     SyntheticMouse mouse (chain (0));
     mouse.press ({ 1000.0f, 30.0f }, juce::ModifierKeys::rightButtonModifier);
-    pumpMessages (100);
 
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the plug-in menu is open";
+    // The menu opens on a later message: waited for, however busy the machine.
+    const auto menuIsShowing = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (graph_testing::pumpUntil (menuIsShowing)) << "the plug-in menu is open";
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
 }
 
