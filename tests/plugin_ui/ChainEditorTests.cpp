@@ -334,15 +334,7 @@ TEST_F (ChainEditor, ARightClickOnTheRowAsksTheMixerForItsMenu)
     mouse.press ({ 1000.0f, 30.0f }, juce::ModifierKeys::rightButtonModifier);
 
     // The menu opens on a later message: waited for, however busy the machine.
-    const auto menuIsShowing = []
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
-                return true;
-        return false;
-    };
-    EXPECT_TRUE (graph_testing::pumpUntil (menuIsShowing)) << "the plug-in menu is open";
+    EXPECT_TRUE (graph_testing::pumpUntil (plugin_ui_testing::isPopupMenuShowing)) << "the plug-in menu is open";
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
 }

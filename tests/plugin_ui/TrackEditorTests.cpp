@@ -210,14 +210,7 @@ TEST_F (Strips, TouchLongPressOpensThePlugInMenuUnlessTheFingerMoves)
     mixer->setVisible (true);
     auto& row = strip (0).getChainEditor();
 
-    const auto menuIsShowing = []
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
-                return true;
-        return false;
-    };
+    const auto menuIsShowing = plugin_ui_testing::isPopupMenuShowing;
 
     // "Not yet" is only asked while the press is surely shorter than 750 ms: a busy machine may
     // let more time pass in the wait than was asked for.
