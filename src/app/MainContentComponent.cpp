@@ -115,12 +115,7 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
 
     // A fresh program has nothing to lose. What the regions settle into once the message loop
     // runs is still the program's own doing, not the user's.
-    markDocumentAsSaved();
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainContentComponent> (this)]
-    {
-        if (safeThis != nullptr && ! safeThis->mediator.getUndoManager().canUndo())
-            safeThis->markDocumentAsSaved();
-    });
+    markDocumentAsSavedOnceChainsAreListed();
 }
 
 MainContentComponent::~MainContentComponent()

@@ -133,6 +133,10 @@ public:
     bool hasUnsavedChanges() const;
     /** Takes the document as it is now as the saved state. */
     void markDocumentAsSaved();
+    /** Takes the document as saved now, and again each time the program settles further while
+        the user has done nothing, until the mixer has listed every track's plug-ins in it (its
+        chains are made a moment after a start, a New or an open). */
+    void markDocumentAsSavedOnceChainsAreListed (int attempt = 0);
 
     enum class UnsavedChangesAnswer { save, discard, cancel };
 

@@ -152,7 +152,14 @@ void MainContentComponent::focusFileDialog (int attemptsLeft)
 
 juce::String MainContentComponent::documentSnapshot() const
 {
-    return mediator.getDocumentTree().toXmlString (juce::XmlElement::TextFormat().singleLine());
+    // A block's place in its chain editor's row ("NodeItemID") follows the track's graph, which
+    // settles in the row only once the mixer is laid out: the program's doing, not the user's.
+    auto document = mediator.getDocumentTree().createCopy();
+    for (auto track : document.getChildWithName (IDs::ProjectSettings).getChildWithName (IDs::Tracks))
+        for (auto block : track)
+            block.removeProperty (IDs::NodeItemID, nullptr);
+
+    return document.toXmlString (juce::XmlElement::TextFormat().singleLine());
 }
 
 bool MainContentComponent::hasUnsavedChanges() const
@@ -163,6 +170,29 @@ bool MainContentComponent::hasUnsavedChanges() const
 void MainContentComponent::markDocumentAsSaved()
 {
     savedDocument = documentSnapshot();
+}
+
+void MainContentComponent::markDocumentAsSavedOnceChainsAreListed (int attempt)
+{
+    markDocumentAsSaved();
+
+    // What the regions and the mixer's chains settle into is the program's own doing, not the
+    // user's: a change the user makes meanwhile (an undoable step) stops the marking. A chain
+    // that never comes (a plug-in that cannot load) stops it after ten seconds.
+    constexpr int pollMs = 50, attempts = 200;
+    if (attempt >= attempts)
+        return;
+
+    juce::Timer::callAfterDelay (attempt == 0 ? 0 : pollMs, [safeThis = juce::Component::SafePointer<MainContentComponent> (this), attempt]
+    {
+        if (safeThis == nullptr || safeThis->mediator.getUndoManager().canUndo())
+            return;
+
+        if (safeThis->mixerWindow != nullptr && ! safeThis->mixerWindow->areChainsListed())
+            safeThis->markDocumentAsSavedOnceChainsAreListed (attempt + 1);
+        else
+            safeThis->markDocumentAsSaved();
+    });
 }
 
 void MainContentComponent::askAboutUnsavedChangesThen (std::function<void()> proceed)
@@ -277,7 +307,7 @@ void MainContentComponent::openProjectFile (const juce::File& chosen)
 
     currentProjectFile = chosen;
     showProjectNameInTitle();
-    markDocumentAsSaved();
+    markDocumentAsSavedOnceChainsAreListed();
 
     if (! result.skipped.isEmpty())
         warn (TRANS ("Parts of the project could not be opened"), result.skipped.joinIntoString ("\n"));
@@ -382,7 +412,7 @@ void MainContentComponent::deleteAll()
     // The cleared document is a new project: Save must not write it over the file it came from.
     currentProjectFile = juce::File();
     showProjectNameInTitle();
-    markDocumentAsSaved();
+    markDocumentAsSavedOnceChainsAreListed();
 }
 
 //==============================================================================

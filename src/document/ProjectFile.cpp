@@ -50,6 +50,9 @@ std::unique_ptr<juce::XmlElement> ProjectFile::createXml (AudioMediator& hub, co
 {
     hub.getProjectSettingsTree().setProperty (IDs::Version, currentVersion, nullptr);
 
+    if (mixer != nullptr)
+        mixer->storeParameterValues (hub);
+
     auto xml = hub.getDocumentTree().createXml();
 
     // The settings stand first, as an open puts them, so that saving what was opened gives

@@ -7,8 +7,6 @@
 
 namespace
 {
-    const juce::Identifier trackIdProperty { "TrackID" };
-
     bool flagIsSet (const juce::ValueTree& tree, const juce::Identifier& flag)
     {
         return tree.getProperty (flag).toString() == "2";
@@ -56,8 +54,9 @@ void AnimatedToggleImage::paintButton (juce::Graphics& g, bool, bool)
 
 //==============================================================================
 CurveButtons::CurveButtons (juce::Component& row, juce::AudioProcessorGraph::Node::Ptr boundNode,
-                            juce::AudioProcessorParameter& boundParameter, juce::ValueTree tree, int mode)
-    : parameterTree (std::move (tree)), node (std::move (boundNode)), parameter (&boundParameter), interpolationMode (mode)
+                            juce::AudioProcessorParameter& boundParameter, juce::ValueTree tree, int track, int mode)
+    : parameterTree (std::move (tree)), node (std::move (boundNode)), parameter (&boundParameter), trackNumber (track),
+      interpolationMode (mode)
 {
     addTo (row);
     curveEditableButton.onClick = [this] { editableClicked(); };
@@ -89,11 +88,6 @@ juce::Rectangle<int> CurveButtons::layOut (juce::Rectangle<int> area, int width)
     curveEditableButton.setBounds (area.removeFromRight (width));
     curveVisibleButton.setBounds (area.removeFromRight (width));
     return area;
-}
-
-int CurveButtons::getTrackNumber() const
-{
-    return node != nullptr ? (int) node->properties.getWithDefault (trackIdProperty, 0) : 0;
 }
 
 void CurveButtons::editableClicked()

@@ -40,10 +40,10 @@ public:
 class CurveButtons
 {
 public:
-    /** Bound buttons for a parameter of `node`; `interpolationMode` is 0 (step) for switches and
-        1 (linear) for sliders. */
+    /** Bound buttons for a parameter of `node` on the track `trackNumber`; `interpolationMode` is
+        0 (step) for switches and 1 (linear) for sliders. */
     CurveButtons (juce::Component& row, juce::AudioProcessorGraph::Node::Ptr node, juce::AudioProcessorParameter& parameter,
-                  juce::ValueTree parameterTree, int interpolationMode);
+                  juce::ValueTree parameterTree, int trackNumber, int interpolationMode);
 
     /** Buttons that only flip (a choice row). */
     explicit CurveButtons (juce::Component& row);
@@ -55,8 +55,9 @@ public:
         each `width` wide; returns what remains at the left. */
     juce::Rectangle<int> layOut (juce::Rectangle<int> area, int width = 30);
 
-    /** The address's track number: the node's "TrackID", 0 when it has none. */
-    int getTrackNumber() const;
+    /** The address's track number: the track of the graph whose window holds the buttons (a node
+        restored from a file carries no "TrackID", and every track's chain uses the same ids). */
+    int getTrackNumber() const noexcept     { return trackNumber; }
 
     AnimatedToggleSlider curveEditableButton;
     AnimatedToggleImage curveVisibleButton;
@@ -70,7 +71,7 @@ private:
 
     juce::AudioProcessorGraph::Node::Ptr node;
     juce::AudioProcessorParameter* parameter = nullptr;
-    int interpolationMode = 0;
+    int trackNumber = 0, interpolationMode = 0;
 
     JUCE_DECLARE_NON_COPYABLE (CurveButtons)
 };

@@ -1,6 +1,8 @@
 #include "plugin_ui/MixTableWindow.h"
 
 #include "app/ScribtoneApp.h"
+#include "document/AudioMediator.h"
+#include "document/DocumentNames.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/PluginScanner.h"
 #include "plugin_ui/WarningBox.h"
@@ -170,6 +172,30 @@ juce::XmlElement MixTableWindow::getTrackGraphXml (int index) const
         return *strip->getGraph().createXml (index);
 
     return juce::XmlElement ("MixerSettingsForTrack");
+}
+
+void MixTableWindow::storeParameterValues (AudioMediator& hub) const
+{
+    for (auto* strip : strips)
+        for (auto* node : strip->getGraph().getAudioTrack().getNodes())
+            if (auto* processor = node->getProcessor())
+                for (auto* parameter : processor->getParameters())
+                    if (auto tree = hub.getParameterTree ({ {}, strip->getTrackNumber(), (int) node->nodeID.uid, parameter->getParameterIndex() });
+                        tree.isValid() && tree.hasProperty (IDs::PluginParamValue))
+                        tree.setProperty (IDs::PluginParamValue, parameter->getValue(), nullptr);
+}
+
+bool MixTableWindow::areChainsListed() const
+{
+    for (auto* strip : strips)
+    {
+        auto& graph = strip->getGraph();
+        const auto& chain = graph.getChainOrder();
+        if (chain.size() < 2 || graph.getAudioTrack().getNumNodes() != chain.size()
+            || strip->getChainEditor().getNumBlocks() != chain.size())
+            return false;
+    }
+    return true;
 }
 
 void MixTableWindow::selectTrack (int index)

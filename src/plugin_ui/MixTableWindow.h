@@ -9,6 +9,7 @@
 #include <vector>
 
 class SoundsPlayer;
+class AudioMediator;
 
 /** The "Plugin Tracks" window: one track strip (TrackEditor) per track, stacked from top to
     bottom and sharing the height, the index of a strip being its track number. Behind every strip
@@ -60,6 +61,16 @@ public:
     /** The strip's graph as "FILTERGRAPH" + `index`, or an empty "MixerSettingsForTrack" element
         for an index that names no strip. */
     juce::XmlElement getTrackGraphXml (int index) const;
+
+    /** Writes each plug-in parameter's current value into its "PluginParamValue" in the document,
+        as a save needs it: the chain editor lists the values when it builds a block, and an open
+        lists the restored ones, so without this a value changed since the listing would make
+        the next save of what was opened differ from the file. Message thread. */
+    void storeParameterValues (AudioMediator& hub) const;
+
+    /** True once every strip's chain is made and its chain editor has a block, and so a tree in
+        the document, for each node of it. */
+    bool areChainsListed() const;
 
     /** Makes `index` the selected track and marks its strip. */
     void selectTrack (int index);

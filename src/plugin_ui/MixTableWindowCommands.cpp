@@ -24,9 +24,9 @@ namespace
         { MixTableWindow::saveGraph, NEEDS_TRANS ("Save"), NEEDS_TRANS ("Saves the current graph to a file"), 's', ctrl },
         { MixTableWindow::saveGraphAs, NEEDS_TRANS ("Save As..."), NEEDS_TRANS ("Saves a copy of the current graph to a file"), 's',
           juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier) },
-        { MixTableWindow::toggleDoublePrecision, NEEDS_TRANS ("Double floating point precision rendering"), "NEEDS_TRANS (", 0, {} },
-        { MixTableWindow::showAbout, ")About...NEEDS_TRANS (", ")NEEDS_TRANS (", 0, {} },
-        { MixTableWindow::allWindowsForward, ")All Windows ForwardNEEDS_TRANS (", ")Bring all plug-in windows forward", 'w', ctrl },
+        { MixTableWindow::toggleDoublePrecision, NEEDS_TRANS ("Double floating point precision rendering"), "", 0, {} },
+        { MixTableWindow::showAbout, NEEDS_TRANS ("About..."), "", 0, {} },
+        { MixTableWindow::allWindowsForward, NEEDS_TRANS ("All Windows Forward"), NEEDS_TRANS ("Bring all plug-in windows forward"), 'w', ctrl },
     };
 
     juce::PropertiesFile* getUserSettings()

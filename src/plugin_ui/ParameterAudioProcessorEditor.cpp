@@ -20,7 +20,7 @@ namespace
 
 //==============================================================================
 ParameterDisplayComponent::ParameterDisplayComponent (juce::AudioProcessorGraph::Node& node, juce::AudioProcessorParameter& parameter,
-                                                      const juce::ValueTree& parameterTree)
+                                                      const juce::ValueTree& parameterTree, int trackNumber)
 {
     // A parameter without a name still gets a row one can read.
     auto name = parameter.getName (128);
@@ -37,9 +37,9 @@ ParameterDisplayComponent::ParameterDisplayComponent (juce::AudioProcessorGraph:
     switch (controlKind)
     {
         case booleanControl: control = std::make_unique<BooleanParameterComponent> (node, parameter); break;
-        case switchControl:  control = std::make_unique<SwitchParameterComponent> (node, parameter, parameterTree); break;
+        case switchControl:  control = std::make_unique<SwitchParameterComponent> (node, parameter, parameterTree, trackNumber); break;
         case choiceControl:  control = std::make_unique<ChoiceParameterComponent> (node, parameter); break;
-        case sliderControl:  control = std::make_unique<SliderParameterComponent> (node, parameter, parameterTree); break;
+        case sliderControl:  control = std::make_unique<SliderParameterComponent> (node, parameter, parameterTree, trackNumber); break;
     }
 
     addAndMakeVisible (*control);
@@ -66,14 +66,14 @@ void ParameterDisplayComponent::updateCurveButtons()
 
 //==============================================================================
 ParametersPanel::ParametersPanel (juce::AudioProcessorGraph::Node& node, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                                  const juce::ValueTree& nodeTree)
+                                  const juce::ValueTree& nodeTree, int trackNumber)
 {
     for (auto* parameter : parameters)
     {
         if (! parameter->isAutomatable())
             continue;
 
-        auto* row = rows.add (new ParameterDisplayComponent (node, *parameter, parameterTreeFor (nodeTree, parameter->getParameterIndex())));
+        auto* row = rows.add (new ParameterDisplayComponent (node, *parameter, parameterTreeFor (nodeTree, parameter->getParameterIndex()), trackNumber));
         addAndMakeVisible (row);
     }
 
@@ -102,14 +102,14 @@ void ParametersPanel::resized()
 }
 
 //==============================================================================
-ParameterAudioProcessorEditor::ParameterAudioProcessorEditor (juce::AudioProcessorGraph::Node::Ptr graphNode, juce::ValueTree tree)
+ParameterAudioProcessorEditor::ParameterAudioProcessorEditor (juce::AudioProcessorGraph::Node::Ptr graphNode, juce::ValueTree tree, int trackNumber)
     : AudioProcessorEditor (*graphNode->getProcessor()),
       node (std::move (graphNode)),
       nodeTree (std::move (tree))
 {
     setOpaque (true);
 
-    panel = std::make_unique<ParametersPanel> (*node, node->getProcessor()->getParameters(), nodeTree);
+    panel = std::make_unique<ParametersPanel> (*node, node->getProcessor()->getParameters(), nodeTree, trackNumber);
     viewport.setViewedComponent (panel.get(), false);
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);

@@ -12,7 +12,7 @@ class ParameterDisplayComponent : public juce::Component
 {
 public:
     ParameterDisplayComponent (juce::AudioProcessorGraph::Node& node, juce::AudioProcessorParameter& parameter,
-                               const juce::ValueTree& parameterTree);
+                               const juce::ValueTree& parameterTree, int trackNumber);
     ~ParameterDisplayComponent() override;
 
     void paint (juce::Graphics&) override {}
@@ -31,7 +31,7 @@ class ParametersPanel : public juce::Component
 {
 public:
     ParametersPanel (juce::AudioProcessorGraph::Node& node, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                     const juce::ValueTree& nodeTree);
+                     const juce::ValueTree& nodeTree, int trackNumber);
     ~ParametersPanel() override;
 
     void paint (juce::Graphics&) override;
@@ -52,7 +52,8 @@ class ParameterAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       private juce::ValueTree::Listener
 {
 public:
-    ParameterAudioProcessorEditor (juce::AudioProcessorGraph::Node::Ptr node, juce::ValueTree nodeTree);
+    /** The editor of `node` on the track `trackNumber`, whose tree in the document is `nodeTree`. */
+    ParameterAudioProcessorEditor (juce::AudioProcessorGraph::Node::Ptr node, juce::ValueTree nodeTree, int trackNumber);
     ~ParameterAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;

@@ -112,10 +112,10 @@ void BooleanParameterComponent::resized()
 
 //==============================================================================
 SwitchParameterComponent::SwitchParameterComponent (juce::AudioProcessorGraph::Node& graphNode, juce::AudioProcessorParameter& p,
-                                                    const juce::ValueTree& parameterTree)
+                                                    const juce::ValueTree& parameterTree, int trackNumber)
     : MyParameterListener (*graphNode.getProcessor(), p),
       node (&graphNode),
-      curve (*this, &graphNode, p, parameterTree, 0)
+      curve (*this, &graphNode, p, parameterTree, trackNumber, 0)
 {
     for (auto* button : { &leftButton, &rightButton })
     {
@@ -227,10 +227,10 @@ void ChoiceParameterComponent::resized()
 
 //==============================================================================
 SliderParameterComponent::SliderParameterComponent (juce::AudioProcessorGraph::Node& graphNode, juce::AudioProcessorParameter& p,
-                                                    const juce::ValueTree& parameterTree)
+                                                    const juce::ValueTree& parameterTree, int trackNumber)
     : MyParameterListener (*graphNode.getProcessor(), p),
       node (&graphNode),
-      curve (*this, &graphNode, p, parameterTree, 1)
+      curve (*this, &graphNode, p, parameterTree, trackNumber, 1)
 {
     slider.setRange (0.0, 1.0, sliderIntervalFor (parameter.getNumSteps()));
     slider.setScrollWheelEnabled (false);

@@ -78,7 +78,7 @@ class SwitchParameterComponent : public juce::Component, public MyParameterListe
 {
 public:
     SwitchParameterComponent (juce::AudioProcessorGraph::Node& node, juce::AudioProcessorParameter& parameter,
-                              const juce::ValueTree& parameterTree);
+                              const juce::ValueTree& parameterTree, int trackNumber);
     ~SwitchParameterComponent() override;
 
     void paint (juce::Graphics&) override {}
@@ -126,7 +126,7 @@ class SliderParameterComponent : public juce::Component, public MyParameterListe
 {
 public:
     SliderParameterComponent (juce::AudioProcessorGraph::Node& node, juce::AudioProcessorParameter& parameter,
-                              const juce::ValueTree& parameterTree);
+                              const juce::ValueTree& parameterTree, int trackNumber);
     ~SliderParameterComponent() override;
 
     void paint (juce::Graphics&) override {}

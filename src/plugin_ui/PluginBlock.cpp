@@ -97,8 +97,9 @@ void PluginBlockOrganiser::PluginBlock::buildDocumentTree()
 
     // The node's tree from an earlier block or from the project file is taken over, with its
     // curve flags and curves; one for another plug-in under a reused id is stale and replaced.
+    // A tree that names no plug-in is taken over too: it holds curves, not a claim to a type.
     auto tree = childWith (track, IDs::PluginBlock, IDs::NodeUniqueID, (int) nodeId);
-    if (tree.isValid() && tree.getProperty (IDs::PluginType).toString() != type)
+    if (tree.isValid() && tree.hasProperty (IDs::PluginType) && tree.getProperty (IDs::PluginType).toString() != type)
     {
         track.removeChild (tree, nullptr);
         tree = {};

@@ -141,6 +141,12 @@ void PluginBlockOrganiser::sortBlocksByChainOrder()
     {
         return placeOf (a) < placeOf (b);
     });
+
+    // Each block's place (its "NodeItemID" in the document) is its place in the row from the
+    // start, whether or not the row has a size to be laid out in yet: a place that changed only
+    // once the window is first laid out would look like a change of the user's.
+    for (int i = 0; i < blocks.size(); ++i)
+        blocks.getUnchecked (i)->position = i;
 }
 
 void PluginBlockOrganiser::layoutBlocks()

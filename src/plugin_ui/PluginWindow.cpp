@@ -9,7 +9,6 @@
 
 namespace
 {
-    const juce::Identifier trackIdProperty { "TrackID" };
     constexpr int programRowHeight = 25;
 }
 
@@ -18,13 +17,14 @@ juce::Identifier PluginWindow::openPropertyName (int kind)   { return FilterGrap
 juce::Identifier PluginWindow::lastXPropertyName (int kind)  { return FilterGraphFormat::lastXPropertyName (kind); }
 juce::Identifier PluginWindow::lastYPropertyName (int kind)  { return FilterGraphFormat::lastYPropertyName (kind); }
 
-PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node::Ptr shownNode, int windowKind, juce::OwnedArray<PluginWindow>& list)
+PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node::Ptr shownNode, int windowKind, int track, juce::OwnedArray<PluginWindow>& list)
     : DocumentWindow (shownNode->getProcessor()->getName(),
                       juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
       windowList (list),
       node (std::move (shownNode)),
-      kind (windowKind)
+      kind (windowKind),
+      trackNumber (track)
 {
     const auto onScreen = isDisplayAvailable();
     if (onScreen)
@@ -32,7 +32,7 @@ PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node::Ptr shownNode, int 
 
     setSize (400, 300);
 
-    if (auto* editor = createEditorFor (node, kind))
+    if (auto* editor = createEditorFor (node, kind, trackNumber))
         setContentOwned (editor, true);
 
     auto& properties = node->properties;
@@ -64,7 +64,7 @@ void PluginWindow::closeButtonPressed()
     windowList.removeObject (this);
 }
 
-juce::AudioProcessorEditor* PluginWindow::createEditorFor (juce::AudioProcessorGraph::Node::Ptr node, int kind)
+juce::AudioProcessorEditor* PluginWindow::createEditorFor (juce::AudioProcessorGraph::Node::Ptr node, int kind, int trackNumber)
 {
     auto* processor = node->getProcessor();
 
@@ -83,9 +83,9 @@ juce::AudioProcessorEditor* PluginWindow::createEditorFor (juce::AudioProcessorG
         {
             juce::ValueTree nodeTree;
             if (auto* hub = ScribtoneApp::getAudioMediator())
-                nodeTree = hub->getParameterTree ({ {}, (int) node->properties.getWithDefault (trackIdProperty, 0), (int) node->nodeID.uid, -1 });
+                nodeTree = hub->getParameterTree ({ {}, trackNumber, (int) node->nodeID.uid, -1 });
 
-            return new ParameterAudioProcessorEditor (node, nodeTree);
+            return new ParameterAudioProcessorEditor (node, nodeTree, trackNumber);
         }
         case programs:  return new ProgramAudioProcessorEditor (*processor);
         case debug:     return new PluginDebugWindow (*processor);

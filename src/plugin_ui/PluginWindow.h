@@ -21,9 +21,9 @@ class PluginWindow : public juce::DocumentWindow
 public:
     enum Kind { normal = 0, generic = 1, programs = 2, audioIO = 3, debug = 4 };
 
-    /** Builds and shows the window; only AudioTrackGraph::obtainPluginWindow calls it, and
-        appends the window to `windowList`, which owns it. */
-    PluginWindow (juce::AudioProcessorGraph::Node::Ptr node, int kind, juce::OwnedArray<PluginWindow>& windowList);
+    /** Builds and shows the window; only AudioTrackGraph::obtainPluginWindow calls it, with its
+        graph's track number, and appends the window to `windowList`, which owns it. */
+    PluginWindow (juce::AudioProcessorGraph::Node::Ptr node, int kind, int trackNumber, juce::OwnedArray<PluginWindow>& windowList);
     ~PluginWindow() override;
 
     float getDesktopScaleFactor() const override { return 1.0f; }
@@ -34,6 +34,7 @@ public:
 
     juce::AudioProcessorGraph::Node* getNode() const noexcept   { return node.get(); }
     int getKind() const noexcept                                { return kind; }
+    int getTrackNumber() const noexcept                         { return trackNumber; }
 
     /** The kind's name; empty for a value outside 0..4. */
     static juce::String getTypeName (int kind);
@@ -41,8 +42,9 @@ public:
     static juce::Identifier lastXPropertyName (int kind);
     static juce::Identifier lastYPropertyName (int kind);
 
-    /** The content for a kind, or null (kind 3 and unknown kinds). */
-    static juce::AudioProcessorEditor* createEditorFor (juce::AudioProcessorGraph::Node::Ptr node, int kind);
+    /** The content for a kind, or null (kind 3 and unknown kinds); a generic editor edits the
+        node's tree under the track `trackNumber` of the document. */
+    static juce::AudioProcessorEditor* createEditorFor (juce::AudioProcessorGraph::Node::Ptr node, int kind, int trackNumber);
 
     /** The "Programs" content: one row per program, named after it ("Unnamed" when blank). */
     class ProgramAudioProcessorEditor : public juce::AudioProcessorEditor
@@ -79,7 +81,7 @@ public:
 private:
     juce::OwnedArray<PluginWindow>& windowList;
     juce::AudioProcessorGraph::Node::Ptr node;
-    const int kind;
+    const int kind, trackNumber;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
 };

@@ -101,8 +101,9 @@ public:
     // The plug-in windows of the graph's nodes, which the graph owns (AudioTrackGraphWindows.cpp)
 
     /** The node's window of that kind, opened when it is not open yet; null for a node without a
-        processor. The node's "TrackID" is set to the graph's track number first, so that the
-        window's parameter editors find the node's tree in the document whatever made the node. */
+        processor. The window is given the graph's track number, so that its parameter editors
+        find the node's tree in the document whatever made the node (nodes restored from a file
+        carry no "TrackID", and every track's default chain uses the same node ids). */
     PluginWindow* obtainPluginWindow (Node::Ptr node, int kind);
 
     int getNumPluginWindows() const noexcept;

@@ -8,7 +8,7 @@
 
 namespace
 {
-    const juce::Identifier trackIdProperty { "TrackID" }, dpiAwareProperty { "DPIAware" };
+    const juce::Identifier dpiAwareProperty { "DPIAware" };
 }
 
 struct AudioTrackGraph::PluginWindowList
@@ -39,19 +39,15 @@ PluginWindow* AudioTrackGraph::obtainPluginWindow (Node::Ptr node, int kind)
     if (processor == nullptr)
         return nullptr;
 
-    // Nodes restored from a file do not carry their track's number: without it a track's curves
-    // would bind to the parameters of another track's node of the same id.
-    node->properties.set (trackIdProperty, getTrackNumber());
-
     // Some plug-ins draw their windows wrongly when the thread is aware of each monitor's
     // scale; they open unaware unless asked (a no-op off Windows).
     if (! (bool) node->properties[dpiAwareProperty] && ! processor->getName().contains ("Kontakt"))
     {
         const juce::ScopedDPIAwarenessDisabler unaware;
-        return windows.add (new PluginWindow (node, kind, windows));
+        return windows.add (new PluginWindow (node, kind, getTrackNumber(), windows));
     }
 
-    return windows.add (new PluginWindow (node, kind, windows));
+    return windows.add (new PluginWindow (node, kind, getTrackNumber(), windows));
 }
 
 int AudioTrackGraph::getNumPluginWindows() const noexcept

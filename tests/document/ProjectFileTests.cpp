@@ -49,13 +49,33 @@ struct Project : GestureDocument
         ASSERT_EQ (hub.getParamEditors().size(), 1);
     }
 
+    /** The node's tree as the chain editor lists it; made here only where no block has listed
+        the node yet (the block takes it over when it comes). */
     void addParameterTree (int track, int node, int parameterIndex, const juce::String& name)
     {
-        juce::ValueTree block (IDs::PluginBlock), parameter (IDs::PluginParameter);
-        block.setProperty (IDs::NodeUniqueID, node, nullptr);
-        parameter.setProperty (IDs::parameterID, parameterIndex, nullptr).setProperty (IDs::PluginParamName, name, nullptr);
-        block.appendChild (parameter, nullptr);
-        hub.getTrackTree (track).appendChild (block, nullptr);
+        auto block = hub.getParameterTree ({ {}, track, node, -1 });
+        if (! block.isValid())
+        {
+            block = juce::ValueTree (IDs::PluginBlock);
+            block.setProperty (IDs::NodeUniqueID, node, nullptr);
+            hub.getTrackTree (track).appendChild (block, nullptr);
+        }
+
+        if (! hub.getParameterTree ({ {}, track, node, parameterIndex }).isValid())
+        {
+            juce::ValueTree parameter (IDs::PluginParameter);
+            parameter.setProperty (IDs::parameterID, parameterIndex, nullptr).setProperty (IDs::PluginParamName, name, nullptr);
+            block.appendChild (parameter, nullptr);
+        }
+    }
+
+    /** The child of `parent` named `tag` whose `attribute` is `value`. */
+    static juce::XmlElement* childWith (juce::XmlElement& parent, const juce::String& tag, const juce::String& attribute, int value)
+    {
+        for (auto* child : parent.getChildWithTagNameIterator (tag))
+            if (child->hasAttribute (attribute) && child->getIntAttribute (attribute) == value)
+                return child;
+        return nullptr;
     }
 
     juce::StringArray gestureIdentities()
@@ -104,6 +124,21 @@ TEST_F (Project, SaveOpenAndSaveAgainGiveTheSameFile)
     EXPECT_EQ (order, juce::StringArray ({ "ProjectSettings", "Gestures", "FilterGraphs" }));
     EXPECT_EQ (xml->getChildByName ("ProjectSettings")->getStringAttribute ("Version"), "3.5.2");
     EXPECT_EQ (xml->getChildByName ("FilterGraphs")->getChildElement (1)->getTagName(), "FILTERGRAPH1");
+
+    // One tree per node, holding the values as they are now, not as they were when listed.
+    auto* tracks = xml->getChildByName ("ProjectSettings")->getChildByName ("Tracks");
+    for (int track = 0; track < 2; ++track)
+        for (int node = 1; node <= 4; ++node)
+        {
+            int trees = 0;
+            for (auto* block : childWith (*tracks, "Track", "TrackNumber", track)->getChildWithTagNameIterator ("PluginBlock"))
+                trees += block->getIntAttribute ("NodeUniqueID") == node ? 1 : 0;
+            EXPECT_EQ (trees, 1) << "track " << track << ", node " << node;
+        }
+    auto* panParameter = childWith (*childWith (*childWith (*tracks, "Track", "TrackNumber", 1), "PluginBlock", "NodeUniqueID", 4),
+                                    "PluginParameter", "parameterID", 0);
+    ASSERT_NE (panParameter, nullptr);
+    EXPECT_NEAR (panParameter->getDoubleAttribute ("PluginParamValue"), 0.9, 1.0e-6);
 
     // Change everything, then open: the file's state comes back.
     draw (sine(), { { 5.0f, 60.0f }, { 6.0f, 62.0f } });
@@ -235,9 +270,14 @@ TEST_F (Project, DamagedPartsAreLeftOutAndReportedWhileTheRestOpens)
     }
 
     // A bound curve whose points were lost: an empty curve would hold its parameter at the top.
-    auto* curvePoints = xml->getChildByName ("ProjectSettings")->getChildByName ("Tracks")->getChildElement (0)
-                           ->getChildElement (0)->getChildElement (0)->getChildByName ("PluginParamCurvePoints")->getChildByName ("Pitch");
-    curvePoints->deleteAllChildElements();
+    auto* track0 = childWith (*xml->getChildByName ("ProjectSettings")->getChildByName ("Tracks"), "Track", "TrackNumber", 0);
+    ASSERT_NE (track0, nullptr);
+    auto* gainBlock = childWith (*track0, "PluginBlock", "NodeUniqueID", 3);
+    ASSERT_NE (gainBlock, nullptr);
+    auto* gainParameter = childWith (*gainBlock, "PluginParameter", "parameterID", 0);
+    ASSERT_NE (gainParameter, nullptr);
+    ASSERT_NE (gainParameter->getChildByName ("PluginParamCurvePoints"), nullptr);
+    gainParameter->getChildByName ("PluginParamCurvePoints")->getChildByName ("Pitch")->deleteAllChildElements();
 
     // A graph for a track the mixer does not have, and a gesture on a track that does not exist.
     auto* extra = new juce::XmlElement (*graphs->getChildElement (0));

@@ -332,9 +332,10 @@ TEST_F (ChainEditor, ARightClickOnTheRowAsksTheMixerForItsMenu)
 
     SyntheticMouse mouse (chain (0));
     mouse.press ({ 1000.0f, 30.0f }, juce::ModifierKeys::rightButtonModifier);
-    pumpMessages (100);
 
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the plug-in menu is open";
+    // The menu opens on a later message: waited for, however busy the machine.
+    EXPECT_TRUE (graph_testing::pumpUntil (plugin_ui_testing::isPopupMenuShowing)) << "the plug-in menu is open";
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
 }
 

@@ -170,9 +170,19 @@ TEST_F (Mixer, CommandsAnswerTheirKeysOnTheSelectedTracksGraph)
     mixer->getAllCommands (ids);
     EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 0x30003, 0x30000, 0x30001, 0x30002, 0x30400, 0x30200, 0x30300 }));
 
+    const std::pair<juce::CommandID, const char*> names[] = {
+        { 0x30003, "New" }, { 0x30000, "Open..." }, { 0x30001, "Save" }, { 0x30002, "Save As..." },
+        { 0x30400, "Double floating point precision rendering" }, { 0x30200, "About..." }, { 0x30300, "All Windows Forward" }
+    };
+    for (const auto& [id, name] : names)
+    {
+        juce::ApplicationCommandInfo named (id);
+        mixer->getCommandInfo (id, named);
+        EXPECT_EQ (named.shortName, name);
+    }
+
     juce::ApplicationCommandInfo info (0x30002);
     mixer->getCommandInfo (0x30002, info);
-    EXPECT_EQ (info.shortName, "Save As...");
     EXPECT_EQ (info.categoryName, "General");
     ASSERT_EQ (info.defaultKeypresses.size(), 1);
     EXPECT_TRUE (info.defaultKeypresses[0].getModifiers().isShiftDown());

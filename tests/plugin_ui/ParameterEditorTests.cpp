@@ -192,7 +192,7 @@ TEST_F (GenericEditor, APlugInWithoutParametersGetsAnEmptyPanel)
 {
     ASSERT_TRUE (chainsReady);
     auto* inputNode = graph (1).getAudioTrack().getNodeForId (juce::AudioProcessorGraph::NodeID (1));   // the audio input
-    ParameterAudioProcessorEditor editor (inputNode, {});
+    ParameterAudioProcessorEditor editor (inputNode, {}, 1);
     EXPECT_EQ (editor.getPanel().getHeight(), 125);
     EXPECT_EQ (editor.getWidth(), 400 + editor.getViewport().getScrollBarThickness());
     EXPECT_EQ (editor.getHeight(), 125);
@@ -202,6 +202,7 @@ TEST_F (GenericEditor, APlugInWithoutParametersGetsAnEmptyPanel)
 TEST_F (GenericEditor, TheEditableButtonMakesALinearCurveNamedAfterThePlugInAndShowsIt)
 {
     ASSERT_TRUE (chainsReady);
+    node->properties.remove ("TrackID");   // as a node restored from a file comes
     auto& editor = openEditor();
     auto& slider = control<SliderParameterComponent> (editor, "Level");
     zoo->parameter ("Level").setValueNotifyingHost (0.3f);

@@ -221,6 +221,16 @@ inline juce::AlertWindow* findAlert (const juce::String& title)
 }
 
 /** Closes every alert window on the desktop. */
+/** True while a pop-up menu is on the screen (the framework names its windows "menu"). */
+inline bool isPopupMenuShowing()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing())
+            return true;
+    return false;
+}
+
 inline void dismissAlerts()
 {
     auto& desktop = juce::Desktop::getInstance();

@@ -165,7 +165,11 @@ TEST_F (PluginWindows, WindowsCloseWithTheirNodeAndReopenAfterALoad)
     pumpMessages (100);
     ASSERT_EQ (graph (1).getNumPluginWindows(), 1) << "the window marked open comes back";
     EXPECT_EQ (graph (1).getPluginWindow (0)->getPosition(), juce::Point<int> (40, 50));
-    EXPECT_EQ ((int) graph (1).getPluginWindow (0)->getNode()->properties["TrackID"], 1) << "a restored node learns its track";
+
+    // A restored node carries no track number; its window takes the graph's.
+    auto* reopened = graph (1).getPluginWindow (0);
+    EXPECT_FALSE (reopened->getNode()->properties.contains ("TrackID"));
+    EXPECT_EQ (reopened->getTrackNumber(), 1);
 }
 
 TEST_F (PluginWindows, TheDebugLogWritesEachChangeAndGestureAsALine)

@@ -210,11 +210,18 @@ TEST_F (Strips, TouchLongPressOpensThePlugInMenuUnlessTheFingerMoves)
     mixer->setVisible (true);
     auto& row = strip (0).getChainEditor();
 
+    const auto menuIsShowing = plugin_ui_testing::isPopupMenuShowing;
+
+    // "Not yet" is only asked while the press is surely shorter than 750 ms: a busy machine may
+    // let more time pass in the wait than was asked for.
+    const auto pressed = juce::Time::getMillisecondCounter();
     row.mouseDown (pressOn (row, { 1000.0f, 20.0f }));
     pumpMessages (400);
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "not yet";
-    pumpMessages (500);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "after 750 ms";
+    const auto shown = menuIsShowing();
+    if (juce::Time::getMillisecondCounter() - pressed < 700)
+        EXPECT_FALSE (shown) << "not yet";
+    EXPECT_TRUE (graph_testing::pumpUntil (menuIsShowing)) << "after 750 ms";
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages (50);
 
     row.mouseDown (pressOn (row, { 1000.0f, 20.0f }));
