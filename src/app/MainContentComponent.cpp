@@ -95,7 +95,10 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     languageWindow = std::make_unique<LanguageSettingsWindow> ("Language Settings", juce::Colour (0xff808080),
                                                                juce::DocumentWindow::closeButton, isDisplayAvailable());
     languageWindow->setAlwaysOnTop (true);
-    languageWindow->centreWithSize (300, 200);
+    if (isDisplayAvailable())
+        languageWindow->centreWithSize (300, 200);
+    else
+        languageWindow->setSize (300, 200);
 
     int savedWidth = 0, savedHeight = 0;
     if (auto* settings = programSettings.getUserSettings())

@@ -369,7 +369,7 @@ void DisplayPluginParam::itemDropped (const SourceDetails& details)
     if (GestureDrop::drop (hub, description, time, pitchOfCopy (description)) == GestureDrop::Result::notAGesture)
     {
         GestureDrop::showNotAGestureMessage ([] (const juce::String& title, const juce::String& message)
-                                             { showInformation (TRANS (title), TRANS (message)); });
+                                             { showInformation (title, message); });
         return;
     }
 

@@ -53,14 +53,18 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
     setResizable (true, false);
     setSize (1200, 400);
     setResizeLimits (400, 200, 1400, 700);
-    centreWithSize (1200, 700);
+    // Without a screen there is nothing to centre on (the tests' and fuzzers' headless runs).
+    if (onScreen)
+        centreWithSize (1200, 700);
+    else
+        setSize (1200, 700);
     setContentNonOwned (&stripContainer, false);
 
     addTrack (0);
     addTrack (1);
 
     if (auto* settings = getUserSettings())
-        if (const auto state = settings->getValue ("mainWindowPos"); state.isNotEmpty())
+        if (const auto state = settings->getValue ("mainWindowPos"); onScreen && state.isNotEmpty())
             restoreWindowStateFromString (state);
 
     if (onScreen)
