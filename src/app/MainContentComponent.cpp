@@ -371,15 +371,9 @@ void MainContentComponent::showHelpPage (const juce::String& relativePath)
     resized();
     showSettingsWindow (false);
 
-    webViewToBeDeleted = false;
     if (webView == nullptr)
     {
         webView = helpPageViewFactory();
-        webView->onLoadingFinished = [this]
-        {
-            if (webViewToBeDeleted)
-                deleteWebViewWhenIdle();
-        };
         addChildComponent (*webView);
     }
 
@@ -391,26 +385,9 @@ void MainContentComponent::showHelpPage (const juce::String& relativePath)
 
 void MainContentComponent::closeWebView()
 {
-    if (webView == nullptr)
-        return;
-
-    // Hidden at once; deleted only when no page is on its way (see HelpPageView).
-    webView->setVisible (false);
-    webViewToBeDeleted = true;
-    if (! webView->isLoading())
-        deleteWebViewWhenIdle();
-}
-
-void MainContentComponent::deleteWebViewWhenIdle()
-{
-    // Never from inside the view's own notification.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<MainContentComponent> (this)]
-    {
-        if (safeThis != nullptr && safeThis->webView != nullptr && safeThis->webViewToBeDeleted
-            && ! safeThis->webView->isLoading())
-        {
-            safeThis->webView.reset();
-            safeThis->webViewToBeDeleted = false;
-        }
-    });
+    // Hidden, and kept for the next page until the content goes: the embedded browser's window
+    // still has X events on their way after it is hidden, and deleting the view under them
+    // crashed the program (see HelpPageView on waiting for a page that is loading).
+    if (webView != nullptr)
+        webView->setVisible (false);
 }

@@ -247,7 +247,6 @@ public:
 
 private:
     void showHelpPage (const juce::String& relativePath);
-    void deleteWebViewWhenIdle();
     void showProjectNameInTitle();
     juce::String documentSnapshot() const;
 
@@ -287,7 +286,6 @@ private:
 
     UserDialogs dialogs;
     HelpPageViewFactory helpPageViewFactory { createPlainHelpPageView };
-    bool webViewToBeDeleted = false;
     juce::String savedDocument;
     bool unsavedChangesQuestionOpen = false;
 

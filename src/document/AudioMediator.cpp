@@ -411,7 +411,9 @@ juce::ValueTree childWithNumber (const juce::ValueTree& parent, const juce::Iden
 
 juce::ValueTree AudioMediator::getTrackTree (int trackNumber)
 {
-    return childWithNumber (getTracksTree(), IDs::TrackNumber, trackNumber, IDs::Track);
+    // A look-up adds nothing: an empty "Tracks" made here would make a project saved, opened
+    // and saved again differ.
+    return childWithNumber (getProjectSettingsTree().getChildWithName (IDs::Tracks), IDs::TrackNumber, trackNumber, IDs::Track);
 }
 
 void AudioMediator::setTrackNumber (int trackNumber)

@@ -20,7 +20,9 @@ namespace
     PlanPair plansFor (size_t n)
     {
         static std::mutex lock;
-        static std::map<size_t, PlanPair> plans;
+        // Never destroyed: an analysis thread may still run while the program ends, and the
+        // plans stay reachable (not leaks) for the leak checker.
+        static auto& plans = *new std::map<size_t, PlanPair>();
 
         const std::lock_guard<std::mutex> guard (lock);
 

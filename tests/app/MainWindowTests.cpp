@@ -583,7 +583,7 @@ TEST_F (MainWindow, HelpPagesCoverTheCanvasAndAreNeverDeletedWhileLoading)
                juce::URL (getInstallFolder().getChildFile ("Documentation/wp-content/uploads/2022/01/ScribtoneUserManualDesktop.html")).toString (false));
     EXPECT_TRUE (content.getWebView()->getCurrentURL().startsWith ("file:///"));
 
-    // Closed while the page is on its way: hidden at once, deleted once it has arrived.
+    // Closed while the page is on its way: hidden at once, and kept.
     content.closeWebView();
     pumpMessages (50);
     ASSERT_NE (content.getWebView(), nullptr);
@@ -596,7 +596,11 @@ TEST_F (MainWindow, HelpPagesCoverTheCanvasAndAreNeverDeletedWhileLoading)
     content.closeWebView();
     made->arrive();
     pumpMessages (50);
-    EXPECT_EQ (content.getWebView(), nullptr);
+
+    // Kept for the next page even once nothing is loading: the embedded browser's window may
+    // still have events on their way after it is hidden.
+    EXPECT_EQ (content.getWebView(), made);
+    EXPECT_FALSE (content.getWebView()->isVisible());
 
     // Both pages are there to be shown.
     for (auto* path : { MainContentComponent::infoPagePath, MainContentComponent::userManualPath })
