@@ -300,23 +300,40 @@ juce::Path EnvelopeEditor::buildCurvePath() const
     return path;
 }
 
+bool EnvelopeEditor::isCachedCurveCurrent (float scale) const
+{
+    if (cachedCurveKey.size != getLocalBounds() || cachedCurveKey.valueMinimum != valueMinimum
+        || cachedCurveKey.valueMaximum != valueMaximum || cachedCurveKey.scale != scale)
+        return false;
+
+    auto* e = envelope.get();
+    if (e == nullptr)
+        return cachedCurveKey.mode == -1 && cachedCurveKey.points.empty();
+
+    // Compared under the envelope's lock in place: a repaint copies nothing while the curve stays.
+    bool samePoints = false;
+    e->readPoints ([&] (const std::vector<EnvelopeType::Point>& points) { samePoints = points == cachedCurveKey.points; });
+    return samePoints && e->getMode() == cachedCurveKey.mode;
+}
+
 void EnvelopeEditor::paint (juce::Graphics& g)
 {
     // The stroked curve is kept until what it is drawn from changes: a canvas of many gestures
     // then only fills its curves when it repaints.
-    CurveKey key;
-    if (auto* e = envelope.get())
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! isCachedCurveCurrent (scale))
     {
-        key.points = e->getPoints();
-        key.mode = e->getMode();
-    }
-    key.size = getLocalBounds();
-    key.valueMinimum = valueMinimum;
-    key.valueMaximum = valueMaximum;
-    key.scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        CurveKey key;
+        if (auto* e = envelope.get())
+        {
+            key.points = e->getPoints();
+            key.mode = e->getMode();
+        }
+        key.size = getLocalBounds();
+        key.valueMinimum = valueMinimum;
+        key.valueMaximum = valueMaximum;
+        key.scale = scale;
 
-    if (! (key == cachedCurveKey))
-    {
         cachedCurveKey = std::move (key);
         cachedStroke.clear();
         juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, buildCurvePath(), {}, cachedCurveKey.scale);

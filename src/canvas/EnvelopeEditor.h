@@ -103,12 +103,10 @@ private:
         double valueMinimum = 0.0, valueMaximum = 0.0;
         float scale = 1.0f;
 
-        bool operator== (const CurveKey& other) const
-        {
-            return points == other.points && mode == other.mode && size == other.size && valueMinimum == other.valueMinimum
-                && valueMaximum == other.valueMaximum && scale == other.scale;
-        }
     };
+
+    /** Whether the cached stroke was built from what the curve is drawn from now. */
+    bool isCachedCurveCurrent (float scale) const;
 
     CurveKey cachedCurveKey;
     juce::Path cachedStroke;
