@@ -82,7 +82,7 @@ AudioMosaic::Ptr AudioMediator::getAudioMosaic (const juce::String& portablePath
 
     // Without an audio device the engine has no rate yet; the analysis must still work.
     double rate = 0.0;
-    if (auto* player = ScribtoneApp::getSoundsPlayer())
+    if (auto* player = runningPlayer())
         rate = player->getSampleRate();
     if (rate <= 0.0)
         rate = fallbackAnalysisRate;
@@ -236,7 +236,7 @@ void AudioMediator::removeAllGestures()
     gestureComponents.clear();
     gestureNames.clear();
 
-    if (auto* player = ScribtoneApp::getSoundsPlayer())
+    if (auto* player = runningPlayer())
     {
         player->removeAllSources();
         player->setPolyphony (1);
@@ -384,11 +384,17 @@ void AudioMediator::updatePolyphony()
     for (const auto& event : events)
         largest = juce::jmax (largest, running += event.second);
 
-    if (auto* player = ScribtoneApp::getSoundsPlayer())
+    if (auto* player = runningPlayer())
         player->setPolyphony (juce::jmax (1, largest));
 }
 
 //==============================================================================
+SoundsPlayer* AudioMediator::runningPlayer()
+{
+    // The engine of the running program, when there is one (headless tools have none).
+    return ScribtoneApp::getSoundsPlayer();
+}
+
 juce::ValueTree AudioMediator::getTracksTree()
 {
     return getOrCreateChild (getProjectSettingsTree(), IDs::Tracks, nullptr);
@@ -652,7 +658,7 @@ void AudioMediator::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if ((property != IDs::CueTime && property != IDs::CueLength) || ! Gesture::isGestureTree (tree))
         return;
 
-    if (auto* player = ScribtoneApp::getSoundsPlayer())
+    if (auto* player = runningPlayer())
         if (auto* gesture = findGesture (Gesture::getGestureTreeUuid (tree)))
             player->updateSourceTiming (gesture->getSource());
 }

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+class SoundsPlayer;
+
 /** The document hub: holds the document tree and its undo manager, owns every gesture component
     and every parameter curve, remembers the current gesture and the sound selected in the side
     bar, keeps one analysed sample per sound and runs the worker pool "Pool" the analyses run on.
@@ -262,6 +264,7 @@ public:
     void valueTreeParentChanged (juce::ValueTree&) override {}
 
 private:
+    static SoundsPlayer* runningPlayer();
     void timerCallback() override;
     Gesture* findGesture (const juce::String& uuidText) const;
     bool holdsGesture (const Gesture* gesture) const;
