@@ -117,34 +117,31 @@ bool MixTableWindow::perform (const InvocationInfo& info)
     }
 }
 
+namespace
+{
+    /** Runs `then` on the graph once the question about its unsaved changes is answered, unless
+        the user cancelled or the graph went meanwhile. */
+    void afterUnsavedChangesAnswered (AudioTrackGraph& graph, std::function<void (AudioTrackGraph&)> then)
+    {
+        juce::WeakReference<AudioTrackGraph> weak (&graph);
+        graph.saveIfNeededAndUserAgreesAsync ([weak, then = std::move (then)] (juce::FileBasedDocument::SaveResult result)
+        {
+            if (weak != nullptr && result != juce::FileBasedDocument::userCancelledSave)
+                then (*weak);
+        });
+    }
+}
+
 void MixTableWindow::newGraphForSelectedTrack()
 {
-    auto* strip = getSelectedStrip();
-    if (strip == nullptr)
-        return;
-
-    // After the question about unsaved changes (unless cancelled), the track starts again from
-    // the default chain, without a file.
-    juce::WeakReference<AudioTrackGraph> graph (&strip->getGraph());
-    strip->getGraph().saveIfNeededAndUserAgreesAsync ([graph] (juce::FileBasedDocument::SaveResult result)
-    {
-        if (graph != nullptr && result != juce::FileBasedDocument::userCancelledSave)
-            graph->addDefaultChain();
-    });
+    // The track starts again from the default chain, without a file.
+    if (auto* strip = getSelectedStrip())
+        afterUnsavedChangesAnswered (strip->getGraph(), [] (AudioTrackGraph& graph) { graph.addDefaultChain(); });
 }
 
 void MixTableWindow::openGraphForSelectedTrack()
 {
-    auto* strip = getSelectedStrip();
-    if (strip == nullptr)
-        return;
-
-    // The file is asked for only once the unsaved changes are answered for; a file that fails to
-    // load is reported by the graph and changes nothing.
-    juce::WeakReference<AudioTrackGraph> graph (&strip->getGraph());
-    strip->getGraph().saveIfNeededAndUserAgreesAsync ([graph] (juce::FileBasedDocument::SaveResult result)
-    {
-        if (graph != nullptr && result != juce::FileBasedDocument::userCancelledSave)
-            graph->loadFromUserSpecifiedFileAsync (true, nullptr);
-    });
+    // A file that fails to load is reported by the graph and changes nothing.
+    if (auto* strip = getSelectedStrip())
+        afterUnsavedChangesAnswered (strip->getGraph(), [] (AudioTrackGraph& graph) { graph.loadFromUserSpecifiedFileAsync (true, nullptr); });
 }
