@@ -328,7 +328,7 @@ private:
     juce::Array<juce::WeakReference<Gesture>> movingSet;
     juce::ComponentBoundsConstrainer borderConstrainer;
     std::unique_ptr<BroadcastingBorder> border;
-    juce::GlyphArrangement nameGlyphs;
+    std::unique_ptr<juce::GlyphArrangement> nameGlyphs;
     juce::String laidOutName;
     juce::Rectangle<float> laidOutArea;
     bool completing = false;

@@ -157,25 +157,31 @@ void Gesture::paint (juce::Graphics& g)
 
     // Laid out again only when the name or the size changes: a canvas of many gestures then only
     // draws the glyphs.
-    if (displayName != laidOutName || inner != laidOutArea)
+    if (nameGlyphs == nullptr || displayName != laidOutName || inner != laidOutArea)
     {
         laidOutName = displayName;
         laidOutArea = inner;
-        nameGlyphs.clear();
+
+        // Made at the first paint: an arrangement reserves room for many glyphs, and most
+        // gestures of a large document are never on screen.
+        if (nameGlyphs == nullptr)
+            nameGlyphs = std::make_unique<juce::GlyphArrangement>();
+        else
+            nameGlyphs->clear();
 
         // A name too long for its gesture is cut with an ellipsis; one of which not even a letter
         // would show is left out, rather than a row of dots.
         const auto font = DisplayGesturesLookAndFeel::canvasFont (14.0f);
         if (font.getStringWidthFloat (displayName.substring (0, 1) + "...") <= inner.getWidth())
         {
-            nameGlyphs.addCurtailedLineOfText (font, displayName, 0.0f, 0.0f, inner.getWidth(), true);
-            nameGlyphs.justifyGlyphs (0, nameGlyphs.getNumGlyphs(), inner.getX(), inner.getY(), inner.getWidth(), inner.getHeight(),
+            nameGlyphs->addCurtailedLineOfText (font, displayName, 0.0f, 0.0f, inner.getWidth(), true);
+            nameGlyphs->justifyGlyphs (0, nameGlyphs->getNumGlyphs(), inner.getX(), inner.getY(), inner.getWidth(), inner.getHeight(),
                                       juce::Justification::centredBottom);
         }
     }
 
     g.setColour (style.colours[4]);
-    nameGlyphs.draw (g);
+    nameGlyphs->draw (g);
 }
 
 bool Gesture::hitTest (int x, int y)

@@ -14,26 +14,24 @@ namespace
 {
     const juce::String filterGraphsTag ("FilterGraphs");
 
-    /** The first child whose tag is `name`, compared without regard to case. */
-    const juce::XmlElement* childNamed (const juce::XmlElement& parent, const juce::String& name)
+    /** The tree read for `type`, whose tag may differ in case, retyped; invalid when the file
+        has none. */
+    juce::ValueTree treeOfType (const std::vector<juce::ValueTree>& trees, const juce::Identifier& type)
     {
-        for (auto* child : parent.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
+        for (const auto& tree : trees)
+        {
+            if (! tree.getType().toString().equalsIgnoreCase (type.toString()))
+                continue;
 
-        return nullptr;
-    }
+            if (tree.hasType (type))
+                return tree;
 
-    /** A tree of the given type built from an element whose tag may differ in case. */
-    juce::ValueTree treeOfType (const juce::XmlElement& element, const juce::Identifier& type)
-    {
-        auto tree = XmlReader::toValueTree (element);
-        if (! tree.isValid() || tree.hasType (type))
-            return tree;
+            juce::ValueTree renamed (type);
+            renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
+            return renamed;
+        }
 
-        juce::ValueTree renamed (type);
-        renamed.copyPropertiesAndChildrenFrom (tree, nullptr);
-        return renamed;
+        return {};
     }
 
     /** Whether a parameter's stored curve should drive it again: it is bound ("2") and has points. */
@@ -101,8 +99,9 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
 {
     OpenResult result;
 
-    // Everything is read and checked before the document changes.
-    const auto read = XmlReader::readFile (file);
+    // Everything is read and checked before the document changes. The gestures and settings
+    // are wanted only as trees: they are read straight into them.
+    const auto read = XmlReader::readFile (file, { IDs::Gestures.toString(), IDs::ProjectSettings.toString() });
     const auto& project = read.document;
 
     if (project == nullptr)
@@ -111,21 +110,18 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
         return result;
     }
 
-    const auto* gesturesElement = childNamed (*project, IDs::Gestures.toString());
-    if (gesturesElement == nullptr)
+    auto gestures = treeOfType (read.trees, IDs::Gestures);
+    if (! gestures.isValid())
     {
         result.error = TRANS ("This file holds no gestures and is not a project: ") + file.getFileName();
         return result;
     }
 
-    auto gestures = treeOfType (*gesturesElement, IDs::Gestures);
-
     // A file with gestures but no settings opens like an older file, with default settings:
     // its gestures would otherwise sit in the document unseen and unheard.
     juce::ValueTree settings (IDs::ProjectSettings);
-    if (const auto* settingsElement = childNamed (*project, IDs::ProjectSettings.toString()))
-        if (auto stored = treeOfType (*settingsElement, IDs::ProjectSettings); stored.isValid())
-            settings = stored;
+    if (auto stored = treeOfType (read.trees, IDs::ProjectSettings); stored.isValid())
+        settings = stored;
 
     const auto olderFile = ! settings.hasProperty (IDs::Version);
 

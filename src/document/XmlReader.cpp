@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -150,7 +151,8 @@ PreparedText replaceControlReferences (const char* data, size_t size)
 class TreeBuilder
 {
 public:
-    TreeBuilder (XML_Parser p, bool placeholdersToRestore) : parser (p), restorePlaceholders (placeholdersToRestore)
+    TreeBuilder (XML_Parser p, bool placeholdersToRestore, const juce::StringArray& tagsWantedAsTrees)
+        : parser (p), restorePlaceholders (placeholdersToRestore), unclaimedTreeTags (tagsWantedAsTrees)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
@@ -161,6 +163,7 @@ public:
     }
 
     std::unique_ptr<juce::XmlElement> root;
+    std::vector<juce::ValueTree> trees;
     juce::String refusal;   // why the builder stopped the parser, if it did
 
 private:
@@ -175,6 +178,22 @@ private:
     std::vector<Open> open;
     std::string pendingText;
     int elementCount = 0;
+
+    // The tags still to be built as trees, and the trees open now (the outermost first).
+    juce::StringArray unclaimedTreeTags;
+    std::vector<juce::ValueTree> openTrees;
+
+    // A document repeats a few names many times: each is converted and pooled once.
+    std::unordered_map<std::string, juce::Identifier> names;
+
+    const juce::Identifier& identifierFor (const XML_Char* name)
+    {
+        auto found = names.find (name);
+        if (found == names.end())
+            found = names.emplace (name, juce::Identifier (toString (name))).first;
+
+        return found->second;
+    }
 
     void stop (const juce::String& reason)
     {
@@ -217,7 +236,8 @@ private:
     /** Text up to here becomes a text element, unless it is only white space. */
     void flushText()
     {
-        if (pendingText.empty() || open.empty())
+        // A tree leaves its text out, as toValueTree does.
+        if (pendingText.empty() || open.empty() || ! openTrees.empty())
         {
             pendingText.clear();
             return;
@@ -238,25 +258,52 @@ private:
 
         builder.flushText();
 
-        if ((int) builder.open.size() >= XmlReader::maximumDepth)
+        if ((int) (builder.open.size() + builder.openTrees.size()) >= XmlReader::maximumDepth)
             return builder.stop (TRANS ("its elements are nested more than") + " " + juce::String (XmlReader::maximumDepth) + " " + TRANS ("deep"));
 
         if (++builder.elementCount > XmlReader::maximumElements)
             return builder.stop (TRANS ("it holds more than") + " " + juce::String (XmlReader::maximumElements) + " " + TRANS ("elements"));
 
-        auto element = std::make_unique<juce::XmlElement> (builder.toString (name));
-
+        // Setting an attribute walks the ones set before: their number is bounded.
         int count = 0;
         for (auto** a = attributes; *a != nullptr; a += 2)
-        {
-            // Setting an attribute walks the ones set before: their number is bounded.
             if (++count > XmlReader::maximumAttributes)
                 return builder.stop (TRANS ("an element has more than") + " " + juce::String (XmlReader::maximumAttributes) + " " + TRANS ("attributes"));
 
-            element->setAttribute (juce::Identifier (builder.toString (a[0])), builder.toString (a[1]));
+        const auto& tag = builder.identifierFor (name);
+
+        if (builder.startsTree (tag.toString()))
+        {
+            juce::ValueTree tree { tag };
+            for (auto** a = attributes; *a != nullptr; a += 2)
+                XmlReader::setAttributeProperty (tree, builder.identifierFor (a[0]), builder.toString (a[1]));
+
+            builder.openTrees.push_back (std::move (tree));
+            return;
         }
 
+        auto element = std::make_unique<juce::XmlElement> (tag);
+        for (auto** a = attributes; *a != nullptr; a += 2)
+            element->setAttribute (builder.identifierFor (a[0]), builder.toString (a[1]));
+
         builder.open.push_back ({ std::move (element), {} });
+    }
+
+    /** Whether an element with this tag, starting now, is (or lies in) one wanted as a tree. */
+    bool startsTree (const juce::String& tag)
+    {
+        if (! openTrees.empty())
+            return true;
+
+        if (open.size() != 1)
+            return false;
+
+        const auto index = unclaimedTreeTags.indexOf (tag, true);
+        if (index < 0)
+            return false;
+
+        unclaimedTreeTags.remove (index);
+        return true;
     }
 
     static void XMLCALL endElement (void* userData, const XML_Char*)
@@ -268,6 +315,19 @@ private:
             return;
 
         builder.flushText();
+
+        if (! builder.openTrees.empty())
+        {
+            auto closedTree = std::move (builder.openTrees.back());
+            builder.openTrees.pop_back();
+
+            if (builder.openTrees.empty())
+                builder.trees.push_back (std::move (closedTree));
+            else
+                builder.openTrees.back().appendChild (closedTree, nullptr);
+
+            return;
+        }
 
         auto closed = std::move (builder.open.back());
         builder.open.pop_back();
@@ -311,14 +371,14 @@ struct ParserDeleter
 
 XmlReader::Result refused (const juce::String& reason)
 {
-    return { nullptr, TRANS ("This is not a well-formed XML document:") + " " + reason + "." };
+    return { nullptr, TRANS ("This is not a well-formed XML document:") + " " + reason + ".", {} };
 }
 } // namespace
 
 //==============================================================================
 namespace XmlReader
 {
-Result parse (const void* data, size_t numBytes)
+Result parse (const void* data, size_t numBytes, const juce::StringArray& treeTags)
 {
     if (numBytes > (size_t) maximumFileSize)
         return refused (TRANS ("it is larger than") + " " + juce::File::descriptionOfSizeInBytes (maximumFileSize));
@@ -339,7 +399,7 @@ Result parse (const void* data, size_t numBytes)
     if (parser == nullptr)
         return refused (TRANS ("there is not enough memory to read it"));
 
-    TreeBuilder builder (parser.get(), prepared.replaced);
+    TreeBuilder builder (parser.get(), prepared.replaced, treeTags);
 
     // Given in pieces below expat's int length limit.
     constexpr size_t piece = 1 << 24;
@@ -368,22 +428,22 @@ Result parse (const void* data, size_t numBytes)
     if (builder.root == nullptr)
         return refused (TRANS ("it has no root element"));
 
-    return { std::move (builder.root), {} };
+    return { std::move (builder.root), {}, std::move (builder.trees) };
 }
 
-Result readFile (const juce::File& file)
+Result readFile (const juce::File& file, const juce::StringArray& treeTags)
 {
     if (! isRegularFile (file))
-        return { nullptr, TRANS ("This is not a file that can be read:") + " " + file.getFullPathName() };
+        return { nullptr, TRANS ("This is not a file that can be read:") + " " + file.getFullPathName(), {} };
 
     if (file.getSize() > maximumFileSize)
         return refused (TRANS ("it is larger than") + " " + juce::File::descriptionOfSizeInBytes (maximumFileSize));
 
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes))
-        return { nullptr, TRANS ("This file cannot be read:") + " " + file.getFullPathName() };
+        return { nullptr, TRANS ("This file cannot be read:") + " " + file.getFullPathName(), {} };
 
-    return parse (bytes.getData(), bytes.getSize());
+    return parse (bytes.getData(), bytes.getSize(), treeTags);
 }
 
 juce::ValueTree toValueTree (const juce::XmlElement& element)
@@ -391,30 +451,30 @@ juce::ValueTree toValueTree (const juce::XmlElement& element)
     juce::ValueTree tree (element.getTagName());
 
     for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto name = element.getAttributeName (i);
-        const auto& value = element.getAttributeValue (i);
-
-        if (name.startsWith ("base64:"))
-        {
-            // A block of no bytes stays text too: the framework compares such blocks (whenever a
-            // property is set or trees are compared) by passing a null pointer to memcmp.
-            juce::MemoryBlock block;
-            if (decodeMemoryBlock (value, block) && block.getSize() > 0)
-            {
-                tree.setProperty (name.substring (7), block, nullptr);
-                continue;
-            }
-        }
-
-        tree.setProperty (name, value, nullptr);
-    }
+        setAttributeProperty (tree, juce::Identifier (element.getAttributeName (i)), element.getAttributeValue (i));
 
     for (auto* child : element.getChildIterator())
         if (! child->isTextElement())
             tree.appendChild (toValueTree (*child), nullptr);
 
     return tree;
+}
+
+void setAttributeProperty (juce::ValueTree& tree, const juce::Identifier& name, const juce::String& value)
+{
+    if (name.toString().startsWith ("base64:"))
+    {
+        // A block of no bytes stays text too: the framework compares such blocks (whenever a
+        // property is set or trees are compared) by passing a null pointer to memcmp.
+        juce::MemoryBlock block;
+        if (decodeMemoryBlock (value, block) && block.getSize() > 0)
+        {
+            tree.setProperty (name.toString().substring (7), block, nullptr);
+            return;
+        }
+    }
+
+    tree.setProperty (name, value, nullptr);
 }
 
 bool decodeMemoryBlock (const juce::String& text, juce::MemoryBlock& block)

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <vector>
 
 /** The program's one reader of the XML it gets from outside: projects, filter-graph files and
     automata settings files.
@@ -35,14 +36,24 @@ namespace XmlReader
     {
         std::unique_ptr<juce::XmlElement> document;   // null when refused
         juce::String error;                           // a sentence for the user when refused
+
+        /** The elements asked for as trees (see `parse`), in the order they stand, each typed by
+            its tag as written. */
+        std::vector<juce::ValueTree> trees;
     };
 
-    /** Reads a document from bytes (UTF-8 unless the text declares or marks another encoding). */
-    Result parse (const void* data, size_t numBytes);
+    /** Reads a document from bytes (UTF-8 unless the text declares or marks another encoding).
 
-    /** Reads a document from a regular file; a folder, pipe or device is never opened (it could
-        block the program). */
-    Result readFile (const juce::File& file);
+        For each tag of `treeTags`, the first element directly under the root with that tag
+        (compared without regard to case) is built straight into the tree `toValueTree` would make
+        of it and stands in `trees`, not in `document`: a large part of a document that is wanted
+        only as a tree is then not built twice. The same limits hold inside such an element.
+    */
+    Result parse (const void* data, size_t numBytes, const juce::StringArray& treeTags = {});
+
+    /** Reads a document from a regular file, as `parse` reads bytes; a folder, pipe or device is
+        never opened (it could block the program). */
+    Result readFile (const juce::File& file, const juce::StringArray& treeTags = {});
 
     /** The tree of an element as `juce::ValueTree::fromXml` builds it (tag as type, attributes as
         text properties in order, child elements as children, text elements left out), except that
@@ -51,6 +62,9 @@ namespace XmlReader
         cannot decode does. The framework's own conversion would ask for any size a file names.
     */
     juce::ValueTree toValueTree (const juce::XmlElement& element);
+
+    /** Sets one attribute on a tree as `toValueTree` does. */
+    void setAttributeProperty (juce::ValueTree& tree, const juce::Identifier& name, const juce::String& value);
 
     /** Decodes the framework's memory-block text (the byte count in decimal, ".", then its base-64
         characters). False, leaving `block` empty, when the count is not a plain decimal or is more

@@ -126,6 +126,41 @@ TEST (XmlReader, TreesTakeOnlyBinaryPropertiesTheirTextCanHold)
     }
 }
 
+TEST (XmlReader, ElementsWantedAsTreesAreTheTreesTheirElementsWouldGive)
+{
+    const juce::String text ("<Root><Keep a=\"1\"><x/></Keep>"
+                             "<gestures n=\"2\" base64:b=\"4.....+.\">text<G u=\"3\"><P t=\"0.5\"/><!-- c --></G><G/></gestures>"
+                             "<Gestures second=\"yes\"/><Deeper><Settings/></Deeper><Settings s=\"1\"/></Root>");
+    const juce::StringArray wanted { "Gestures", "Settings", "Absent" };
+
+    const auto plain = parseText (text);
+    const auto split = XmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), wanted);
+    ASSERT_NE (plain.document, nullptr);
+    ASSERT_NE (split.document, nullptr);
+
+    // The first element of each tag directly under the root, whatever its case, in the order
+    // they stand; the same tag deeper down or a second time stays an element.
+    ASSERT_EQ (split.trees.size(), 2u);
+    EXPECT_TRUE (split.trees[0].isEquivalentTo (XmlReader::toValueTree (*plain.document->getChildByName ("gestures"))));
+    EXPECT_TRUE (split.trees[1].isEquivalentTo (XmlReader::toValueTree (*plain.document->getChildByName ("Settings"))));
+    EXPECT_NE (split.trees[0]["b"].getBinaryData(), nullptr);
+
+    juce::StringArray left;
+    for (auto* child : split.document->getChildIterator())
+        left.add (child->getTagName());
+    EXPECT_EQ (left.joinIntoString (","), "Keep,Gestures,Deeper");
+    EXPECT_NE (split.document->getChildByName ("Deeper")->getChildByName ("Settings"), nullptr);
+
+    // The limits hold inside a tree as anywhere else.
+    std::string deep = "<Root><Gestures>";
+    for (int i = 0; i < XmlReader::maximumDepth; ++i)
+        deep += "<a>";
+    const auto refused = XmlReader::parse (deep.data(), deep.size(), wanted);
+    EXPECT_EQ (refused.document, nullptr);
+    EXPECT_TRUE (refused.trees.empty());
+    EXPECT_TRUE (refused.error.contains ("nested")) << refused.error;
+}
+
 TEST (XmlReader, ReadsOnlyRegularFilesAndTheReproducersQuickly)
 {
     const auto folder = juce::File::createTempFile ("xmlreader");
