@@ -113,7 +113,7 @@ void SoundsPlayer::renderBlock (const juce::AudioSourceChannelInfo& block)
         handOverToVoices (time);
         applyParameterCurves (time);
         assignVoicesToTracks();
-        mixInto (*block.buffer, block.startSample + done, length);
+        mixInto (*block.buffer, block.startSample + done, length, state != playingWithTone);
         clearTrackSchedules();
 
         if (advances)
@@ -230,10 +230,19 @@ void SoundsPlayer::applyParameterCurves (double time) noexcept
     }
 }
 
-void SoundsPlayer::mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples)
+void SoundsPlayer::mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples, bool blockIsSilent)
 {
-    // A view of the mix buffer as long as this piece; cleared, because the mix graph leaves a
-    // block untouched when no track is in the mix.
+    // A stereo block that holds nothing yet takes the mix itself (adding it to silence would
+    // give the very same samples). Only a cleared block may be handed over: the mix graph leaves
+    // a block untouched when no track is in the mix.
+    if (blockIsSilent && block.getNumChannels() == 2)
+    {
+        juce::AudioBuffer<float> piece (block.getArrayOfWritePointers(), 2, startSample, numSamples);
+        mixGraph.processBlock (piece, noMidi);
+        return;
+    }
+
+    // Otherwise a view of the mix buffer as long as this piece, cleared for the same reason.
     juce::AudioBuffer<float> mix (mixBuffer.getArrayOfWritePointers(), mixBuffer.getNumChannels(), numSamples);
     mix.clear();
     mixGraph.processBlock (mix, noMidi);
