@@ -195,16 +195,21 @@ void SoundsPlayer::handOverToVoices (double time) noexcept
         }
 
         // A gesture without length, with a time that is not a number, or without its curves
-        // (asked only inside the span, where it matters) is outside its span.
+        // (which matters only inside the span) is outside its span.
         const auto length = gesture->getCueLength();
         auto localTime = length > 0.0 ? (time - gesture->getCueTime()) / length : -1.0;
-        if (! std::isfinite (localTime) || (localTime >= 0.0 && localTime <= 1.0 && ! gesture->hasCurves()))
+        if (! std::isfinite (localTime))
             localTime = -1.0;
 
-        const auto amplitude = gesture->getAmplitudeAt (localTime) * scale;
-        const auto pitch = gesture->getPitchAt (localTime);
+        double pitch = 0.0, amplitude = 0.0;
+        if (! gesture->getCurvesAt (localTime, pitch, amplitude) && localTime >= 0.0 && localTime <= 1.0)
+        {
+            localTime = -1.0;
+            gesture->getCurvesAt (localTime, pitch, amplitude);
+        }
+
         voice->source->setCueLength (length);
-        voice->source->setHandOver (pitch, amplitude, localTime);
+        voice->source->setHandOver (pitch, amplitude * scale, localTime);
 
         // In its span it is visited again in the next piece, so that it can fade out.
         if (localTime >= 0.0 && localTime <= 1.0)
