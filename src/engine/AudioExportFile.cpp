@@ -37,8 +37,8 @@ namespace
         std::atomic<bool>& failed;
     };
 
-    // The writing thread looks for queued samples this often. It is never woken for a block:
-    // in a virtual machine a wake-up costs the rendering thread more than the writing it saves.
+    // The writing thread looks for queued samples this often. It is never woken for a block: a
+    // wake-up for each block of 512 costs the rendering thread more than the writing it hands over.
     constexpr int writingIntervalMs = 4;
 
     // How much the writing thread writes before it hands it to the disk (about 1.5 MB): the file
