@@ -10,6 +10,7 @@
 #include <limits>
 #include <type_traits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -139,11 +140,18 @@ public:
     */
     double getValueAt (TimeType time) const
     {
+        return findValueAt (time).value_or (20.0);
+    }
+
+    /** The curve's value at `time` as getValueAt() gives it, or nothing without points: one look
+        under the lock where a caller would otherwise ask getNumPoints() too. */
+    std::optional<double> findValueAt (TimeType time) const
+    {
         const juce::ScopedLock sl (lock);
 
         const auto numPoints = points.size();
         if (numPoints == 0)
-            return 20.0;
+            return std::nullopt;
 
         if (time <= points.front().first)
             return (double) points.front().second;

@@ -587,8 +587,13 @@ juce::ValueTree Gesture::makeDuplicateTree (double time, double pitch) const
 
 double Gesture::getPitchAt (double localTime) const
 {
+    return pitchFromCurve (pitchEnvelope.getValueAt (localTime));
+}
+
+double Gesture::pitchFromCurve (double curveValue) const noexcept
+{
     const double low = getMinMidics(), high = getMaxMidics();
-    return low + pitchEnvelope.getValueAt (localTime) * (high - low);
+    return low + curveValue * (high - low);
 }
 
 double Gesture::getAmplitudeAt (double localTime) const
@@ -599,6 +604,16 @@ double Gesture::getAmplitudeAt (double localTime) const
 bool Gesture::hasCurves() const
 {
     return pitchEnvelope.getNumPoints() > 0 && amplitudeEnvelope.getNumPoints() > 0;
+}
+
+bool Gesture::getCurvesAt (double localTime, double& pitch, double& amplitude) const
+{
+    const auto pitchCurve = pitchEnvelope.findValueAt (localTime);
+    const auto amplitudeCurve = amplitudeEnvelope.findValueAt (localTime);
+    // An empty curve reads as getValueAt() reads it; asked again only then.
+    pitch = pitchFromCurve (pitchCurve ? *pitchCurve : pitchEnvelope.getValueAt (localTime));
+    amplitude = amplitudeCurve ? *amplitudeCurve : amplitudeEnvelope.getValueAt (localTime);
+    return pitchCurve.has_value() && amplitudeCurve.has_value();
 }
 
 juce::Rectangle<float> Gesture::getArea() const

@@ -122,6 +122,11 @@ public:
         curve waits for its analysis) has nothing to play yet. */
     bool hasCurves() const;
 
+    /** The pitch and the amplitude at local time t, exactly as getPitchAt() and getAmplitudeAt()
+        give them, with each curve's lock taken once; returns hasCurves(). For the audio thread,
+        which asks all three in every block. */
+    bool getCurvesAt (double localTime, double& pitch, double& amplitude) const;
+
     /** x = cue time, y = lowest pitch, width = cue length, height = pitch span. */
     juce::Rectangle<float> getArea() const;
 
@@ -275,6 +280,8 @@ public:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
 private:
+    double pitchFromCurve (double curveValue) const noexcept;
+
     Gesture();
 
     juce::ValueTree makeNewTree() const;

@@ -2,6 +2,8 @@
 
 #include "document/ZebAssetManager.h"
 
+#include <array>
+
 namespace
 {
     constexpr int streamBufferSize = 16384;
@@ -9,26 +11,63 @@ namespace
     constexpr int exportBitDepth = 24;
 
     /** Hands everything to a file stream the writer does not own: a writer deletes its stream,
-        and the file stream's status must still be read after the writer has finished. */
+        and the file stream's status must still be read after the writer has finished. A write
+        that fails is flagged for the thread that queues the samples, which must not read the
+        stream's status while the writing thread uses it. */
     class BorrowedStream : public juce::OutputStream
     {
     public:
-        explicit BorrowedStream (juce::OutputStream& s) : destination (s) {}
+        BorrowedStream (juce::OutputStream& s, std::atomic<bool>& failedFlag) : destination (s), failed (failedFlag) {}
 
         void flush() override                                { destination.flush(); }
         bool setPosition (juce::int64 position) override     { return destination.setPosition (position); }
         juce::int64 getPosition() override                   { return destination.getPosition(); }
-        bool write (const void* data, size_t size) override { return destination.write (data, size); }
+
+        bool write (const void* data, size_t size) override
+        {
+            if (destination.write (data, size))
+                return true;
+
+            failed = true;
+            return false;
+        }
 
     private:
         juce::OutputStream& destination;
+        std::atomic<bool>& failed;
     };
+
+    // The writing thread looks for queued samples this often. It is never woken for a block: a
+    // wake-up for each block of 512 costs the rendering thread more than the writing it hands over.
+    constexpr int writingIntervalMs = 4;
+
+    // How much the writing thread writes before it hands it to the disk (about 1.5 MB): the file
+    // is synced before it replaces the target, and most of it is then on the disk already, so
+    // that the last sync does not hold up the end of the export.
+    constexpr int framesPerSync = 1 << 18;
+
+    /** Where a scope of the queue lies in its buffer: two runs of (start, length), either empty. */
+    template <typename Scope>
+    std::array<std::pair<int, int>, 2> partsOf (const Scope& scope)
+    {
+        return { std::pair (scope.startIndex1, scope.blockSize1), std::pair (scope.startIndex2, scope.blockSize2) };
+    }
 
     juce::String cannotWrite (const juce::File& target)
     {
         return TRANS ("Couldn't write to the file") + " " + target.getFullPathName();
     }
 }
+
+class AudioExportFile::WritingThread : public juce::Thread
+{
+public:
+    explicit WritingThread (AudioExportFile& f) : juce::Thread ("Export writer"), file (f) {}
+    void run() override { file.writeQueued (*this); }
+
+private:
+    AudioExportFile& file;
+};
 
 AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRate)
     : target (targetFile)
@@ -47,7 +86,7 @@ AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRat
 
     if (stream->openedOk() && sampleRate > 0.0)
     {
-        auto borrowed = std::make_unique<BorrowedStream> (*stream);
+        auto borrowed = std::make_unique<BorrowedStream> (*stream, streamFailed);
         writer.reset (format->createWriterFor (borrowed.get(), sampleRate, exportChannels, exportBitDepth, {}, 0));
 
         if (writer != nullptr)
@@ -55,12 +94,21 @@ AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRat
     }
 
     if (writer == nullptr)
+    {
         status = juce::Result::fail (cannotWrite (target));
+        return;
+    }
+
+    // Touched now, so that the queue's first round costs the render no page faults.
+    queued.clear();
+    writingThread = std::make_unique<WritingThread> (*this);
+    writingThread->startThread();
 }
 
 AudioExportFile::~AudioExportFile()
 {
     // An unfinished export leaves no file behind: the temporary file deletes itself after these.
+    stopWriting();
     writer.reset();
     stream.reset();
 }
@@ -70,12 +118,77 @@ bool AudioExportFile::write (const juce::AudioBuffer<float>& buffer, int numSamp
     if (writer == nullptr || status.failed())
         return false;
 
-    const float* channels[] = { buffer.getReadPointer (0), buffer.getReadPointer (juce::jmin (1, buffer.getNumChannels() - 1)) };
+    const auto secondChannel = juce::jmin (1, buffer.getNumChannels() - 1);
 
-    if (! writer->writeFromFloatArrays (channels, exportChannels, numSamples) || stream->getStatus().failed())
+    for (int done = 0; done < numSamples && ! streamFailed.load();)
+    {
+        const auto scope = queue.write (numSamples - done);
+
+        // A full queue means the disk is slower than the render: wait for the writing thread.
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+        {
+            juce::Thread::sleep (1);
+            continue;
+        }
+
+        for (const auto& [start, size] : partsOf (scope))
+        {
+            queued.copyFrom (0, start, buffer, 0, done, size);
+            queued.copyFrom (1, start, buffer, secondChannel, done, size);
+            done += size;
+        }
+    }
+
+    if (streamFailed.load())
         status = juce::Result::fail (cannotWrite (target));
 
     return status.wasOk();
+}
+
+void AudioExportFile::writeQueued (juce::Thread& thread)
+{
+    int framesUnsynced = 0;
+
+    for (;;)
+    {
+        // Read before the queue: once the thread is told to stop, everything is queued.
+        const auto stopping = thread.threadShouldExit();
+        const auto scope = queue.read (queue.getNumReady());
+
+        if (scope.blockSize1 + scope.blockSize2 == 0)
+        {
+            if (stopping)
+                return;
+
+            thread.wait (writingIntervalMs);
+            continue;
+        }
+
+        // After a failure the samples are dropped: the export stops and leaves no file.
+        if (! streamFailed.load())
+            for (const auto& [start, size] : partsOf (scope))
+                if (size > 0 && ! writer->writeFromAudioSampleBuffer (queued, start, size))
+                    streamFailed = true;
+
+        framesUnsynced += scope.blockSize1 + scope.blockSize2;
+
+        if (framesUnsynced >= framesPerSync && ! stopping)
+        {
+            framesUnsynced = 0;
+            stream->flush();
+
+            if (stream->getStatus().failed())
+                streamFailed = true;
+        }
+    }
+}
+
+void AudioExportFile::stopWriting()
+{
+    if (writingThread != nullptr)
+        writingThread->stopThread (-1);
+
+    writingThread.reset();
 }
 
 juce::Result AudioExportFile::finish()
@@ -83,7 +196,16 @@ juce::Result AudioExportFile::finish()
     if (writer == nullptr || status.failed())
         return status;
 
-    // The writer completes the file (its header, the codec's last pages) when it goes.
+    // The writing thread writes everything still queued before it ends; the writer completes
+    // the file (its header, the codec's last pages) when it goes.
+    stopWriting();
+
+    if (streamFailed.load())
+        status = juce::Result::fail (cannotWrite (target));
+
+    if (status.failed())
+        return status;
+
     writer.reset();
     stream->flush();
     const auto written = stream->getStatus().wasOk();

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <memory>
 
 /** An audio file being exported: a writer for the format that the target's extension names
@@ -9,6 +10,9 @@
     the format's first quality option, on a temporary file beside the target. Only finish()
     puts the file in place, and only when everything was written: a target that exists stays as
     it was until then, and after any failure.
+
+    The samples are converted and written by a thread of the file's own while the caller renders
+    the next blocks: write() only queues them (and waits when the disk falls behind).
 
     Message thread (or any one thread); reads the shared audio format manager.
 */
@@ -21,7 +25,8 @@ public:
     /** Failed when the extension names no format or no writer could be made. */
     juce::Result getStatus() const { return status; }
 
-    /** Writes the first two channels of `buffer`; false once anything failed. */
+    /** Queues the first two channels of `buffer` for writing; false once anything failed (a
+        failure of the disk is seen a few blocks after it happened). */
     bool write (const juce::AudioBuffer<float>& buffer, int numSamples);
 
     /** Completes the file and moves it over the target. */
@@ -33,6 +38,18 @@ private:
     std::unique_ptr<juce::FileOutputStream> stream;   // outlives the writer, to check it last
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::Result status = juce::Result::ok();
+
+    // Filled by write(), emptied by the writing thread.
+    static constexpr int queuedFrames = 1 << 18;
+    juce::AbstractFifo queue { queuedFrames };
+    juce::AudioBuffer<float> queued { 2, queuedFrames };
+    std::atomic<bool> streamFailed { false };   // set by the writing thread
+
+    class WritingThread;
+    std::unique_ptr<WritingThread> writingThread;
+
+    void writeQueued (juce::Thread& thread);
+    void stopWriting();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioExportFile)
 };

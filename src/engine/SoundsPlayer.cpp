@@ -113,7 +113,7 @@ void SoundsPlayer::renderBlock (const juce::AudioSourceChannelInfo& block)
         handOverToVoices (time);
         applyParameterCurves (time);
         assignVoicesToTracks();
-        mixInto (*block.buffer, block.startSample + done, length);
+        mixInto (*block.buffer, block.startSample + done, length, state != playingWithTone);
         clearTrackSchedules();
 
         if (advances)
@@ -195,16 +195,21 @@ void SoundsPlayer::handOverToVoices (double time) noexcept
         }
 
         // A gesture without length, with a time that is not a number, or without its curves
-        // (asked only inside the span, where it matters) is outside its span.
+        // (which matters only inside the span) is outside its span.
         const auto length = gesture->getCueLength();
         auto localTime = length > 0.0 ? (time - gesture->getCueTime()) / length : -1.0;
-        if (! std::isfinite (localTime) || (localTime >= 0.0 && localTime <= 1.0 && ! gesture->hasCurves()))
+        if (! std::isfinite (localTime))
             localTime = -1.0;
 
-        const auto amplitude = gesture->getAmplitudeAt (localTime) * scale;
-        const auto pitch = gesture->getPitchAt (localTime);
+        double pitch = 0.0, amplitude = 0.0;
+        if (! gesture->getCurvesAt (localTime, pitch, amplitude) && localTime >= 0.0 && localTime <= 1.0)
+        {
+            localTime = -1.0;
+            gesture->getCurvesAt (localTime, pitch, amplitude);
+        }
+
         voice->source->setCueLength (length);
-        voice->source->setHandOver (pitch, amplitude, localTime);
+        voice->source->setHandOver (pitch, amplitude * scale, localTime);
 
         // In its span it is visited again in the next piece, so that it can fade out.
         if (localTime >= 0.0 && localTime <= 1.0)
@@ -230,10 +235,19 @@ void SoundsPlayer::applyParameterCurves (double time) noexcept
     }
 }
 
-void SoundsPlayer::mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples)
+void SoundsPlayer::mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples, bool blockIsSilent)
 {
-    // A view of the mix buffer as long as this piece; cleared, because the mix graph leaves a
-    // block untouched when no track is in the mix.
+    // A stereo block that holds nothing yet takes the mix itself (adding it to silence would
+    // give the very same samples). Only a cleared block may be handed over: the mix graph leaves
+    // a block untouched when no track is in the mix.
+    if (blockIsSilent && block.getNumChannels() == 2)
+    {
+        juce::AudioBuffer<float> piece (block.getArrayOfWritePointers(), 2, startSample, numSamples);
+        mixGraph.processBlock (piece, noMidi);
+        return;
+    }
+
+    // Otherwise a view of the mix buffer as long as this piece, cleared for the same reason.
     juce::AudioBuffer<float> mix (mixBuffer.getArrayOfWritePointers(), mixBuffer.getNumChannels(), numSamples);
     mix.clear();
     mixGraph.processBlock (mix, noMidi);

@@ -278,7 +278,7 @@ private:
     void clearTrackSchedules() noexcept;
     void handOverToVoices (double time) noexcept;
     void applyParameterCurves (double time) noexcept;
-    void mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples);
+    void mixInto (juce::AudioBuffer<float>& block, int startSample, int numSamples, bool blockIsSilent);
     void fadeIn (const juce::AudioSourceChannelInfo& block) const;
 
     void resetVoices (bool startAfresh);

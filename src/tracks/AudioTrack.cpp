@@ -78,14 +78,24 @@ void AudioTrack::releaseResources()
 
 void AudioTrack::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    buffer.clear();
-
     // Longer blocks than prepared are mixed in pieces of the voice buffer's size.
     const auto pieceLength = voiceBuffer.getNumSamples();
+    const auto numSamples = buffer.getNumSamples();
 
-    if (pieceLength > 0)
-        for (int done = 0; done < buffer.getNumSamples(); done += pieceLength)
-            addVoices (buffer, done, juce::jmin (pieceLength, buffer.getNumSamples() - done));
+    if (buffer.getNumChannels() == 2 && numSamples <= pieceLength)
+    {
+        // A stereo block the voice buffer could hold: the voices are mixed straight into it,
+        // which writes (or clears) all of it, with the very samples that adding them would give.
+        sourceMixer.getNextAudioBlock ({ &buffer, 0, numSamples });
+    }
+    else
+    {
+        buffer.clear();
+
+        if (pieceLength > 0)
+            for (int done = 0; done < numSamples; done += pieceLength)
+                addVoices (buffer, done, juce::jmin (pieceLength, numSamples - done));
+    }
 
     juce::AudioProcessorGraph::processBlock (buffer, midi);
 }

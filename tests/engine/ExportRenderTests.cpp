@@ -254,3 +254,31 @@ TEST_F (Export, TheDeviceHearsSilenceAndDoesNotDisturbTheExport)
     busy.loadFileAsData (b);
     EXPECT_TRUE (a == b);
 }
+
+// The file is exactly what the engine wrote before each track's voices and the tracks' mix were
+// rendered straight into the block they end in (rather than added to a cleared copy) and before
+// the file was written on a thread of its own: the hash below was taken of the file that the
+// former render made of this piece: sines, a saw and a square (oscillators of the engine's own,
+// which give the same samples on every machine), both tracks, a curve on a plug-in and a pan.
+TEST_F (Export, TheFileHoldsTheSamplesOfTheFormerRender)
+{
+    ASSERT_TRUE (chainsReady);
+    makePiece();
+    const char* sounds[] = { "Basic/Saw.txt", "Basic/Square.txt", "Basic/Saw.txt" };
+    for (int i = 0; i < 3; ++i)
+        draw ({ sounds[i], ZebAssetManager::synthesis }, { { 0.2f * (float) i, 50.0f + (float) i }, { 3.0f - 0.2f * (float) i, 58.0f } })
+            ->assignTrack (i % 2, false);
+    player.setPolyphony (4);
+
+    const auto file = folder.getChildFile ("former.wav");
+    ASSERT_TRUE (player.renderToFile (file, 0.0f).wasOk());
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file.loadFileAsData (data));
+    // FNV-1a over the file's bytes.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < data.getSize(); ++i)
+        hash = (hash ^ (std::uint8_t) data[i]) * 1099511628211ull;
+
+    EXPECT_EQ (juce::String::toHexString ((juce::int64) hash), "47737b6e8742e6ab");
+}
