@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <thread>
 
 /** How the render thread and the edits of what it reads share a lock that the render holds for
@@ -42,21 +43,26 @@ private:
 };
 
 /** Held by an edit (the message thread, or any thread but the render). Waits for a block in
-    flight by polling, never queued on the lock, yielding the processor between attempts. */
+    flight by polling, never queued on the lock: it spins, then yields the processor between
+    attempts, then sleeps a little between them (a block that takes long). */
 class ScopedEditLock
 {
 public:
     explicit ScopedEditLock (const juce::CriticalSection& lockToTake) noexcept : lock (lockToTake)
     {
         for (int attempts = 0; ! lock.tryEnter(); ++attempts)
-            if (attempts >= spinsBeforeYielding)
+        {
+            if (attempts >= yieldsBeforeSleeping)
+                std::this_thread::sleep_for (std::chrono::microseconds (50));
+            else if (attempts >= spinsBeforeYielding)
                 std::this_thread::yield();
+        }
     }
 
     ~ScopedEditLock() noexcept { lock.exit(); }
 
 private:
-    static constexpr int spinsBeforeYielding = 64;
+    static constexpr int spinsBeforeYielding = 64, yieldsBeforeSleeping = 4096;
     const juce::CriticalSection& lock;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedEditLock)
