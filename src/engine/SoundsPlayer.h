@@ -36,8 +36,8 @@ class ParamEnvelopeEditor;
     allocating or deleting there (lists are grown before, and what is removed is deleted after).
     A change waits for the block in flight without queueing on the lock (render_lock), so that
     the next block never waits for an editing thread that is not running. Once a removal has
-    returned, no block touches what was removed. Adding, moving and removing
-    a voice take constant time (amortised), whatever the number of voices.
+    returned, no block touches what was removed. Adding, moving and removing a voice take
+    constant time (amortised), whatever the number of voices.
 
     A block costs what sounds in it, not what the piece holds: the voices are kept in a schedule
     by cue time (VoiceSchedule), built on the message thread and handed over as the lists are,
