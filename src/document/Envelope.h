@@ -5,6 +5,7 @@
 
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
+#include "tracks/RenderLock.h"
 
 #include <cmath>
 #include <limits>
@@ -23,7 +24,8 @@
     Every operation takes the envelope's own (re-entrant) lock, because the audio thread evaluates
     envelopes every block while the message thread edits them. The message-thread operations never
     allocate, free or touch a ValueTree while holding that lock, so the audio thread never waits
-    behind an allocation. Replacing or removing points is announced by an asynchronous change
+    behind an allocation, and no thread queues on the lock (render_lock), so the audio thread
+    never waits for a thread that was handed the lock but is not running. Replacing or removing points is announced by an asynchronous change
     message; addPoint announces nothing (its callers repaint or save themselves).
 */
 template <typename TimeType, typename ValueType = double>
@@ -54,7 +56,7 @@ public:
             std::vector<Point> larger;   // grown outside the lock, swapped in under it
 
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
 
                 if (points.size() < points.capacity())
                 {
@@ -68,13 +70,13 @@ public:
 
             size_t wanted;
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 wanted = juce::jmax ((size_t) 8, points.size() * 2);
             }
 
             larger.reserve (wanted);
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 if (points.size() < larger.capacity())
                 {
                     larger.assign (points.begin(), points.end());
@@ -91,7 +93,7 @@ public:
     void removePoint (int index)
     {
         {
-            const juce::ScopedLock sl (lock);
+            const render_lock::ScopedBriefLock sl (lock);
             if (index > 0 && index < (int) points.size() - 1)
                 points.erase (points.begin() + index);
         }
@@ -108,7 +110,7 @@ public:
         if (! isFinite (time) || ! isFinite (value))
             return;
 
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
 
         if (index < 0 || index >= (int) points.size())
             return;
@@ -127,7 +129,7 @@ public:
     {
         std::vector<Point> old;
         {
-            const juce::ScopedLock sl (lock);
+            const render_lock::ScopedBriefLock sl (lock);
             points.swap (old);
         }
         sendChangeMessage();
@@ -139,7 +141,7 @@ public:
     */
     double getValueAt (TimeType time) const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
 
         const auto numPoints = points.size();
         if (numPoints == 0)
@@ -184,19 +186,19 @@ public:
     /** The last point's time, 0 without points. */
     TimeType getLastTime() const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         return points.empty() ? TimeType() : points.back().first;
     }
 
     int getMode() const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         return mode;
     }
 
     int getNumPoints() const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         return (int) points.size();
     }
 
@@ -208,12 +210,12 @@ public:
         {
             size_t wanted;
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 wanted = points.size();
             }
             copy.reserve (wanted);
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 if (points.size() <= copy.capacity())
                 {
                     copy.assign (points.begin(), points.end());
@@ -230,7 +232,7 @@ public:
     {
         sanitise (newPoints);
         {
-            const juce::ScopedLock sl (lock);
+            const render_lock::ScopedBriefLock sl (lock);
             points.swap (newPoints);
         }
         sendChangeMessage();
@@ -241,7 +243,7 @@ public:
     template <typename Reader>
     void readPoints (Reader&& reader) const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         reader (static_cast<const std::vector<Point>&> (points));
     }
 

@@ -67,4 +67,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedEditLock)
 };
+/** For a lock that every thread, the render's among them, holds only briefly (a curve's
+    points): each polls it as an edit does, so it is never handed to a thread that is not
+    running. */
+using ScopedBriefLock = ScopedEditLock;
 } // namespace render_lock
