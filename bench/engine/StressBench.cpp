@@ -2,7 +2,9 @@
 // own (as the device would, unpaced), while the message thread adds, removes and moves gestures,
 // reassigns them and adds and removes tracks for the whole run; against the same piece rendered
 // while the message thread only handles its messages. "over_half_budget" counts the blocks that
-// took more than half of a 512-frame block at 48 kHz (5.33 ms).
+// took more than half of a 512-frame block at 48 kHz (5.33 ms); "blocks_that_slept" those in
+// which the render thread gave up its processor of its own accord (to wait on a lock or the
+// allocator), which no block should.
 #include "BenchSupport.h"
 #include "BenchmarkPiece.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <sys/resource.h>
 #include <time.h>
 
 namespace
@@ -23,6 +26,8 @@ struct WorstBlocks
     double worst = 0.0, total = 0.0;
     double worstCpu = 0.0;   // the render thread's own processor time in its worst block
     int overHalfBudget = 0;
+    int blocksThatSlept = 0;
+    int edits = 0;   // made while the blocks rendered
 };
 
 /** The calling thread's processor time: a block that took long in wall time but not here was
@@ -32,6 +37,14 @@ double threadCpuSeconds()
     timespec now {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+}
+
+/** How often the calling thread has given up its processor to wait (not been preempted). */
+long voluntarySwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 /** Renders blockCount blocks on a thread of its own while `edit` runs on this (the message)
@@ -57,8 +70,10 @@ WorstBlocks renderWhile (Edit&& edit)
             if (player.getPlayTimeSeconds() > 50.0)
                 player.setPlayTimeSeconds (1.0);
 
+            const auto switchesBefore = voluntarySwitches();
             const auto cpuStart = threadCpuSeconds();
             const auto seconds = bench_support::secondsOf ([&] { player.getNextAudioBlock ({ &block, 0, block.getNumSamples() }); });
+            result.blocksThatSlept += voluntarySwitches() > switchesBefore ? 1 : 0;
             result.worstCpu = std::max (result.worstCpu, threadCpuSeconds() - cpuStart);
             result.worst = std::max (result.worst, seconds);
             result.total += seconds;
@@ -72,6 +87,7 @@ WorstBlocks renderWhile (Edit&& edit)
     while (! done)
     {
         edit (random);
+        ++result.edits;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
@@ -156,6 +172,9 @@ static void worstBlockWhileEditing (benchmark::State& state)
         state.counters["worst_cpu_ms_without_edits"] = still.worstCpu * 1000.0;
         state.counters["over_half_budget"] = editing.overHalfBudget;
         state.counters["over_half_budget_without_edits"] = still.overHalfBudget;
+        state.counters["blocks_that_slept"] = editing.blocksThatSlept;
+        state.counters["blocks_that_slept_without_edits"] = still.blocksThatSlept;
+        state.counters["edits"] = editing.edits;
         state.counters["mean_us"] = editing.total / blockCount * 1.0e6;
         state.counters["mean_us_without_edits"] = still.total / blockCount * 1.0e6;
     }

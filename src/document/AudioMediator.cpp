@@ -4,6 +4,7 @@
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
 #include "engine/SoundsPlayer.h"
+#include "tracks/RenderLock.h"
 
 #include <algorithm>
 #include <array>
@@ -572,7 +573,7 @@ void AudioMediator::removeAllParamEditors()
 {
     juce::OwnedArray<ParamEnvelopeEditor> removed;
     {
-        const juce::ScopedLock sl (paramEditorsLock);
+        const render_lock::ScopedEditLock sl (paramEditorsLock);
         paramEditors.swapWith (removed);
     }
     // `removed` deletes the curves here, after the audio thread has let go of them.
@@ -585,7 +586,7 @@ void AudioMediator::changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelop
     juce::OwnedArray<ParamEnvelopeEditor> replacement;
     replacement.ensureStorageAllocated (paramEditors.size() + 1);
     {
-        const juce::ScopedLock sl (paramEditorsLock);
+        const render_lock::ScopedEditLock sl (paramEditorsLock);
         for (auto* editor : paramEditors)
             if (editor != toRemove)
                 replacement.add (editor);

@@ -28,8 +28,8 @@ class SoundsPlayer;
 
     Everything here runs on the message thread. The one exception is the list of parameter curves,
     which the audio thread reads while holding getParamEditorsLock(): the hub changes that list
-    only by swapping in a list built beforehand, and deletes removed curves after letting go of
-    the lock.
+    only by swapping in a list built beforehand, without queueing on the lock (render_lock), and
+    deletes removed curves after letting go of it.
 */
 class AudioMediator : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener,

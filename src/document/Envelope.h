@@ -5,6 +5,7 @@
 
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
+#include "tracks/RenderLock.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +25,8 @@
     Every operation takes the envelope's own (re-entrant) lock, because the audio thread evaluates
     envelopes every block while the message thread edits them. The message-thread operations never
     allocate, free or touch a ValueTree while holding that lock, so the audio thread never waits
-    behind an allocation. Replacing or removing points is announced by an asynchronous change
+    behind an allocation, and no thread queues on the lock (render_lock), so the audio thread
+    never waits for a thread that was handed the lock but is not running. Replacing or removing points is announced by an asynchronous change
     message; addPoint announces nothing (its callers repaint or save themselves).
 */
 template <typename TimeType, typename ValueType = double>
@@ -55,7 +57,7 @@ public:
             std::vector<Point> larger;   // grown outside the lock, swapped in under it
 
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
 
                 if (points.size() < points.capacity())
                 {
@@ -69,13 +71,13 @@ public:
 
             size_t wanted;
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 wanted = juce::jmax ((size_t) 8, points.size() * 2);
             }
 
             larger.reserve (wanted);
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 if (points.size() < larger.capacity())
                 {
                     larger.assign (points.begin(), points.end());
@@ -92,7 +94,7 @@ public:
     void removePoint (int index)
     {
         {
-            const juce::ScopedLock sl (lock);
+            const render_lock::ScopedBriefLock sl (lock);
             if (index > 0 && index < (int) points.size() - 1)
                 points.erase (points.begin() + index);
         }
@@ -109,7 +111,7 @@ public:
         if (! isFinite (time) || ! isFinite (value))
             return;
 
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
 
         if (index < 0 || index >= (int) points.size())
             return;
@@ -128,7 +130,7 @@ public:
     {
         std::vector<Point> old;
         {
-            const juce::ScopedLock sl (lock);
+            const render_lock::ScopedBriefLock sl (lock);
             points.swap (old);
         }
         sendChangeMessage();
@@ -147,7 +149,7 @@ public:
         under the lock where a caller would otherwise ask getNumPoints() too. */
     std::optional<double> findValueAt (TimeType time) const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
 
         const auto numPoints = points.size();
         if (numPoints == 0)
@@ -192,19 +194,19 @@ public:
     /** The last point's time, 0 without points. */
     TimeType getLastTime() const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         return points.empty() ? TimeType() : points.back().first;
     }
 
     int getMode() const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         return mode;
     }
 
     int getNumPoints() const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         return (int) points.size();
     }
 
@@ -216,12 +218,12 @@ public:
         {
             size_t wanted;
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 wanted = points.size();
             }
             copy.reserve (wanted);
             {
-                const juce::ScopedLock sl (lock);
+                const render_lock::ScopedBriefLock sl (lock);
                 if (points.size() <= copy.capacity())
                 {
                     copy.assign (points.begin(), points.end());
@@ -238,7 +240,7 @@ public:
     {
         sanitise (newPoints);
         {
-            const juce::ScopedLock sl (lock);
+            const render_lock::ScopedBriefLock sl (lock);
             points.swap (newPoints);
         }
         sendChangeMessage();
@@ -249,7 +251,7 @@ public:
     template <typename Reader>
     void readPoints (Reader&& reader) const
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedBriefLock sl (lock);
         reader (static_cast<const std::vector<Point>&> (points));
     }
 

@@ -5,6 +5,7 @@
 #include "document/AudioMediator.h"
 #include "document/Gesture.h"
 #include "engine/AudioExportFile.h"
+#include "tracks/RenderLock.h"
 
 #include <cmath>
 
@@ -56,7 +57,7 @@ void SoundsPlayer::prepareToPlay (int samplesPerBlockExpected, double newSampleR
 
     juce::AudioBuffer<float> preparedMix (2, juce::jmax (0, samplesPerBlockExpected));
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         std::swap (mixBuffer, preparedMix);
     }
     // `preparedMix` holds the old buffer, freed here.
@@ -70,7 +71,7 @@ void SoundsPlayer::releaseResources()
 
 void SoundsPlayer::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
-    const juce::ScopedLock sl (renderLock);
+    const render_lock::ScopedRenderLock sl (renderLock);
 
     // An export renders on the message thread; the device hears silence until the file is written.
     if (playState.load() == exporting)
@@ -223,7 +224,7 @@ void SoundsPlayer::applyParameterCurves (double time) noexcept
         return;
 
     // The document changes its curve list only by swapping in one built beforehand.
-    const juce::ScopedLock sl (*parameterCurvesLock);
+    const render_lock::ScopedRenderLock sl (*parameterCurvesLock);
 
     for (auto* curve : *parameterCurves)
     {
@@ -275,7 +276,7 @@ void SoundsPlayer::setPlayState (int newState)
         // every later block sees the stop and leaves the mix alone, so the plug-ins are reset
         // without the render's lock and nothing renders into them after their reset.
         {
-            const juce::ScopedLock sl (renderLock);
+            const render_lock::ScopedEditLock sl (renderLock);
         }
         mixGraph.reset();
         resetVoices (false);
@@ -382,7 +383,7 @@ void SoundsPlayer::loadKnownPluginList()
 
 void SoundsPlayer::setParameterCurves (const juce::OwnedArray<ParamEnvelopeEditor>* curves, const juce::CriticalSection* curvesLock)
 {
-    const juce::ScopedLock sl (renderLock);
+    const render_lock::ScopedEditLock sl (renderLock);
     parameterCurves = curves;
     parameterCurvesLock = curvesLock;
 }
@@ -397,7 +398,7 @@ void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
         std::vector<Item> larger;
         larger.reserve (juce::jmax ((size_t) 8, list.size() * 2));
         {
-            const juce::ScopedLock sl (renderLock);
+            const render_lock::ScopedEditLock sl (renderLock);
             for (auto& existing : list)
                 larger.push_back (std::move (existing));
             list.swap (larger);
@@ -405,7 +406,7 @@ void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
         // `larger` now holds the old storage, freed here.
     }
 
-    const juce::ScopedLock sl (renderLock);
+    const render_lock::ScopedEditLock sl (renderLock);
     list.push_back (std::move (item));
 }
 
@@ -450,7 +451,7 @@ void SoundsPlayer::ensureRenderCapacity (size_t voiceCount)
     pending.reserve (capacity);
 
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         sounding.assign (soundingVoices.begin(), soundingVoices.end());
         pending.assign (pendingVoices.begin(), pendingVoices.end());
         soundingVoices.swap (sounding);
@@ -480,7 +481,7 @@ void SoundsPlayer::scheduleVoice (Voice& voice)
     {
         // The schedule's entry is dropped and the voice waits in the pending list, at its new
         // place, until the schedule is built again.
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
 
         if (schedule != nullptr)
             schedule->retire (voice.schedulePosition);
@@ -556,7 +557,7 @@ void SoundsPlayer::updateSchedule()
     const auto positions = built->build (std::move (entries));
 
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         std::swap (schedule, built);
 
         for (const auto& entry : pendingVoices)
@@ -585,7 +586,7 @@ void SoundsPlayer::removeSource (GestureAudioSource* voice)
 
     std::unique_ptr<Voice> removed;
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         unscheduleVoice (*record);
 
         // The last voice takes its place in the list.
@@ -616,7 +617,7 @@ void SoundsPlayer::removeAllSources()
     std::vector<std::unique_ptr<Voice>> removed;
     std::unique_ptr<VoiceSchedule> oldSchedule;
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         voices.swap (removed);
         std::swap (schedule, oldSchedule);
         pendingVoices.clear();
@@ -644,7 +645,7 @@ void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph
     // Out of every block first: joining a track prepares the voice, which no block may render
     // meanwhile.
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         record->track = nullptr;
     }
 
@@ -656,7 +657,7 @@ void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph
     graph->getAudioTrack().addScheduledSource (voice);
 
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         record->track = graph;
     }
 
@@ -700,7 +701,7 @@ void SoundsPlayer::removeTrack (AudioTrackGraph* graph)
 
     std::unique_ptr<AudioTrackGraph> removed;
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         removed = std::move (*found);
         tracks.erase (found);
 
@@ -739,7 +740,7 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
     // Waits for the device's block in flight; every later device block sees the export and
     // stays silent.
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
     }
 
     const auto finishWith = [this] (juce::Result result)
@@ -777,7 +778,7 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
     resetVoices (true);
     setPlayTimeSeconds (startTime);
     {
-        const juce::ScopedLock sl (renderLock);
+        const render_lock::ScopedEditLock sl (renderLock);
         applyParameterCurves (startTime);
     }
     mixGraph.reset();
@@ -788,7 +789,7 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
     while (written && end * rate > (double) getPlayPosition())
     {
         {
-            const juce::ScopedLock sl (renderLock);
+            const render_lock::ScopedEditLock sl (renderLock);
             renderBlock ({ &buffer, 0, block });
         }
 

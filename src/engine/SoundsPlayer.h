@@ -34,8 +34,10 @@ class ParamEnvelopeEditor;
     and removes them while the audio thread renders: the render holds getRenderLock() for a whole
     block, and every change of the voice or track lists is made under that lock without
     allocating or deleting there (lists are grown before, and what is removed is deleted after).
-    Once a removal has returned, no block touches what was removed. Adding, moving and removing
-    a voice take constant time (amortised), whatever the number of voices.
+    A change waits for the block in flight without queueing on the lock (render_lock), so that
+    the next block never waits for an editing thread that is not running. Once a removal has
+    returned, no block touches what was removed. Adding, moving and removing a voice take
+    constant time (amortised), whatever the number of voices.
 
     A block costs what sounds in it, not what the piece holds: the voices are kept in a schedule
     by cue time (VoiceSchedule), built on the message thread and handed over as the lists are,
@@ -234,7 +236,8 @@ public:
 
     MixTableAudio& getMixGraph() noexcept { return mixGraph; }
 
-    /** Held by the render for a whole block, and briefly by every change of the lists. */
+    /** Held by the render for a whole block, and briefly by every change of the lists; a change
+        takes it with render_lock::ScopedEditLock. */
     const juce::CriticalSection& getRenderLock() const noexcept { return renderLock; }
 
     //==============================================================================

@@ -1,5 +1,7 @@
 #include "tracks/MixTableAudio.h"
 
+#include "tracks/RenderLock.h"
+
 MixTableAudio::MixTableAudio() = default;
 
 MixTableAudio::~MixTableAudio()
@@ -18,7 +20,7 @@ void MixTableAudio::addInput (juce::AudioProcessor* input)
     int preparedSize;
 
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedEditLock sl (lock);
         sampleRate = currentSampleRate;
         preparedSize = expectedBlockSize;
     }
@@ -29,7 +31,7 @@ void MixTableAudio::addInput (juce::AudioProcessor* input)
     auto newInputs = inputs;
     newInputs.add (input);
 
-    const juce::ScopedLock sl (lock);
+    const render_lock::ScopedEditLock sl (lock);
     inputs.swapWith (newInputs);
 }
 
@@ -43,7 +45,7 @@ void MixTableAudio::removeInput (juce::AudioProcessor* input)
     auto newInputs = inputs;
     newInputs.removeFirstMatchingValue (input);
 
-    const juce::ScopedLock sl (lock);
+    const render_lock::ScopedEditLock sl (lock);
     inputs.swapWith (newInputs);
 }
 
@@ -52,7 +54,7 @@ void MixTableAudio::removeAllInputs()
     const juce::ScopedLock changing (changeLock);
     juce::Array<juce::AudioProcessor*> none;
 
-    const juce::ScopedLock sl (lock);
+    const render_lock::ScopedEditLock sl (lock);
     inputs.swapWith (none);
 }
 
@@ -68,7 +70,7 @@ void MixTableAudio::prepareToPlay (double sampleRate, int maximumExpectedSamples
 
     juce::AudioBuffer<float> preparedBuffer (2, juce::jmax (0, maximumExpectedSamplesPerBlock));
     {
-        const juce::ScopedLock sl (lock);
+        const render_lock::ScopedEditLock sl (lock);
         std::swap (trackBuffer, preparedBuffer);
         currentSampleRate = sampleRate;
         expectedBlockSize = maximumExpectedSamplesPerBlock;
@@ -79,7 +81,7 @@ void MixTableAudio::prepareToPlay (double sampleRate, int maximumExpectedSamples
 void MixTableAudio::releaseResources()
 {
     const juce::ScopedLock changing (changeLock);
-    const juce::ScopedLock sl (lock);
+    const render_lock::ScopedEditLock sl (lock);
 
     for (int i = inputs.size(); --i >= 0;)
         inputs.getUnchecked (i)->releaseResources();
@@ -101,7 +103,7 @@ void MixTableAudio::reset()
 
 void MixTableAudio::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const juce::ScopedLock sl (lock);
+    const render_lock::ScopedRenderLock sl (lock);
 
     const auto numSamples = buffer.getNumSamples();
 

@@ -1,5 +1,7 @@
 #include "tracks/VoiceMixer.h"
 
+#include "tracks/RenderLock.h"
+
 VoiceMixer::VoiceMixer() = default;
 
 VoiceMixer::~VoiceMixer()
@@ -14,7 +16,7 @@ bool VoiceMixer::contains (juce::AudioSource* source) const noexcept
 
 void VoiceMixer::swapInputs (juce::Array<juce::AudioSource*>& newInputs)
 {
-    const juce::ScopedLock sl (renderLock);
+    const render_lock::ScopedEditLock sl (renderLock);
     inputs.swapWith (newInputs);
 }
 
@@ -115,7 +117,7 @@ void VoiceMixer::releaseResources()
 
 void VoiceMixer::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
-    const juce::ScopedLock sl (renderLock);
+    const render_lock::ScopedRenderLock sl (renderLock);
 
     const auto pieceLength = voiceBuffer.getNumSamples();
 

@@ -20,7 +20,7 @@
     Threads: adding, removing, prepareToPlay and releaseResources are for the message thread;
     getNextAudioBlock and setBlockSchedule for one render thread. The input list is rebuilt
     outside the lock and only swapped inside it, so the render never waits on an allocation or a
-    release; once a removal has returned, no block touches the removed input. Scheduled sources
+    release, and a change never queues on the lock (render_lock); once a removal has returned, no block touches the removed input. Scheduled sources
     are only counted here (in constant time): the render reaches them through the block's
     schedule alone, which its caller keeps in step with its own removals. The render allocates
     nothing.

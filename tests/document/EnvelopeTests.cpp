@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/Envelope.h"
+#include "support/DescheduledEditor.h"
 #include "support/MessageLoop.h"
 
 namespace
@@ -244,4 +245,26 @@ TEST (Envelope, WeakReferencesClearOnDestruction)
     EXPECT_NE (weak.get(), nullptr);
     e.reset();
     EXPECT_EQ (weak.get(), nullptr);
+}
+
+TEST (Envelope, AThreadWaitingForTheCurveDoesNotHoldUpTheRenderOnceItLetsGo)
+{
+    // The render reads a curve while the message thread moves its points or paints it: the
+    // render's next read goes ahead even while the waiting thread does not get to run.
+    auto envelope = makeEnvelope (DoubleEnvelope::linearMode, { { 0.0, 60.0 }, { 1.0, 72.0 } });
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        { "move a point", [&] { envelope->movePoint (1, 1.0, 70.0); } },
+        { "read a value", [&] { envelope->getValueAt (0.5); } },
+        { "replace the points", [&] { envelope->setPoints ({ { 0.0, 50.0 }, { 1.0, 55.0 } }); } },
+    };
+
+    for (const auto& [name, use] : uses)
+    {
+        SCOPED_TRACE (name);
+        const auto wentAhead = nextBlockGoesAheadOfAWaitingEdit (envelope->getLock(), use);
+        if (! wentAhead.has_value())
+            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities";
+        EXPECT_TRUE (*wentAhead);
+    }
+    EXPECT_EQ (pointsOf (*envelope), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));
 }

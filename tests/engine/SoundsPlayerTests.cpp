@@ -2,6 +2,7 @@
 
 #include "engine/AudioMeasures.h"
 #include "engine/SoundsPlayer.h"
+#include "support/DescheduledEditor.h"
 #include "support/RenderThread.h"
 #include "tracks/TrackGraphTestSupport.h"
 
@@ -311,4 +312,24 @@ TEST_F (SoundsPlayerVoices, MovedUndoneAndRemovedGesturesSoundWhereTheDocumentHa
 
     hub.removeGesture (gesture);
     EXPECT_FALSE (playsAtHalfASecond()) << "removed";
+}
+
+TEST_F (SoundsPlayerVoices, AnEditWaitingForTheBlockInFlightDoesNotHoldUpTheNextBlock)
+{
+    // The engine's edits wait for the block in flight without queueing on the render's lock:
+    // the next block goes ahead even while the editing thread does not get to run.
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        { "stop", [this] { player.setPlayState (SoundsPlayer::stopped); } },
+        { "prepare", [this] { player.prepareToPlay (blockSize, rate); } },
+        { "remove every voice", [this] { player.removeAllSources(); } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        const auto wentAhead = nextBlockGoesAheadOfAWaitingEdit (player.getRenderLock(), edit);
+        if (! wentAhead.has_value())
+            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities";
+        EXPECT_TRUE (*wentAhead);
+    }
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+
+/** Whether the block after an edit began to wait goes ahead while the editing thread is not
+    running, as on a busy machine.
+
+    A render thread holds `lock` as a block in flight does, while `edit` runs on a second thread
+    placed on the same processor at idle priority, so that the edit runs only while the render
+    sleeps. Once the edit has had time to start waiting for the lock, the render releases it and
+    at once tries to take it again for its next block, without giving up the processor. Returns
+    whether it got it (a lock handed straight to the waiting editor would not be free until the
+    scheduler had run the editor), or nothing where the system does not let the threads be placed
+    so.
+*/
+inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::CriticalSection& lock, std::function<void()> edit)
+{
+    const auto processor = sched_getcpu();
+    if (processor < 0)
+        return std::nullopt;
+
+    cpu_set_t one;
+    CPU_ZERO (&one);
+    CPU_SET (processor, &one);
+    const auto placeOnProcessor = [&one] { return pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0; };
+
+    std::atomic<int> renderPlaced { 0 }, editorPlaced { 0 };   // 1 placed, -1 refused
+    std::optional<bool> result;
+
+    std::thread render ([&]
+    {
+        if (! placeOnProcessor())
+        {
+            renderPlaced = -1;
+            return;
+        }
+
+        lock.enter();
+        renderPlaced = 1;
+
+        while (editorPlaced == 0)
+            juce::Thread::sleep (1);
+
+        if (editorPlaced > 0)
+            juce::Thread::sleep (50);   // the editor runs meanwhile, up to its wait for the lock
+
+        lock.exit();
+
+        if (editorPlaced > 0)
+        {
+            result = lock.tryEnter();
+            if (*result)
+                lock.exit();
+        }
+    });
+
+    while (renderPlaced == 0)
+        std::this_thread::yield();
+
+    if (renderPlaced < 0)
+    {
+        render.join();
+        return std::nullopt;
+    }
+
+    std::thread editor ([&]
+    {
+        const sched_param idle {};
+        const auto placed = placeOnProcessor() && pthread_setschedparam (pthread_self(), SCHED_IDLE, &idle) == 0;
+        editorPlaced = placed ? 1 : -1;
+
+        if (placed)
+            edit();
+    });
+
+    render.join();
+    editor.join();
+    return result;
+}
