@@ -36,7 +36,11 @@ std::optional<double> parseReal (juce::StringRef text)
         ++p;
     }
 
-    std::string mantissa;
+    // Reused: a document of thousands of curve points reads a number for each.
+    thread_local std::string mantissa;
+    mantissa.clear();
+    if (mantissa.capacity() > 1024)
+        mantissa.shrink_to_fit();   // not kept at the size of one damaged file's number
     const auto integerDigits = copyDigits (p, mantissa);
     int fractionDigits = 0;
 
@@ -87,7 +91,9 @@ std::optional<double> parseReal (juce::StringRef text)
     if (magnitude < -400)
         return negative ? -0.0 : 0.0;
 
-    const auto number = mantissa + "e" + std::to_string (exponent);
+    auto& number = mantissa;
+    number += 'e';
+    number += std::to_string (exponent);
     double value = 0.0;
     const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), value, std::chars_format::general);
 

@@ -11,9 +11,39 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
+/** The identity a text names when it is in the form the program writes it (32 lower-case
+    hexadecimal digits, as juce::Uuid::toString gives), else none. Read without the framework's
+    parser, which builds a memory block for each: a document opens thousands of these. */
+std::optional<juce::Uuid> uuidInWrittenForm (const juce::String& text)
+{
+    const auto digitValue = [] (juce::juce_wchar c)
+    {
+        return c >= '0' && c <= '9' ? (int) (c - '0') : c >= 'a' && c <= 'f' ? (int) (c - 'a') + 10 : -1;
+    };
+
+    juce::uint8 bytes[16];
+    auto p = text.getCharPointer();
+
+    for (auto& byte : bytes)
+    {
+        const auto high = digitValue (p.getAndAdvance());
+        const auto low = high < 0 ? -1 : digitValue (p.getAndAdvance());
+        if (low < 0)
+            return std::nullopt;
+
+        byte = (juce::uint8) (high * 16 + low);
+    }
+
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    return juce::Uuid (bytes);
+}
+
 const juce::String oscillatorMethod ("BasicOscillator");
 const juce::String sampleMethod ("ResynthFromSampleV2");
 
@@ -184,12 +214,10 @@ void Gesture::readTree()
 
     // Every gesture needs an identity of its own that the document can find it by: a missing,
     // malformed or already used "UUID" is replaced.
-    const auto storedUuid = getGestureTreeUuid (state);
-    const juce::Uuid parsed (storedUuid);
-    const bool usable = ! parsed.isNull() && parsed.toString() == storedUuid
-                        && (hub == nullptr || hub->findGesture (parsed) == nullptr);
+    const auto parsed = uuidInWrittenForm (state.getProperty (IDs::UUID).toString());
+    const bool usable = parsed.has_value() && ! parsed->isNull() && (hub == nullptr || hub->findGesture (*parsed) == nullptr);
     if (usable)
-        uuid = parsed;
+        uuid = *parsed;
     else
         state.setProperty (IDs::UUID, uuid.toString(), nullptr);
 
@@ -252,7 +280,7 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
     setOpaque (false);
 
     // The curve colours are those of the default display style, whatever the application's is.
-    const DisplayStyle defaults;
+    static const DisplayStyle defaults;
     addAndMakeVisible (*pitchEditor);
     pitchEditor->setEnvelope (&pitchEnvelope);
     pitchEditor->setCurveColour (defaults.colours[4]);
@@ -265,7 +293,8 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
 
     setUpComponentParts();
 
-    const auto sound = AssetPath::fromPortableString (soundPath);
+    // A gesture read from a document with its name needs nothing of its sound's path here.
+    const auto sound = ! fromTree || displayName.isEmpty() ? AssetPath::fromPortableString (soundPath) : AssetPath {};
 
     if (! fromTree)
     {
@@ -318,7 +347,7 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
     }
 
     attachVoice();
-    assignTrack (assignedTrack.load(), false);
+    write (state, IDs::AssignedTrack, assignedTrack.load());
 }
 
 //==============================================================================
@@ -328,10 +357,12 @@ void Gesture::attachVoice()
     if (player == nullptr)
         return;
 
+    // On the gesture's track when it exists; a track that does not exist takes no voice, and
+    // the number is kept all the same, so the gesture finds its track once it is made.
     auto voice = std::make_unique<GestureAudioSource> (*this);
     voice->setAudioMosaic (audioMosaic);
     source = voice.get();
-    player->addSource (voice.release(), this);
+    player->addSource (voice.release(), this, player->getTrackGraph (assignedTrack.load()));
 }
 
 void Gesture::detachVoice()

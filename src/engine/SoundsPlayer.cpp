@@ -410,7 +410,7 @@ void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
     list.push_back (std::move (item));
 }
 
-void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture)
+void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture, AudioTrackGraph* track)
 {
     if (voice == nullptr || findVoice (voice) != nullptr)
         return;
@@ -427,6 +427,16 @@ void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture)
     appendUnderRenderLock (voices, std::move (record));
     voicesBySource[voice] = added;
     scheduleVoice (*added);
+
+    // Straight onto its track: a new voice is on none, so there is nothing to take it off (a
+    // document of thousands of gestures opens without a move for each).
+    if (std::any_of (tracks.begin(), tracks.end(), [track] (const auto& t) { return t.get() == track; }))
+    {
+        track->getAudioTrack().addScheduledSource (voice);
+
+        const render_lock::ScopedEditLock sl (renderLock);
+        added->track = track;
+    }
 }
 
 SoundsPlayer::Voice* SoundsPlayer::findVoice (const GestureAudioSource* voice) const

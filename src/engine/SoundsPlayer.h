@@ -181,9 +181,10 @@ public:
     // Gesture voices (message thread)
 
     /** Prepares a gesture's voice with the engine's block size and rate and takes ownership of
-        it, on no track yet. `gesture` is the gesture it plays (null for none).
+        it, on `track` when that is one of the engine's, else on no track yet. `gesture` is the
+        gesture it plays (null for none).
     */
-    void addSource (GestureAudioSource* voice, Gesture* gesture);
+    void addSource (GestureAudioSource* voice, Gesture* gesture, AudioTrackGraph* track = nullptr);
 
     /** Takes the voice out of every track and of the voice list, then releases and deletes it.
         A voice the engine does not hold is left alone.

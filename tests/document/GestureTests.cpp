@@ -145,6 +145,31 @@ TEST_F (GestureModel, MissingMethodIsWrittenAsOneUndoableStep)
     EXPECT_FALSE (undo.canUndo());
 }
 
+TEST_F (GestureModel, KeepsAStoredIdentityOnlyInTheFormItWritesOne)
+{
+    const struct { const char* text; bool kept; } cases[] = {
+        { "00112233445566778899aabbccddeeff", true },
+        { "00112233445566778899AABBCCDDEEFF", false },
+        { "00112233-4455-6677-8899-aabbccddeeff", false },
+        { "00112233445566778899aabbccddeef", false },
+        { "00112233445566778899aabbccddeeff0", false },
+        { "00112233445566778899aabbccddeefg", false },
+        { "00000000000000000000000000000000", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tree = treeFromXml (R"(<Gesture GestureSynthMethod="BasicOscillator"/>)");
+        tree.setProperty (IDs::UUID, c.text, nullptr);
+        auto* gesture = add (tree);
+        ASSERT_NE (gesture, nullptr) << c.text;
+        EXPECT_EQ (gesture->getUuidText() == c.text, c.kept) << c.text;
+        EXPECT_TRUE (std::regex_match (gesture->getUuidText().toStdString(), std::regex ("[0-9a-f]{32}"))) << c.text;
+        EXPECT_EQ (tree[IDs::UUID].toString(), gesture->getUuidText()) << c.text;
+    }
+}
+
 TEST_F (GestureModel, DamagedTreesGiveSafeGestures)
 {
     struct Case { const char* xml; double cueTime, cueLength, minMidics; };
