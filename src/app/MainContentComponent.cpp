@@ -174,8 +174,7 @@ juce::PropertiesFile::Options MainContentComponent::getProgramSettingsOptions()
     juce::PropertiesFile::Options options;
     options.applicationName = "Scribtone3";
     options.filenameSuffix = ".settings";
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile ("Scribtone3").getFullPathName();
+    options.folderName = getSettingsFolder().getFullPathName();
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;

@@ -252,6 +252,9 @@ private:
 
     // The dialogs, real or the tests' own.
     void warn (const juce::String& title, const juce::String& message);
+    /** Whether a chosen file is there to be read: a cancelled choice is not, and a file that is
+        gone is said so under `failureTitle`. */
+    bool isChosenFileThere (const juce::File& chosen, const juce::String& failureTitle);
     void confirm (const juce::String& question, const juce::String& detail, std::function<void (bool)> answer);
     /** Runs `write` for `finalFile`, first asking whether to replace it when it exists and the
         dialog that chose `chosen` could not have asked about it. */

@@ -64,6 +64,20 @@ void MainContentComponent::warn (const juce::String& title, const juce::String& 
         showWarningBox (title, message);
 }
 
+bool MainContentComponent::isChosenFileThere (const juce::File& chosen, const juce::String& failureTitle)
+{
+    if (chosen == juce::File())
+        return false;
+
+    if (! chosen.existsAsFile())
+    {
+        warn (failureTitle, TRANS ("There is no such file:") + "\n" + chosen.getFullPathName());
+        return false;
+    }
+
+    return true;
+}
+
 void MainContentComponent::confirm (const juce::String& question, const juce::String& detail, std::function<void (bool)> answer)
 {
     if (dialogs.confirm != nullptr)
@@ -286,15 +300,8 @@ void MainContentComponent::chooseProjectFileToOpen()
 
 void MainContentComponent::openProjectFile (const juce::File& chosen)
 {
-    if (chosen == juce::File())
+    if (! isChosenFileThere (chosen, TRANS ("The project could not be opened")))
         return;
-
-    if (! chosen.existsAsFile())
-    {
-        warn (TRANS ("The project could not be opened"),
-              TRANS ("There is no such file:") + "\n" + chosen.getFullPathName());
-        return;
-    }
 
     // The project file reads and checks everything before the document changes: a failure leaves
     // the document, the current file and the title as they were.
@@ -499,15 +506,8 @@ void MainContentComponent::chooseAutomataSettingsFileToSave()
 
 void MainContentComponent::loadAutomataSettingsFrom (const juce::File& chosen)
 {
-    if (chosen == juce::File())
+    if (! isChosenFileThere (chosen, TRANS ("The automata settings could not be opened")))
         return;
-
-    if (! chosen.existsAsFile())
-    {
-        warn (TRANS ("The automata settings could not be opened"),
-              TRANS ("There is no such file:") + "\n" + chosen.getFullPathName());
-        return;
-    }
 
     juce::ValueTree loaded;
     const auto result = loadAutomataSettingsFile (chosen, mediator, loaded);

@@ -213,8 +213,7 @@ juce::PropertiesFile::Options ScribtoneApp::getAppPropertiesOptions()
     options.applicationName = "Juce Audio Plugin Host";
     options.filenameSuffix = "settings";
     // JUCE's own default would share "~/.Juce Audio Plugin Host" with any program of that name.
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile ("Scribtone3").getFullPathName();
+    options.folderName = getSettingsFolder().getFullPathName();
     options.osxLibrarySubFolder = "Preferences";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;

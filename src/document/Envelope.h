@@ -26,8 +26,9 @@
     envelopes every block while the message thread edits them. The message-thread operations never
     allocate, free or touch a ValueTree while holding that lock, so the audio thread never waits
     behind an allocation, and no thread queues on the lock (render_lock), so the audio thread
-    never waits for a thread that was handed the lock but is not running. Replacing or removing points is announced by an asynchronous change
-    message; addPoint announces nothing (its callers repaint or save themselves).
+    never waits for a thread that was handed the lock but is not running. Replacing or removing
+    points is announced by an asynchronous change message; addPoint announces nothing (its
+    callers repaint or save themselves).
 */
 template <typename TimeType, typename ValueType = double>
 class Envelope : public juce::ChangeBroadcaster
@@ -136,13 +137,16 @@ public:
         sendChangeMessage();
     }
 
-    /** The curve's value at `time`: 20.0 without points; the first value at or before the first
-        time, the last value at or after the last time; otherwise interpolated by the mode.
-        Allocates nothing; safe on the audio thread.
+    /** What a curve without points reads as, wherever it is asked. */
+    static constexpr double valueWithoutPoints = 20.0;
+
+    /** The curve's value at `time`: valueWithoutPoints without points; the first value at or
+        before the first time, the last value at or after the last time; otherwise interpolated
+        by the mode. Allocates nothing; safe on the audio thread.
     */
     double getValueAt (TimeType time) const
     {
-        return findValueAt (time).value_or (20.0);
+        return findValueAt (time).value_or (valueWithoutPoints);
     }
 
     /** The curve's value at `time` as getValueAt() gives it, or nothing without points: one look

@@ -641,9 +641,10 @@ bool Gesture::getCurvesAt (double localTime, double& pitch, double& amplitude) c
 {
     const auto pitchCurve = pitchEnvelope.findValueAt (localTime);
     const auto amplitudeCurve = amplitudeEnvelope.findValueAt (localTime);
-    // An empty curve reads as getValueAt() reads it; asked again only then.
-    pitch = pitchFromCurve (pitchCurve ? *pitchCurve : pitchEnvelope.getValueAt (localTime));
-    amplitude = amplitudeCurve ? *amplitudeCurve : amplitudeEnvelope.getValueAt (localTime);
+    // An empty curve reads as getValueAt() reads it.
+    constexpr auto empty = Envelope<double, double>::valueWithoutPoints;
+    pitch = pitchFromCurve (pitchCurve.value_or (empty));
+    amplitude = amplitudeCurve.value_or (empty);
     return pitchCurve.has_value() && amplitudeCurve.has_value();
 }
 

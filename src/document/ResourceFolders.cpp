@@ -59,6 +59,11 @@ juce::File getUserSoundsFolder()       { return getDocumentsFolder().getChildFil
 juce::File getRecordedSoundsFolder()   { return getDocumentsFolder().getChildFile ("UserRecordedSounds"); }
 juce::File getCustomEquationsFolder()  { return getDocumentsFolder().getChildFile ("CustomEquations"); }
 
+juce::File getSettingsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Scribtone3");
+}
+
 juce::File getAppTempFolder()
 {
     return productTempRoot().getChildFile ("instance-" + juce::String ((int) getpid()));

@@ -24,6 +24,9 @@ juce::File getUserSoundsFolder();
 juce::File getRecordedSoundsFolder();
 juce::File getCustomEquationsFolder();
 
+/** Where the program's settings files lie: "Scribtone3" in the user's application-data folder. */
+juce::File getSettingsFolder();
+
 /** This instance's temporary folder: a folder of its own inside a folder named for the product
     and the user in the system's temporary folder, so that several instances (and several users)
     never share or delete each other's files.

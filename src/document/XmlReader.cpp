@@ -6,7 +6,8 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <map>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -183,12 +184,13 @@ private:
     juce::StringArray unclaimedTreeTags;
     std::vector<juce::ValueTree> openTrees;
 
-    // A document repeats a few names many times: each is converted and pooled once.
-    std::unordered_map<std::string, juce::Identifier> names;
+    // A document repeats a few names many times: each is converted and pooled once (and looked
+    // up by its bytes, without a copy).
+    std::map<std::string, juce::Identifier, std::less<>> names;
 
     const juce::Identifier& identifierFor (const XML_Char* name)
     {
-        auto found = names.find (name);
+        auto found = names.find (std::string_view (name));
         if (found == names.end())
             found = names.emplace (name, juce::Identifier (toString (name))).first;
 
