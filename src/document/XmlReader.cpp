@@ -5,9 +5,10 @@
 #include <expat.h>
 
 #include <cstring>
+#include <deque>
 #include <string>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -185,14 +186,27 @@ private:
     std::vector<juce::ValueTree> openTrees;
 
     // A document repeats a few names many times: each is converted and pooled once (and looked
-    // up by its bytes, without a copy).
-    std::map<std::string, juce::Identifier, std::less<>> names;
-
-    const juce::Identifier& identifierFor (const XML_Char* name)
+    // up by its bytes, without a copy), with whether it names a "base64:" attribute.
+    struct Name
     {
-        auto found = names.find (std::string_view (name));
+        juce::Identifier identifier;
+        bool base64 = false;
+    };
+
+    std::deque<std::string> nameTexts;   // the pool's keys point into these, which never move
+    std::unordered_map<std::string_view, Name> names;
+
+    const Name& nameFor (const XML_Char* text)
+    {
+        const std::string_view key (text);
+        auto found = names.find (key);
         if (found == names.end())
-            found = names.emplace (name, juce::Identifier (toString (name))).first;
+        {
+            const auto& stored = nameTexts.emplace_back (key);
+            juce::Identifier identifier (toString (text));
+            const auto base64 = identifier.toString().startsWith ("base64:");
+            found = names.emplace (std::string_view (stored), Name { std::move (identifier), base64 }).first;
+        }
 
         return found->second;
     }
@@ -272,13 +286,23 @@ private:
             if (++count > XmlReader::maximumAttributes)
                 return builder.stop (TRANS ("an element has more than") + " " + juce::String (XmlReader::maximumAttributes) + " " + TRANS ("attributes"));
 
-        const auto& tag = builder.identifierFor (name);
+        const auto& tag = builder.nameFor (name).identifier;
 
         if (builder.startsTree (tag.toString()))
         {
             juce::ValueTree tree { tag };
             for (auto** a = attributes; *a != nullptr; a += 2)
-                XmlReader::setAttributeProperty (tree, builder.identifierFor (a[0]), builder.toString (a[1]));
+            {
+                const auto& attribute = builder.nameFor (a[0]);
+                if (attribute.base64)
+                    XmlReader::setAttributeProperty (tree, attribute.identifier, builder.toString (a[1]));
+                else
+                    tree.setProperty (attribute.identifier, builder.toString (a[1]), nullptr);
+            }
+
+            // A tree leaves its text out: expat need not hand it over.
+            if (builder.openTrees.empty())
+                XML_SetCharacterDataHandler (builder.parser, nullptr);
 
             builder.openTrees.push_back (std::move (tree));
             return;
@@ -286,7 +310,7 @@ private:
 
         auto element = std::make_unique<juce::XmlElement> (tag);
         for (auto** a = attributes; *a != nullptr; a += 2)
-            element->setAttribute (builder.identifierFor (a[0]), builder.toString (a[1]));
+            element->setAttribute (builder.nameFor (a[0]).identifier, builder.toString (a[1]));
 
         builder.open.push_back ({ std::move (element), {} });
     }
@@ -324,7 +348,10 @@ private:
             builder.openTrees.pop_back();
 
             if (builder.openTrees.empty())
+            {
                 builder.trees.push_back (std::move (closedTree));
+                XML_SetCharacterDataHandler (builder.parser, characters);
+            }
             else
                 builder.openTrees.back().appendChild (closedTree, nullptr);
 
