@@ -3,6 +3,7 @@
 #include "app/ScribtoneApp.h"
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
+#include "document/GestureReadAhead.h"
 #include "engine/SoundsPlayer.h"
 #include "tracks/RenderLock.h"
 
@@ -624,12 +625,20 @@ void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, con
     documentTree.addChild (projectSettings, 0, nullptr);
     documentTree.addChild (gestures, 1, nullptr);
 
+    std::vector<juce::ValueTree> gestureTrees;
+    gestureTrees.reserve ((size_t) gestures.getNumChildren());
     for (const auto& child : gestures)
-    {
-        if (! Gesture::isGestureTree (child))
-            continue;
+        if (Gesture::isGestureTree (child))
+            gestureTrees.push_back (child);
 
-        auto* gesture = addGestureComponent (std::make_unique<Gesture> (child));
+    // Each gesture's numbers are read on another thread while the ones before it are made, and
+    // the voices are scheduled once, at the end.
+    GestureReadAhead readAhead (std::move (gestureTrees));
+    const SoundsPlayer::ScopedScheduleHold scheduleOnce (runningPlayer());
+
+    for (size_t i = 0; i < readAhead.size(); ++i)
+    {
+        auto* gesture = addGestureComponent (std::make_unique<Gesture> (readAhead.tree (i), readAhead.take (i)));
         setCurrentGesture (gesture);
         gesture->updateBounds();
     }

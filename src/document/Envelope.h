@@ -309,9 +309,17 @@ public:
                        double lowestValue = -std::numeric_limits<double>::max(),
                        double highestValue = std::numeric_limits<double>::max())
     {
-        if (writing)
-            return;
+        if (! writing)
+            setPoints (readPointsFromTree (parent, lowestValue, highestValue));
+    }
 
+    /** The points readFromTree takes from `parent`, before they are put in time order. Reads
+        nothing but the tree, so it can run on any thread while no one changes the tree.
+    */
+    static std::vector<Point> readPointsFromTree (const juce::ValueTree& parent,
+                                                  double lowestValue = -std::numeric_limits<double>::max(),
+                                                  double highestValue = std::numeric_limits<double>::max())
+    {
         std::vector<Point> newPoints;
         newPoints.reserve ((size_t) parent.getNumChildren());
 
@@ -330,7 +338,7 @@ public:
                 newPoints.emplace_back ((TimeType) time, (ValueType) value);
         }
 
-        setPoints (std::move (newPoints));
+        return newPoints;
     }
 
     /** A new envelope with the same mode that follows this one within (largest − smallest value)

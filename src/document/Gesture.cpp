@@ -102,10 +102,15 @@ Gesture::Gesture()
 }
 
 Gesture::Gesture (const juce::ValueTree& gestureTree)
+    : Gesture (gestureTree, StoredNumbers::read (gestureTree))
+{
+}
+
+Gesture::Gesture (const juce::ValueTree& gestureTree, StoredNumbers numbers)
     : Gesture()
 {
     state = gestureTree;
-    readTree();
+    readTree (std::move (numbers));
     setUpSound (true, synthMethod);
 }
 
@@ -113,6 +118,7 @@ Gesture::Gesture (const juce::String& soundPortablePath, const juce::Array<juce:
     : Gesture()
 {
     synthMethod = oscillatorMethod;
+    uuid = juce::Uuid();
     state = makeNewTree();
     buildFromPoints (drawnPoints);
     setUpSound (false, soundPortablePath);
@@ -124,6 +130,7 @@ Gesture::Gesture (AudioMosaic::Ptr sample, const juce::Array<juce::Point<float>>
     synthMethod = sampleMethod;
     sampleGesture = true;
     audioMosaic = sample;
+    uuid = juce::Uuid();
     state = makeNewTree();
     buildFromPoints (drawnPoints);
     setUpSound (false, sample != nullptr ? sample->getName() : juce::String());
@@ -208,24 +215,52 @@ void Gesture::buildFromPoints (const juce::Array<juce::Point<float>>& strokePoin
     writeCurve (pitchEnvelope, IDs::Pitch, AudioMediator::getUndoManagerForWrites());
 }
 
-void Gesture::readTree()
+Gesture::StoredNumbers Gesture::StoredNumbers::read (const juce::ValueTree& tree)
+{
+    StoredNumbers numbers;
+
+    if (auto parsed = uuidInWrittenForm (tree.getProperty (IDs::UUID).toString()); parsed.has_value() && ! parsed->isNull())
+        numbers.uuid = parsed;
+
+    if (tree.hasProperty (IDs::AssignedTrack))
+        numbers.assignedTrack = FileNumbers::readInt (tree.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
+
+    using Curve = Envelope<double, double>;
+    numbers.amplitudePoints = Curve::readPointsFromTree (tree.getChildWithName (IDs::Amplitude), -maximumAmplitude, maximumAmplitude);
+    numbers.pitchPoints = Curve::readPointsFromTree (tree.getChildWithName (IDs::Pitch), lowestPitchValue, highestPitchValue);
+
+    numbers.cueTime = readSeconds (tree.getProperty (IDs::CueTime), 0.0);
+    numbers.cueLength = readCueLength (tree.getProperty (IDs::CueLength));
+
+    const auto displayed = tree.getChildWithName (IDs::DisplayedMidics);
+    numbers.minMidics = readMidics (tree.hasProperty (IDs::MinMidics) ? tree.getProperty (IDs::MinMidics)
+                                                                      : displayed.getProperty (IDs::Start), 0.0);
+    numbers.maxMidics = readMidics (tree.hasProperty (IDs::MaxMidics) ? tree.getProperty (IDs::MaxMidics)
+                                                                      : displayed.getProperty (IDs::End), 0.0);
+    return numbers;
+}
+
+void Gesture::readTree (StoredNumbers numbers)
 {
     auto* hub = ScribtoneApp::getAudioMediator();
 
     // Every gesture needs an identity of its own that the document can find it by: a missing,
     // malformed or already used "UUID" is replaced.
-    const auto parsed = uuidInWrittenForm (state.getProperty (IDs::UUID).toString());
-    const bool usable = parsed.has_value() && ! parsed->isNull() && (hub == nullptr || hub->findGesture (*parsed) == nullptr);
-    if (usable)
-        uuid = *parsed;
+    if (numbers.uuid.has_value() && (hub == nullptr || hub->findGesture (*numbers.uuid) == nullptr))
+    {
+        uuid = *numbers.uuid;
+    }
     else
+    {
+        uuid = juce::Uuid();
         state.setProperty (IDs::UUID, uuid.toString(), nullptr);
+    }
 
     const AssetPath sound { state.getProperty (IDs::OriginalFile).toString(),
                             locationFromName (state.getProperty (IDs::OriginalLocation).toString()) };
 
-    if (state.hasProperty (IDs::AssignedTrack))
-        assignedTrack = FileNumbers::readInt (state.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
+    if (numbers.assignedTrack.has_value())
+        assignedTrack = *numbers.assignedTrack;
 
     if (state.hasProperty (IDs::GestureSynthMethod))
     {
@@ -242,20 +277,16 @@ void Gesture::readTree()
     if (sampleGesture && hub != nullptr)
         audioMosaic = hub->getAudioMosaic (AssetPath::toPortableString (sound));
 
-    amplitudeEnvelope.readFromTree (state.getChildWithName (IDs::Amplitude), -maximumAmplitude, maximumAmplitude);
-    pitchEnvelope.readFromTree (state.getChildWithName (IDs::Pitch), lowestPitchValue, highestPitchValue);
+    amplitudeEnvelope.setPoints (std::move (numbers.amplitudePoints));
+    pitchEnvelope.setPoints (std::move (numbers.pitchPoints));
 
     if (state.hasProperty (IDs::DisplayName))
         displayName = state.getProperty (IDs::DisplayName).toString();
 
-    cueTime = readSeconds (state.getProperty (IDs::CueTime), 0.0);
-    cueLength = readCueLength (state.getProperty (IDs::CueLength));
-
-    const auto displayed = state.getChildWithName (IDs::DisplayedMidics);
-    minMidics = readMidics (state.hasProperty (IDs::MinMidics) ? state.getProperty (IDs::MinMidics)
-                                                               : displayed.getProperty (IDs::Start), 0.0);
-    maxMidics = readMidics (state.hasProperty (IDs::MaxMidics) ? state.getProperty (IDs::MaxMidics)
-                                                               : displayed.getProperty (IDs::End), 0.0);
+    cueTime = numbers.cueTime;
+    cueLength = numbers.cueLength;
+    minMidics = numbers.minMidics;
+    maxMidics = numbers.maxMidics;
 
     if (state.hasProperty (IDs::TimeStretch))
         state.removeProperty (IDs::TimeStretch, AudioMediator::getUndoManagerForWrites());

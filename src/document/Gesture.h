@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class GestureAudioSource;
 class DisplayGestures;
@@ -42,6 +44,23 @@ public:
         gets a new one written (without undo), and older saved forms are converted.
     */
     explicit Gesture (const juce::ValueTree& gestureTree);
+
+    /** The identity, numbers and curve points of a "Gesture" tree, read as a gesture reads them
+        and from nothing but the tree, so that they can be read on another thread while no one
+        changes the tree: a document of many gestures has them read ahead of its components.
+    */
+    struct StoredNumbers
+    {
+        std::optional<juce::Uuid> uuid;   // the "UUID" when in the written form and not null
+        std::optional<int> assignedTrack;
+        double cueTime = 0.0, cueLength = 0.0, minMidics = 0.0, maxMidics = 0.0;
+        std::vector<Envelope<double, double>::Point> pitchPoints, amplitudePoints;
+
+        static StoredNumbers read (const juce::ValueTree& gestureTree);
+    };
+
+    /** A gesture read from a tree whose numbers StoredNumbers::read has read already. */
+    Gesture (const juce::ValueTree& gestureTree, StoredNumbers numbers);
 
     /** A new oscillator gesture ("BasicOscillator") for a synthesis or custom-equation sound,
         given by its portable path text, from drawn points (time in project seconds, pitch in
@@ -286,7 +305,7 @@ private:
 
     juce::ValueTree makeNewTree() const;
     void buildFromPoints (const juce::Array<juce::Point<float>>& drawnPoints);
-    void readTree();
+    void readTree (StoredNumbers numbers);
     void setUpSound (bool fromTree, const juce::String& soundText);
     void buildPitchFromAnalysis();
     void convertDrawnPitchValues();
@@ -340,7 +359,7 @@ private:
     juce::Rectangle<float> laidOutArea;
     bool completing = false;
     juce::ValueTree state;
-    juce::Uuid uuid;
+    juce::Uuid uuid { juce::Uuid::null() };   // made at random only where no stored one is used
     std::atomic<double> cueTime { 0.0 }, cueLength { 0.0 }, minMidics { 0.0 }, maxMidics { 0.0 };
     Envelope<double, double> pitchEnvelope { Envelope<double, double>::linearMode };
     Envelope<double, double> amplitudeEnvelope { Envelope<double, double>::linearMode };

@@ -6,6 +6,7 @@
 #include "document/ResourceFolders.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -55,12 +56,18 @@ GestureAudioSource::~GestureAudioSource() = default;
 
 GestureAudioSource::WaveformKind GestureAudioSource::waveformKindForName (const juce::String& originalFile)
 {
-    const auto name = originalFile.replaceCharacter ('/', '\\');
+    // Either separator, compared in place: every voice of a document asks this when it is made.
+    const auto isFactoryFile = [&originalFile] (const char* fileName)
+    {
+        return originalFile.length() == 6 + (int) std::strlen (fileName)
+            && originalFile.startsWith ("Basic") && (originalFile[5] == '/' || originalFile[5] == '\\')
+            && originalFile.endsWith (fileName);
+    };
 
-    if (name == "Basic\\Saw.txt")     return saw;
-    if (name == "Basic\\Sine.txt")    return sine;
-    if (name == "Basic\\Square.txt")  return square;
-    if (name.endsWith (".txt"))       return equation;
+    if (isFactoryFile ("Saw.txt"))     return saw;
+    if (isFactoryFile ("Sine.txt"))    return sine;
+    if (isFactoryFile ("Square.txt"))  return square;
+    if (originalFile.endsWith (".txt")) return equation;
     return none;
 }
 

@@ -513,7 +513,7 @@ void SoundsPlayer::scheduleVoice (Voice& voice)
 
     // A long pending list costs every block: the schedule is built at once, in time amortised
     // over the changes since the last build.
-    if (pendingVoices.size() > 64 + voices.size() / 8)
+    if (scheduleHolds == 0 && pendingVoices.size() > 64 + voices.size() / 8)
         updateSchedule();
     else
         triggerAsyncUpdate();
@@ -551,6 +551,12 @@ void SoundsPlayer::updateSourceTiming (GestureAudioSource* voice)
 {
     if (auto* record = findVoice (voice))
         scheduleVoice (*record);
+}
+
+SoundsPlayer::ScopedScheduleHold::~ScopedScheduleHold()
+{
+    if (player != nullptr && --player->scheduleHolds == 0)
+        player->updateSchedule();
 }
 
 void SoundsPlayer::updateSchedule()

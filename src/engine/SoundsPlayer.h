@@ -215,6 +215,20 @@ public:
         built (it is otherwise rebuilt soon after a change, on the message thread). */
     void updateSchedule();
 
+    /** While one lives, voices added or moved wait in the pending list, and the schedule is built
+        once, when the last one ends: a document of thousands of gestures opens without being
+        scheduled over and over. A null engine is allowed. */
+    class ScopedScheduleHold
+    {
+    public:
+        explicit ScopedScheduleHold (SoundsPlayer* engine) : player (engine) { if (player != nullptr) ++player->scheduleHolds; }
+        ~ScopedScheduleHold();
+
+    private:
+        SoundsPlayer* const player;
+        JUCE_DECLARE_NON_COPYABLE (ScopedScheduleHold)
+    };
+
     //==============================================================================
     // Tracks (message thread)
 
@@ -327,6 +341,7 @@ private:
     size_t renderCapacity = 0;
     juce::uint32 visitCount = 0;
     bool scheduleChanged = false;   // message thread
+    int scheduleHolds = 0;          // message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundsPlayer)
 };

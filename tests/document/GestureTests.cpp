@@ -4,6 +4,7 @@
 #include "support/ScopedInstallFolder.h"
 
 #include <regex>
+#include <set>
 
 namespace
 {
@@ -425,4 +426,55 @@ TEST_F (GestureModel, BoundsFollowTheLayersView)
 
     // an empty view places everything at the margin
     EXPECT_EQ (other->boundsOnLayer ({ 0.0f, 40.0f, 0.0f, 0.0f }, 1000, 400), juce::Rectangle<int> (-10, -10, 20, 20));
+}
+
+TEST_F (GestureModel, ADocumentOfManyGesturesOpensAsEachOfItsTreesWouldAlone)
+{
+    // Enough trees for their numbers to be read on another thread; a well-formed identity, one
+    // used twice in the file, a missing one, older names and damage, in turn.
+    const juce::String forms[] = {
+        R"(<Gesture UUID="%" GestureSynthMethod="BasicOscillator" OriginalFile="Basic/Sine.txt" DisplayName="N%" CueTime="#"
+                    CueLength="2" MinMidics="60" MaxMidics="64" AssignedTrack="1"><Pitch><Point time="0" value="0.1"/><Point time="1" value="0.9"/></Pitch></Gesture>)",
+        R"(<Gesture UUID="0123456789abcdef0123456789abcdef" GestureSynthMethod="BasicOscillator" CueTime="#" CueLength="1"/>)",
+        R"(<Gesture GestureSynthMethod="BasicOscillator" OriginalFile="Basic\Expr.txt" SynthExpression="x&amp;#94;2" TimeStretch="2"
+                    CueTime="#" CueLength="inf"><DisplayedMidics Start="48" End="72"/><Amplitude><Point time="0.5" value="1e30"/><Point time="0" value="0.5"/></Amplitude></Gesture>)",
+    };
+
+    juce::ValueTree gestures (IDs::Gestures);
+    std::vector<juce::ValueTree> originals;
+    for (int i = 0; i < 3 * 70; ++i)
+    {
+        const auto uuid = juce::String::toHexString (0x20000000 + i).paddedLeft ('0', 32);
+        auto tree = juce::ValueTree::fromXml (forms[i % 3].replace ("%", uuid).replace ("#", juce::String (i * 0.5)));
+        originals.push_back (tree.createCopy());
+        gestures.appendChild (tree, nullptr);
+    }
+
+    hub.replaceDocument (juce::ValueTree (IDs::ProjectSettings), gestures);
+    const auto& made = hub.getGestureComponents();
+    ASSERT_EQ (made.size(), (int) originals.size());
+
+    std::set<juce::String> identities;
+    for (size_t i = 0; i < originals.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* gesture = made[(int) i];
+        const auto stored = originals[i][IDs::UUID].toString();
+        Gesture alone (originals[i]);   // given a new identity: this one is taken
+
+        EXPECT_EQ (gesture->getCueTime(), alone.getCueTime());
+        EXPECT_EQ (gesture->getCueLength(), alone.getCueLength());
+        EXPECT_EQ (gesture->getMinMidics(), alone.getMinMidics());
+        EXPECT_EQ (gesture->getMaxMidics(), alone.getMaxMidics());
+        EXPECT_EQ (gesture->getAssignedTrackIndex(), alone.getAssignedTrackIndex());
+        EXPECT_EQ (gesture->getSynthExpression(), alone.getSynthExpression());
+        EXPECT_EQ (pointsOf (gesture->getPitchEnvelope()), pointsOf (alone.getPitchEnvelope()));
+        EXPECT_EQ (pointsOf (gesture->getAmplitudeEnvelope()), pointsOf (alone.getAmplitudeEnvelope()));
+
+        // Identities stay unless missing or used before in the file, and are written.
+        EXPECT_EQ (gesture->getUuidText() == stored, i % 3 == 0 || i == 1);
+        EXPECT_EQ (gesture->getState()[IDs::UUID].toString(), gesture->getUuidText());
+        EXPECT_TRUE (identities.insert (gesture->getUuidText()).second);
+        EXPECT_EQ (hub.findGesture (gesture->getUuid()), gesture);
+    }
 }

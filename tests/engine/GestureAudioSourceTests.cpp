@@ -71,6 +71,8 @@ TEST (GestureAudioSource, RecognisesWaveformNamesWithEitherSeparator)
         { "Basic\\Expr.txt",   GestureAudioSource::equation },
         { "MyWave.txt",        GestureAudioSource::equation },
         { "Basic\\saw.txt",    GestureAudioSource::equation },  // case-sensitive: just a ".txt" name
+        { "Basic/x/Sine.txt",  GestureAudioSource::equation },  // not the factory file, only named like it
+        { "MyBasic/Sine.txt",  GestureAudioSource::equation },
         { "Basic\\Saw.TXT",    GestureAudioSource::none },
         { "",                  GestureAudioSource::none },
     };

@@ -1,0 +1,73 @@
+// Numbers of many gesture trees read on another thread, ahead of the caller who takes them: each
+// tree gives what it would give read alone, whatever order the caller takes them in, and the
+// thread stops when the caller stops early. Run under ThreadSanitizer too.
+#include <gtest/gtest.h>
+
+#include "document/GestureReadAhead.h"
+
+namespace
+{
+juce::ValueTree gestureTree (int i)
+{
+    // Whole numbers, texts the framework cannot read, older names and damage, in turn.
+    const juce::String forms[] = {
+        R"(<Gesture UUID="%" CueTime="#" CueLength="2.5" MinMidics="60" MaxMidics="64" AssignedTrack="1">
+             <Pitch><Point time="0" value="0.1"/><Point time="1" value="0.9"/></Pitch>
+             <Amplitude><Point time="0.5" value="0.25"/><Point time="0" value="1"/></Amplitude></Gesture>)",
+        R"(<Gesture UUID="NOT-%" CueTime="1e11111111111" CueLength="inf"><DisplayedMidics Start="48" End="#"/></Gesture>)",
+        R"(<Gesture CueTime="#" MinMidics="-nan" AssignedTrack="-3"><Pitch><Point time="nan" value="0.5"/><Point value="0.2"/></Pitch></Gesture>)",
+    };
+
+    const auto uuid = juce::String::toHexString (0x10000000 + i).paddedLeft ('0', 32);
+    return juce::ValueTree::fromXml (forms[i % 3].replace ("%", uuid).replace ("#", juce::String (i * 0.25)));
+}
+
+void expectSame (const Gesture::StoredNumbers& taken, const Gesture::StoredNumbers& alone, size_t index)
+{
+    EXPECT_EQ (taken.uuid, alone.uuid) << index;
+    EXPECT_EQ (taken.assignedTrack, alone.assignedTrack) << index;
+    EXPECT_EQ (taken.cueTime, alone.cueTime) << index;
+    EXPECT_EQ (taken.cueLength, alone.cueLength) << index;
+    EXPECT_EQ (taken.minMidics, alone.minMidics) << index;
+    EXPECT_EQ (taken.maxMidics, alone.maxMidics) << index;
+    EXPECT_EQ (taken.pitchPoints, alone.pitchPoints) << index;
+    EXPECT_EQ (taken.amplitudePoints, alone.amplitudePoints) << index;
+}
+} // namespace
+
+TEST (GestureReadAhead, GivesEachTreeWhatItGivesAloneInAnyOrderTaken)
+{
+    constexpr size_t count = 3 * GestureReadAhead::fewestForAThread + 7;
+
+    std::vector<juce::ValueTree> trees;
+    std::vector<Gesture::StoredNumbers> alone;
+    for (size_t i = 0; i < count; ++i)
+    {
+        trees.push_back (gestureTree ((int) i));
+        alone.push_back (Gesture::StoredNumbers::read (trees.back()));
+    }
+
+    // The forms read as they should: a usable identity, the older range, damage to defaults.
+    EXPECT_TRUE (alone[0].uuid.has_value() && alone[0].assignedTrack == 1 && alone[0].pitchPoints.size() == 2);
+    EXPECT_TRUE (! alone[1].uuid.has_value() && alone[1].minMidics == 48.0 && alone[1].cueTime == 0.0 && alone[1].cueLength == 0.0);
+    EXPECT_TRUE (alone[2].assignedTrack == 0 && alone[2].cueTime == 0.5 && alone[2].pitchPoints.size() == 1);
+
+    const struct { const char* name; std::vector<size_t> order; } takings[] = {
+        { "in order", [] { std::vector<size_t> o; for (size_t i = 0; i < count; ++i) o.push_back (i); return o; }() },
+        { "last first", [] { std::vector<size_t> o; for (size_t i = count; i-- > 0;) o.push_back (i); return o; }() },
+        { "every other, twice", [] { std::vector<size_t> o; for (size_t i = 0; i < count; i += 2) o.push_back (i);
+                                                            for (size_t i = 0; i < count; i += 2) o.push_back (i); return o; }() },
+        { "a few, then stopped", { 0, 1, 2 } },
+        { "none", {} },
+    };
+
+    for (const auto& taking : takings)
+    {
+        SCOPED_TRACE (taking.name);
+        GestureReadAhead readAhead (trees);
+        ASSERT_EQ (readAhead.size(), count);
+
+        for (auto index : taking.order)
+            expectSame (readAhead.take (index), alone[index], index);
+    }
+}
