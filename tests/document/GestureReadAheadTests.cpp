@@ -5,6 +5,8 @@
 
 #include "document/GestureReadAhead.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::ValueTree gestureTree (int i)
@@ -52,11 +54,24 @@ TEST (GestureReadAhead, GivesEachTreeWhatItGivesAloneInAnyOrderTaken)
     EXPECT_TRUE (! alone[1].uuid.has_value() && alone[1].minMidics == 48.0 && alone[1].cueTime == 0.0 && alone[1].cueLength == 0.0);
     EXPECT_TRUE (alone[2].assignedTrack == 0 && alone[2].cueTime == 0.5 && alone[2].pitchPoints.size() == 1);
 
+    const auto indices = [] (size_t first, size_t step)
+    {
+        std::vector<size_t> order;
+        for (auto i = first; i < count; i += step)
+            order.push_back (i);
+        return order;
+    };
+
+    auto lastFirst = indices (0, 1);
+    std::reverse (lastFirst.begin(), lastFirst.end());
+    const auto everyOther = indices (0, 2);
+    auto everyOtherTwice = everyOther;
+    everyOtherTwice.insert (everyOtherTwice.end(), everyOther.begin(), everyOther.end());
+
     const struct { const char* name; std::vector<size_t> order; } takings[] = {
-        { "in order", [] { std::vector<size_t> o; for (size_t i = 0; i < count; ++i) o.push_back (i); return o; }() },
-        { "last first", [] { std::vector<size_t> o; for (size_t i = count; i-- > 0;) o.push_back (i); return o; }() },
-        { "every other, twice", [] { std::vector<size_t> o; for (size_t i = 0; i < count; i += 2) o.push_back (i);
-                                                            for (size_t i = 0; i < count; i += 2) o.push_back (i); return o; }() },
+        { "in order", indices (0, 1) },
+        { "last first", lastFirst },
+        { "every other, twice", everyOtherTwice },
         { "a few, then stopped", { 0, 1, 2 } },
         { "none", {} },
     };
