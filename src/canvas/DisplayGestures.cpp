@@ -247,7 +247,7 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
             g.setColour (displayStyle.colours[4]);
             g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);
-            labelsEnd = labelX + textWidth;
+            labelsEnd = labelX + textWidth + VisibleArea::timeLabelGap;
         }
     }
 

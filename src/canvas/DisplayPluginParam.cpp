@@ -157,7 +157,7 @@ void DisplayPluginParam::paint (juce::Graphics& g)
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
             if (x - 12 + textWidth >= clip.getX())
                 g.drawText (text, x - 12, height - 20, textWidth, 30, juce::Justification::topLeft, false);
-            labelsEnd = x - 12 + textWidth;
+            labelsEnd = x - 12 + textWidth + VisibleArea::timeLabelGap;
         }
     }
 

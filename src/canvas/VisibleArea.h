@@ -110,6 +110,9 @@ std::vector<float> timeGridLines (Area view, int width, int linesPerSecond);
 /** "12.00 s". */
 juce::String timeLabel (float seconds);
 
+/** The least space, in pixels, between one time label and the next: closer, they read as one. */
+constexpr int timeLabelGap = 10;
+
 /** The pitches of the horizontal grid lines, every 12 ÷ lines per octave semitones. */
 std::vector<float> pitchGridLines (Area view, int height, int linesPerOctave);
 
