@@ -30,8 +30,6 @@ namespace
     const juce::String automataPattern ("*.azebxml");
     const juce::String audioPatterns ("*.wav;*.aif;*.ogg");
 
-    juce::File projectFilesFolder()   { return getDocumentsFolder().getChildFile ("ProjectFiles"); }
-
     template <typename ChildType>
     ChildType* findChildOfType (juce::Component& parent)
     {
@@ -292,7 +290,7 @@ void MainContentComponent::chooseProjectFileToOpen()
 {
     askAboutUnsavedChangesThen ([this]
     {
-        launchFileChooser (TRANS ("Open Scribtone Project..."), projectFilesFolder(), openProjectFlags,
+        launchFileChooser (TRANS ("Open Scribtone Project..."), getProjectFilesFolder(), openProjectFlags,
                            juce::WildcardFileFilter (projectPattern, "*", "Project files"),
                            [this] (const juce::File& chosen) { openProjectFile (chosen); });
     });
@@ -327,7 +325,7 @@ juce::File MainContentComponent::projectFileFor (const juce::File& chosen)
 
 void MainContentComponent::chooseProjectFileToSave (std::function<void()> afterSaving)
 {
-    launchFileChooser (TRANS ("Save Scribtone Project..."), projectFilesFolder(), saveFlags,
+    launchFileChooser (TRANS ("Save Scribtone Project..."), getProjectFilesFolder(), saveFlags,
                        juce::WildcardFileFilter (projectPattern, "*", "Project files"),
                        [this, afterSaving] (const juce::File& chosen) { saveProjectTo (chosen, afterSaving); });
 }
@@ -454,7 +452,7 @@ void MainContentComponent::chooseExportFile()
 {
     player.stopAndRewind (0);
 
-    launchFileChooser (TRANS ("Export Audio..."), getDocumentsFolder().getChildFile ("UserSounds"), saveFlags,
+    launchFileChooser (TRANS ("Export Audio..."), getUserSoundsFolder(), saveFlags,
                        juce::WildcardFileFilter (audioPatterns, "*", "Audio files"),
                        [this] (const juce::File& chosen) { exportPieceTo (chosen); });
 }
@@ -492,14 +490,14 @@ void MainContentComponent::exportPieceTo (const juce::File& chosen)
 
 void MainContentComponent::chooseAutomataSettingsFileToOpen()
 {
-    launchFileChooser (TRANS ("Open Automata Settings..."), projectFilesFolder(), openSettingsFlags,
+    launchFileChooser (TRANS ("Open Automata Settings..."), getProjectFilesFolder(), openSettingsFlags,
                        juce::WildcardFileFilter (automataPattern, "*", "Project files"),
                        [this] (const juce::File& chosen) { loadAutomataSettingsFrom (chosen); });
 }
 
 void MainContentComponent::chooseAutomataSettingsFileToSave()
 {
-    launchFileChooser (TRANS ("Save Automata Settings..."), projectFilesFolder(), saveFlags,
+    launchFileChooser (TRANS ("Save Automata Settings..."), getProjectFilesFolder(), saveFlags,
                        juce::WildcardFileFilter (automataPattern, "*", "Project files"),
                        [this] (const juce::File& chosen) { saveAutomataSettingsTo (chosen); });
 }

@@ -14,7 +14,8 @@
     prepareToPlay and reset take only the lock of the list's changes while the inputs prepare or
     reset (which may allocate): their caller makes sure that no block renders meanwhile.
     The input list is rebuilt outside the lock and only swapped inside it, so the render never
-    waits on an allocation, and a change never queues on the lock (render_lock); once a removal returns no block touches the removed inputs.
+    waits on an allocation, and a change never queues on the lock (render_lock); once a removal
+    returns no block touches the removed inputs.
     processBlock allocates nothing: blocks longer than the prepared size are mixed in pieces.
 */
 class MixTableAudio : public juce::AudioProcessorGraph

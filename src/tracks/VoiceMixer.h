@@ -20,10 +20,10 @@
     Threads: adding, removing, prepareToPlay and releaseResources are for the message thread;
     getNextAudioBlock and setBlockSchedule for one render thread. The input list is rebuilt
     outside the lock and only swapped inside it, so the render never waits on an allocation or a
-    release, and a change never queues on the lock (render_lock); once a removal has returned, no block touches the removed input. Scheduled sources
-    are only counted here (in constant time): the render reaches them through the block's
-    schedule alone, which its caller keeps in step with its own removals. The render allocates
-    nothing.
+    release, and a change never queues on the lock (render_lock); once a removal has returned, no
+    block touches the removed input. Scheduled sources are only counted here (in constant time):
+    the render reaches them through the block's schedule alone, which its caller keeps in step
+    with its own removals. The render allocates nothing.
 */
 class VoiceMixer : public juce::AudioSource
 {

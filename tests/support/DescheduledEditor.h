@@ -28,7 +28,7 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
 
     cpu_set_t one;
     CPU_ZERO (&one);
-    CPU_SET (processor, &one);
+    CPU_SET ((size_t) processor, &one);
     const auto placeOnProcessor = [&one] { return pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0; };
 
     std::atomic<int> renderPlaced { 0 }, editorPlaced { 0 };   // 1 placed, -1 refused
