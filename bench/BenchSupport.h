@@ -6,6 +6,8 @@
 #include <chrono>
 #include <vector>
 
+#include <cstdlib>
+
 /** Helpers for benchmarks that time a subject against an anchor in the same run. */
 namespace bench_support
 {
@@ -18,6 +20,16 @@ double secondsOf (Work&& work)
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+/** Has the allocator finish its clean-up of what was freed so far. The C library merges freed
+    small blocks lazily, in the next allocation of a kilobyte or more: without this, a timed step
+    pays for the blocks the step before it freed (an anchor's whole element tree, a document
+    removed). Unlike malloc_trim, this gives no memory back, which the next step would fault in. */
+inline void settleAllocator()
+{
+    void* volatile block = std::malloc (4096);
+    std::free (block);
 }
 
 /** Adds the smallest of the repetitions to the mean, median and spread Google Benchmark reports,

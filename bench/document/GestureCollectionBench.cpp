@@ -1,4 +1,4 @@
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
@@ -67,3 +67,50 @@ static void createAndUndoGestures (benchmark::State& state)
     state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
 }
 BENCHMARK (createAndUndoGestures)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+// One gesture made and taken back by undo, each in a transaction of its own, in a document that
+// already holds N gestures (as a user draws and undoes in a large piece): time per gesture for
+// each half, which should not grow with N.
+static void createAndUndoOneGestureInADocument (benchmark::State& state)
+{
+    RunningServices services;
+    auto& hub = *ScribtoneApp::getAudioMediator();
+    auto& player = *ScribtoneApp::getSoundsPlayer();
+    player.prepareToPlay (512, 48000.0);
+    player.addTrack (0);
+    auto& undo = hub.getUndoManager();
+    const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
+    const auto count = (int) state.range (0);
+
+    const auto stroke = [] (float t)
+    {
+        return juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 0.1f, 62.0f),
+                                                juce::Point<float> (t + 1.0f, 64.0f));
+    };
+
+    for (int i = 0; i < count; ++i)
+        hub.createGesture (sine, stroke ((float) i * 0.25f));
+    undo.clearUndoHistory();
+
+    constexpr int rounds = 200;
+    double createSeconds = 0.0, undoSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            undo.beginNewTransaction();
+            createSeconds += bench_support::secondsOf ([&] { hub.createGesture (sine, stroke ((float) (count + i) * 0.25f)); });
+            undo.beginNewTransaction();
+            undoSeconds += bench_support::secondsOf ([&] { undo.undo(); });
+        }
+
+        if (hub.getGestureComponents().size() != count)
+            state.SkipWithError ("undo left the document changed");
+    }
+
+    const auto gestures = (double) rounds * (double) state.iterations();
+    state.counters["create_us_per_gesture"] = createSeconds * 1.0e6 / gestures;
+    state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
+}
+BENCHMARK (createAndUndoOneGestureInADocument)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (3)->Apply (bench_support::withMinimum);

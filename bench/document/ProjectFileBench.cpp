@@ -39,9 +39,11 @@ static void openProjectIntoEmptyDocument (benchmark::State& state)
         state.PauseTiming();
         hub.removeAllGestures();
         hub.getUndoManager().clearUndoHistory();
+        bench_support::settleAllocator();
         state.ResumeTiming();
 
         parseSeconds += bench_support::secondsOf ([&] { benchmark::DoNotOptimize (juce::parseXML (file)); });
+        bench_support::settleAllocator();
 
         openSeconds += bench_support::secondsOf ([&]
         {

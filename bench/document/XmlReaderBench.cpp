@@ -46,7 +46,9 @@ static void readProjectShapedFile (benchmark::State& state)
 
     for (auto _ : state)
     {
+        bench_support::settleAllocator();
         parseSeconds += bench_support::secondsOf ([&] { benchmark::DoNotOptimize (juce::parseXML (file)); });
+        bench_support::settleAllocator();
 
         readSeconds += bench_support::secondsOf ([&]
         {
