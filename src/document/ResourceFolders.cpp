@@ -32,7 +32,10 @@ juce::File getInstallFolder()
     if (const char* overridden = std::getenv ("SCRIBTONE_INSTALL_DIR"); overridden != nullptr && *overridden != 0)
         return juce::File (juce::CharPointer_UTF8 (overridden));
 
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    // Finding the executable reads links in the file system; it does not move while it runs, and
+    // every gesture made from a factory sound asks for the folder.
+    static const auto executableFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    return executableFolder;
 }
 
 juce::File getDefaultSoundsFolder()    { return getInstallFolder().getChildFile ("DefaultSounds"); }
