@@ -102,15 +102,15 @@ Gesture::Gesture()
 }
 
 Gesture::Gesture (const juce::ValueTree& gestureTree)
-    : Gesture (gestureTree, StoredNumbers::read (gestureTree))
+    : Gesture (gestureTree, StoredValues::read (gestureTree))
 {
 }
 
-Gesture::Gesture (const juce::ValueTree& gestureTree, StoredNumbers numbers)
+Gesture::Gesture (const juce::ValueTree& gestureTree, StoredValues stored)
     : Gesture()
 {
     state = gestureTree;
-    readTree (std::move (numbers));
+    readTree (std::move (stored));
     setUpSound (true, synthMethod);
 }
 
@@ -215,40 +215,53 @@ void Gesture::buildFromPoints (const juce::Array<juce::Point<float>>& strokePoin
     writeCurve (pitchEnvelope, IDs::Pitch, AudioMediator::getUndoManagerForWrites());
 }
 
-Gesture::StoredNumbers Gesture::StoredNumbers::read (const juce::ValueTree& tree)
+Gesture::StoredValues Gesture::StoredValues::read (const juce::ValueTree& tree)
 {
-    StoredNumbers numbers;
+    StoredValues stored;
 
     if (auto parsed = uuidInWrittenForm (tree.getProperty (IDs::UUID).toString()); parsed.has_value() && ! parsed->isNull())
-        numbers.uuid = parsed;
+        stored.uuid = parsed;
 
     if (tree.hasProperty (IDs::AssignedTrack))
-        numbers.assignedTrack = FileNumbers::readInt (tree.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
+        stored.assignedTrack = FileNumbers::readInt (tree.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
 
     using Curve = Envelope<double, double>;
-    numbers.amplitudePoints = Curve::readPointsFromTree (tree.getChildWithName (IDs::Amplitude), -maximumAmplitude, maximumAmplitude);
-    numbers.pitchPoints = Curve::readPointsFromTree (tree.getChildWithName (IDs::Pitch), lowestPitchValue, highestPitchValue);
+    stored.amplitudePoints = Curve::readPointsFromTree (tree.getChildWithName (IDs::Amplitude), -maximumAmplitude, maximumAmplitude);
+    stored.pitchPoints = Curve::readPointsFromTree (tree.getChildWithName (IDs::Pitch), lowestPitchValue, highestPitchValue);
 
-    numbers.cueTime = readSeconds (tree.getProperty (IDs::CueTime), 0.0);
-    numbers.cueLength = readCueLength (tree.getProperty (IDs::CueLength));
+    stored.cueTime = readSeconds (tree.getProperty (IDs::CueTime), 0.0);
+    stored.cueLength = readCueLength (tree.getProperty (IDs::CueLength));
 
     const auto displayed = tree.getChildWithName (IDs::DisplayedMidics);
-    numbers.minMidics = readMidics (tree.hasProperty (IDs::MinMidics) ? tree.getProperty (IDs::MinMidics)
-                                                                      : displayed.getProperty (IDs::Start), 0.0);
-    numbers.maxMidics = readMidics (tree.hasProperty (IDs::MaxMidics) ? tree.getProperty (IDs::MaxMidics)
-                                                                      : displayed.getProperty (IDs::End), 0.0);
-    return numbers;
+    stored.minMidics = readMidics (tree.hasProperty (IDs::MinMidics) ? tree.getProperty (IDs::MinMidics)
+                                                                     : displayed.getProperty (IDs::Start), 0.0);
+    stored.maxMidics = readMidics (tree.hasProperty (IDs::MaxMidics) ? tree.getProperty (IDs::MaxMidics)
+                                                                     : displayed.getProperty (IDs::End), 0.0);
+
+    stored.sound = { tree.getProperty (IDs::OriginalFile).toString(), locationFromName (tree.getProperty (IDs::OriginalLocation).toString()) };
+
+    if (tree.hasProperty (IDs::GestureSynthMethod))
+        stored.synthMethod = tree.getProperty (IDs::GestureSynthMethod).toString();
+
+    stored.displayName = tree.getProperty (IDs::DisplayName).toString();
+
+    if (tree.hasProperty (IDs::SynthExpression))
+        stored.synthExpression = tree.getProperty (IDs::SynthExpression).toString().replace ("&#94;", "^").toStdString();
+
+    stored.holdsTimeStretch = tree.hasProperty (IDs::TimeStretch);
+    stored.holdsDrawnPitchValues = tree.getChildWithName (IDs::DrawnPitchValues).isValid();
+    return stored;
 }
 
-void Gesture::readTree (StoredNumbers numbers)
+void Gesture::readTree (StoredValues stored)
 {
     auto* hub = ScribtoneApp::getAudioMediator();
 
     // Every gesture needs an identity of its own that the document can find it by: a missing,
     // malformed or already used "UUID" is replaced.
-    if (numbers.uuid.has_value() && (hub == nullptr || hub->findGesture (*numbers.uuid) == nullptr))
+    if (stored.uuid.has_value() && (hub == nullptr || hub->findGesture (*stored.uuid) == nullptr))
     {
-        uuid = *numbers.uuid;
+        uuid = *stored.uuid;
     }
     else
     {
@@ -256,15 +269,12 @@ void Gesture::readTree (StoredNumbers numbers)
         state.setProperty (IDs::UUID, uuid.toString(), nullptr);
     }
 
-    const AssetPath sound { state.getProperty (IDs::OriginalFile).toString(),
-                            locationFromName (state.getProperty (IDs::OriginalLocation).toString()) };
+    if (stored.assignedTrack.has_value())
+        assignedTrack = *stored.assignedTrack;
 
-    if (numbers.assignedTrack.has_value())
-        assignedTrack = *numbers.assignedTrack;
-
-    if (state.hasProperty (IDs::GestureSynthMethod))
+    if (stored.synthMethod.has_value())
     {
-        synthMethod = state.getProperty (IDs::GestureSynthMethod).toString();
+        synthMethod = *stored.synthMethod;
         sampleGesture = synthMethod.isEmpty() || synthMethod == sampleMethod;
     }
     else
@@ -275,26 +285,25 @@ void Gesture::readTree (StoredNumbers numbers)
     }
 
     if (sampleGesture && hub != nullptr)
-        audioMosaic = hub->getAudioMosaic (AssetPath::toPortableString (sound));
+        audioMosaic = hub->getAudioMosaic (AssetPath::toPortableString (stored.sound));
 
-    amplitudeEnvelope.setPoints (std::move (numbers.amplitudePoints));
-    pitchEnvelope.setPoints (std::move (numbers.pitchPoints));
+    amplitudeEnvelope.setPoints (std::move (stored.amplitudePoints));
+    pitchEnvelope.setPoints (std::move (stored.pitchPoints));
 
-    if (state.hasProperty (IDs::DisplayName))
-        displayName = state.getProperty (IDs::DisplayName).toString();
+    displayName = stored.displayName;
 
-    cueTime = numbers.cueTime;
-    cueLength = numbers.cueLength;
-    minMidics = numbers.minMidics;
-    maxMidics = numbers.maxMidics;
+    cueTime = stored.cueTime;
+    cueLength = stored.cueLength;
+    minMidics = stored.minMidics;
+    maxMidics = stored.maxMidics;
 
-    if (state.hasProperty (IDs::TimeStretch))
+    if (stored.holdsTimeStretch)
         state.removeProperty (IDs::TimeStretch, AudioMediator::getUndoManagerForWrites());
 
-    if (state.hasProperty (IDs::SynthExpression))
-        synthExpression = state.getProperty (IDs::SynthExpression).toString().replace ("&#94;", "^").toStdString();
+    if (stored.synthExpression.has_value())
+        synthExpression = std::move (*stored.synthExpression);
 
-    if (state.getChildWithName (IDs::DrawnPitchValues).isValid())
+    if (stored.holdsDrawnPitchValues)
         convertDrawnPitchValues();
 }
 

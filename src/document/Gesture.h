@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "canvas/EnvelopeEditor.h"
+#include "document/AssetPath.h"
 #include "document/DocumentNames.h"
 #include "document/Envelope.h"
 #include "document/ZebAssetManager.h"
@@ -45,22 +46,29 @@ public:
     */
     explicit Gesture (const juce::ValueTree& gestureTree);
 
-    /** The identity, numbers and curve points of a "Gesture" tree, read as a gesture reads them
-        and from nothing but the tree, so that they can be read on another thread while no one
-        changes the tree: a document of many gestures has them read ahead of its components.
+    /** The identity, numbers, texts and curve points of a "Gesture" tree, read as a gesture
+        reads them and from nothing but the tree, so that they can be read on another thread while
+        no one changes the tree: a document of many gestures has them read ahead of its components.
     */
-    struct StoredNumbers
+    struct StoredValues
     {
         std::optional<juce::Uuid> uuid;   // the "UUID" when in the written form and not null
         std::optional<int> assignedTrack;
         double cueTime = 0.0, cueLength = 0.0, minMidics = 0.0, maxMidics = 0.0;
         std::vector<Envelope<double, double>::Point> pitchPoints, amplitudePoints;
 
-        static StoredNumbers read (const juce::ValueTree& gestureTree);
+        AssetPath sound;                               // "OriginalFile" in its "OriginalLocation"
+        std::optional<juce::String> synthMethod;       // "GestureSynthMethod"
+        juce::String displayName;                      // "DisplayName"
+        std::optional<std::string> synthExpression;    // "SynthExpression", with "&#94;" read as "^"
+        bool holdsTimeStretch = false;                 // the older "TimeStretch", dropped on reading
+        bool holdsDrawnPitchValues = false;            // the older form of the pitch curve
+
+        static StoredValues read (const juce::ValueTree& gestureTree);
     };
 
-    /** A gesture read from a tree whose numbers StoredNumbers::read has read already. */
-    Gesture (const juce::ValueTree& gestureTree, StoredNumbers numbers);
+    /** A gesture read from a tree whose values StoredValues::read has read already. */
+    Gesture (const juce::ValueTree& gestureTree, StoredValues stored);
 
     /** A new oscillator gesture ("BasicOscillator") for a synthesis or custom-equation sound,
         given by its portable path text, from drawn points (time in project seconds, pitch in
@@ -305,7 +313,7 @@ private:
 
     juce::ValueTree makeNewTree() const;
     void buildFromPoints (const juce::Array<juce::Point<float>>& drawnPoints);
-    void readTree (StoredNumbers numbers);
+    void readTree (StoredValues stored);
     void setUpSound (bool fromTree, const juce::String& soundText);
     void buildPitchFromAnalysis();
     void convertDrawnPitchValues();

@@ -2,7 +2,7 @@
 
 GestureReadAhead::GestureReadAhead (std::vector<juce::ValueTree> gestureTrees)
     : trees (std::move (gestureTrees)),
-      numbers (trees.size()),
+      values (trees.size()),
       states (std::make_unique<std::atomic<int>[]> (trees.size()))
 {
     for (size_t i = 0; i < trees.size(); ++i)
@@ -29,28 +29,28 @@ void GestureReadAhead::readAhead()
         if (! states[i].compare_exchange_strong (expected, reading, std::memory_order_acquire))
             continue;
 
-        numbers[i] = Gesture::StoredNumbers::read (trees[i]);
+        values[i] = Gesture::StoredValues::read (trees[i]);
         states[i].store (read, std::memory_order_release);
     }
 }
 
-Gesture::StoredNumbers GestureReadAhead::take (size_t index)
+Gesture::StoredValues GestureReadAhead::take (size_t index)
 {
     jassert (index < trees.size());
 
     // Not reached yet: read here, and the thread skips it.
     auto expected = (int) unread;
     if (states[index].compare_exchange_strong (expected, taken, std::memory_order_acquire))
-        return Gesture::StoredNumbers::read (trees[index]);
+        return Gesture::StoredValues::read (trees[index]);
 
     // Taken before: read again, here, as it is now.
     if (expected == taken)
-        return Gesture::StoredNumbers::read (trees[index]);
+        return Gesture::StoredValues::read (trees[index]);
 
     // Being read now: a few microseconds.
     while (states[index].load (std::memory_order_acquire) != read)
         std::this_thread::yield();
 
     states[index].store (taken, std::memory_order_relaxed);
-    return std::move (numbers[index]);
+    return std::move (values[index]);
 }

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-/** Reads the stored numbers of many gesture trees (Gesture::StoredNumbers) on a thread of its
-    own, ahead of the caller, who makes the gestures in order and takes each one's numbers with
+/** Reads the stored values of many gesture trees (Gesture::StoredValues) on a thread of its
+    own, ahead of the caller, who makes the gestures in order and takes each one's values with
     `take`. Opening a document of thousands of gestures then spends that reading beside the
     making of the components rather than before it.
 
@@ -26,9 +26,9 @@ public:
 
     const juce::ValueTree& tree (size_t index) const { return trees[index]; }
 
-    /** The numbers of tree `index`, as they stood when it was read (each is meant to be taken
+    /** The values of tree `index`, as they stood when it was read (each is meant to be taken
         once: a second time reads the tree again, here). */
-    Gesture::StoredNumbers take (size_t index);
+    Gesture::StoredValues take (size_t index);
 
     /** Below this many trees, starting a thread costs more than it saves. */
     static constexpr size_t fewestForAThread = 64;
@@ -39,7 +39,7 @@ private:
     void readAhead();
 
     const std::vector<juce::ValueTree> trees;
-    std::vector<Gesture::StoredNumbers> numbers;
+    std::vector<Gesture::StoredValues> values;
     std::unique_ptr<std::atomic<int>[]> states;
     std::atomic<bool> stopping { false };
     std::thread reader;
