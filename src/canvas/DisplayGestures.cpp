@@ -239,9 +239,8 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             g.setColour (displayStyle.colours[3]);
             g.fillRect (x, 0, 1, height);
 
-            // The first label stays inside the layer, so that it can be read.
             const auto text = VisibleArea::timeLabel (time);
-            const int labelX = juce::jmax (0, x - 12);
+            const int labelX = VisibleArea::timeLabelX (x);
             if (labelX < labelsEnd)
                 continue;
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;

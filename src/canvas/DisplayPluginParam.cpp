@@ -152,12 +152,13 @@ void DisplayPluginParam::paint (juce::Graphics& g)
             g.fillRect (x, 0, 1, height);
 
             const auto text = VisibleArea::timeLabel (time);
-            if (x - 12 < labelsEnd || x - 12 > clip.getRight())
+            const int labelX = VisibleArea::timeLabelX (x);
+            if (labelX < labelsEnd || labelX > clip.getRight())
                 continue;
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
-            if (x - 12 + textWidth >= clip.getX())
-                g.drawText (text, x - 12, height - 20, textWidth, 30, juce::Justification::topLeft, false);
-            labelsEnd = x - 12 + textWidth + VisibleArea::timeLabelGap;
+            if (labelX + textWidth >= clip.getX())
+                g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);
+            labelsEnd = labelX + textWidth + VisibleArea::timeLabelGap;
         }
     }
 

@@ -113,6 +113,10 @@ juce::String timeLabel (float seconds);
 /** The least space, in pixels, between one time label and the next: closer, they read as one. */
 constexpr int timeLabelGap = 10;
 
+/** Where the time label of the grid line at `lineX` starts: 12 px to its left, but never left of
+    the view, so that the first label can be read. */
+constexpr int timeLabelX (int lineX) { return lineX - 12 > 0 ? lineX - 12 : 0; }
+
 /** The pitches of the horizontal grid lines, every 12 ÷ lines per octave semitones. */
 std::vector<float> pitchGridLines (Area view, int height, int linesPerOctave);
 

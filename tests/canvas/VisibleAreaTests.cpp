@@ -153,6 +153,10 @@ TEST (VisibleArea, TimeGridThinsOutAsTheViewWidens)
     }
     EXPECT_TRUE (timeGridLines ({ 0, 0, 25, 5 }, 0, 1).empty());
     EXPECT_EQ (timeLabel (12.0f), "12.00 s");
+
+    // A label starts 12 px left of its line, except where that would leave the view.
+    for (const auto& [lineX, labelX] : { std::pair { -30, 0 }, { 0, 0 }, { 12, 0 }, { 13, 1 }, { 400, 388 } })
+        EXPECT_EQ (timeLabelX (lineX), labelX) << lineX;
 }
 
 TEST (VisibleArea, PitchLabelsOfTheThreeStyles)
