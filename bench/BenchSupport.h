@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
-
 #include <cstdlib>
+#include <vector>
 
 /** Helpers for benchmarks that time a subject against an anchor in the same run. */
 namespace bench_support

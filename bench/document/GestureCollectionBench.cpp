@@ -113,4 +113,5 @@ static void createAndUndoOneGestureInADocument (benchmark::State& state)
     state.counters["create_us_per_gesture"] = createSeconds * 1.0e6 / gestures;
     state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
 }
-BENCHMARK (createAndUndoOneGestureInADocument)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (3)->Apply (bench_support::withMinimum);
+BENCHMARK (createAndUndoOneGestureInADocument)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (3)
+    ->Apply (bench_support::withMinimum);

@@ -631,8 +631,8 @@ void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, con
         if (Gesture::isGestureTree (child))
             gestureTrees.push_back (child);
 
-    // Each gesture's stored values are read on another thread while the ones before it are made, and
-    // the voices are scheduled once, at the end.
+    // Each gesture's stored values are read on another thread while the ones before it are
+    // made, and the voices are scheduled once, at the end.
     GestureReadAhead readAhead (std::move (gestureTrees));
     const SoundsPlayer::ScopedScheduleHold scheduleOnce (runningPlayer());
 

@@ -238,7 +238,8 @@ Gesture::StoredValues Gesture::StoredValues::read (const juce::ValueTree& tree)
     stored.maxMidics = readMidics (tree.hasProperty (IDs::MaxMidics) ? tree.getProperty (IDs::MaxMidics)
                                                                      : displayed.getProperty (IDs::End), 0.0);
 
-    stored.sound = { tree.getProperty (IDs::OriginalFile).toString(), locationFromName (tree.getProperty (IDs::OriginalLocation).toString()) };
+    stored.sound = { tree.getProperty (IDs::OriginalFile).toString(),
+                     locationFromName (tree.getProperty (IDs::OriginalLocation).toString()) };
 
     if (tree.hasProperty (IDs::GestureSynthMethod))
         stored.synthMethod = tree.getProperty (IDs::GestureSynthMethod).toString();

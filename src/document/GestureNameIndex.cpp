@@ -35,7 +35,7 @@ juce::String GestureNameIndex::baseOf (const juce::String& name)
 
 void GestureNameIndex::add (const juce::String& name)
 {
-    counts.set (name, counts[name] + 1);
+    ++counts.getReference (name);
 }
 
 void GestureNameIndex::remove (const juce::String& name)
