@@ -20,51 +20,69 @@ struct RunningServices
 
     std::unique_ptr<ScribtoneApp> app;
 };
+
+/** The document of running services, with an engine prepared and track 0 for the voices. */
+struct GestureDocument
+{
+    GestureDocument()
+    {
+        auto& player = *ScribtoneApp::getSoundsPlayer();
+        player.prepareToPlay (512, 48000.0);
+        player.addTrack (0);
+    }
+
+    /** A sine gesture of one second from `t`, rising from 60 to 64 midics. */
+    void drawSineAt (float t) const
+    {
+        hub.createGesture (sine, juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 0.1f, 62.0f),
+                                                                  juce::Point<float> (t + 1.0f, 64.0f)));
+    }
+
+    RunningServices services;   // first: the members below are the services'
+    AudioMediator& hub = *ScribtoneApp::getAudioMediator();
+    juce::UndoManager& undo = hub.getUndoManager();
+    const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
+};
+
+void reportPerGesture (benchmark::State& state, double createSeconds, double undoSeconds, double gestures)
+{
+    state.counters["create_us_per_gesture"] = createSeconds * 1.0e6 / gestures;
+    state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
+}
 } // namespace
 
 // Many gestures made at once (as an automata launch makes them), each with its voice on track 0,
 // and taken back by one undo: time per gesture for each half.
 static void createAndUndoGestures (benchmark::State& state)
 {
-    RunningServices services;
-    auto& hub = *ScribtoneApp::getAudioMediator();
-    auto& player = *ScribtoneApp::getSoundsPlayer();
-    player.prepareToPlay (512, 48000.0);
-    player.addTrack (0);
-    auto& undo = hub.getUndoManager();
-    const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
+    GestureDocument document;
+    auto& undo = document.undo;
     const auto count = (int) state.range (0);
 
     double createSeconds = 0.0, undoSeconds = 0.0;
 
     for (auto _ : state)
     {
-        hub.getGesturesTree();
+        document.hub.getGesturesTree();
         undo.clearUndoHistory();
         undo.beginNewTransaction();
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         for (int i = 0; i < count; ++i)
-        {
-            const auto t = (float) i * 0.25f;
-            hub.createGesture (sine, juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 0.1f, 62.0f),
-                                                                      juce::Point<float> (t + 1.0f, 64.0f)));
-        }
+            document.drawSineAt ((float) i * 0.25f);
         const auto created = juce::Time::getMillisecondCounterHiRes();
 
         undo.undo();
         const auto undone = juce::Time::getMillisecondCounterHiRes();
 
-        if (hub.getGestureComponents().size() != 0)
+        if (document.hub.getGestureComponents().size() != 0)
             state.SkipWithError ("undo left gestures behind");
 
         createSeconds += (created - start) / 1000.0;
         undoSeconds += (undone - created) / 1000.0;
     }
 
-    const auto gestures = (double) count * (double) state.iterations();
-    state.counters["create_us_per_gesture"] = createSeconds * 1.0e6 / gestures;
-    state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
+    reportPerGesture (state, createSeconds, undoSeconds, (double) count * (double) state.iterations());
 }
 BENCHMARK (createAndUndoGestures)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (1);
 
@@ -73,23 +91,12 @@ BENCHMARK (createAndUndoGestures)->Arg (1000)->Arg (10000)->Unit (benchmark::kMi
 // each half, which should not grow with N.
 static void createAndUndoOneGestureInADocument (benchmark::State& state)
 {
-    RunningServices services;
-    auto& hub = *ScribtoneApp::getAudioMediator();
-    auto& player = *ScribtoneApp::getSoundsPlayer();
-    player.prepareToPlay (512, 48000.0);
-    player.addTrack (0);
-    auto& undo = hub.getUndoManager();
-    const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
+    GestureDocument document;
+    auto& undo = document.undo;
     const auto count = (int) state.range (0);
 
-    const auto stroke = [] (float t)
-    {
-        return juce::Array<juce::Point<float>> (juce::Point<float> (t, 60.0f), juce::Point<float> (t + 0.1f, 62.0f),
-                                                juce::Point<float> (t + 1.0f, 64.0f));
-    };
-
     for (int i = 0; i < count; ++i)
-        hub.createGesture (sine, stroke ((float) i * 0.25f));
+        document.drawSineAt ((float) i * 0.25f);
     undo.clearUndoHistory();
 
     constexpr int rounds = 200;
@@ -100,18 +107,16 @@ static void createAndUndoOneGestureInADocument (benchmark::State& state)
         for (int i = 0; i < rounds; ++i)
         {
             undo.beginNewTransaction();
-            createSeconds += bench_support::secondsOf ([&] { hub.createGesture (sine, stroke ((float) (count + i) * 0.25f)); });
+            createSeconds += bench_support::secondsOf ([&] { document.drawSineAt ((float) (count + i) * 0.25f); });
             undo.beginNewTransaction();
             undoSeconds += bench_support::secondsOf ([&] { undo.undo(); });
         }
 
-        if (hub.getGestureComponents().size() != count)
+        if (document.hub.getGestureComponents().size() != count)
             state.SkipWithError ("undo left the document changed");
     }
 
-    const auto gestures = (double) rounds * (double) state.iterations();
-    state.counters["create_us_per_gesture"] = createSeconds * 1.0e6 / gestures;
-    state.counters["undo_us_per_gesture"] = undoSeconds * 1.0e6 / gestures;
+    reportPerGesture (state, createSeconds, undoSeconds, (double) rounds * (double) state.iterations());
 }
 BENCHMARK (createAndUndoOneGestureInADocument)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (3)
     ->Apply (bench_support::withMinimum);
