@@ -9,8 +9,10 @@ namespace
 {
 juce::File writeProjectShapedFile (int gestures)
 {
-    juce::String text;
-    text.preallocateBytes ((size_t) gestures * 560);
+    // A stream, not a String: a String finds its end on every append, which made writing the
+    // large file take seconds.
+    juce::MemoryOutputStream text;
+    text.preallocate ((size_t) gestures * 560);
     text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Document>\n  <ProjectSettings/>\n  <Gestures>\n";
 
     juce::Random random (7);
@@ -31,7 +33,7 @@ juce::File writeProjectShapedFile (int gestures)
     text << "  </Gestures>\n</Document>\n";
 
     const auto file = juce::File::createTempFile (".zebxml");
-    file.replaceWithText (text, false, false, "\n");
+    file.replaceWithData (text.getData(), text.getDataSize());
     return file;
 }
 } // namespace

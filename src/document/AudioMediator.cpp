@@ -635,6 +635,7 @@ void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, con
     // made, and the voices are scheduled once, at the end.
     GestureReadAhead readAhead (std::move (gestureTrees));
     const SoundsPlayer::ScopedScheduleHold scheduleOnce (runningPlayer());
+    gesturesByUuid.reserve (gesturesByUuid.size() + readAhead.size());
 
     for (size_t i = 0; i < readAhead.size(); ++i)
     {

@@ -74,9 +74,37 @@ size_t endOfLiteralRegion (const char* data, size_t size, size_t position)
     return position;
 }
 
+/** Whether the text holds a decimal reference to a character that needs a placeholder anywhere,
+    even inside a comment or CDATA. Most files hold none, and this is the fast way to know it:
+    only the ampersands are looked at. */
+bool mayHoldControlReferences (const char* data, size_t size)
+{
+    const auto* end = data + size;
+
+    for (auto* p = data; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr;)
+    {
+        if (++p == end || *p != '#')
+            continue;
+
+        juce::int64 code = 0;
+        auto* digit = ++p;
+        for (; p < end && p - digit < 8 && *p >= '0' && *p <= '9'; ++p)
+            code = code * 10 + (*p - '0');
+
+        if (p != digit && p < end && *p == ';' && placeholderFor (code) != 0)
+            return true;
+    }
+
+    return false;
+}
+
 PreparedText replaceControlReferences (const char* data, size_t size)
 {
     PreparedText prepared;
+
+    // Whether the text also holds placeholders matters only when something is replaced.
+    if (! mayHoldControlReferences (data, size))
+        return prepared;
 
     // Only for encodings in which markup is ASCII: UTF-16 text is handed to expat as it is.
     if (size >= 2 && (data[0] == 0 || data[1] == 0 || ((unsigned char) data[0] >= 0xfe && (unsigned char) data[1] >= 0xfe)))
@@ -303,6 +331,10 @@ private:
             // A tree leaves its text out: expat need not hand it over.
             if (builder.openTrees.empty())
                 XML_SetCharacterDataHandler (builder.parser, nullptr);
+            else
+                // Joined while it has no children: joining tells every tree below that its parent
+                // changed, and the children then join one at a time.
+                builder.openTrees.back().appendChild (tree, nullptr);
 
             builder.openTrees.push_back (std::move (tree));
             return;
@@ -352,8 +384,6 @@ private:
                 builder.trees.push_back (std::move (closedTree));
                 XML_SetCharacterDataHandler (builder.parser, characters);
             }
-            else
-                builder.openTrees.back().appendChild (closedTree, nullptr);
 
             return;
         }
@@ -468,11 +498,18 @@ Result readFile (const juce::File& file, const juce::StringArray& treeTags)
     if (file.getSize() > maximumFileSize)
         return refused (TRANS ("it is larger than") + " " + juce::File::descriptionOfSizeInBytes (maximumFileSize));
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    // Read in one call, into a block of the file's size and one byte more: a file that grew or
+    // shrank since its size was taken is not read as a part of itself.
+    juce::FileInputStream in (file);
+    const auto size = in.openedOk() ? in.getTotalLength() : -1;
+    juce::HeapBlock<char> bytes;
+    if (size >= 0 && size <= maximumFileSize)
+        bytes.allocate ((size_t) size + 1, false);
+
+    if (bytes == nullptr || in.read (bytes.get(), (int) size + 1) != (int) size)
         return { nullptr, TRANS ("This file cannot be read:") + " " + file.getFullPathName(), {} };
 
-    return parse (bytes.getData(), bytes.getSize(), treeTags);
+    return parse (bytes.get(), (size_t) size, treeTags);
 }
 
 juce::ValueTree toValueTree (const juce::XmlElement& element)
