@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/AudioMosaic.h"
+#include "engine/BlockedBiquad.h"
 #include "engine/EquationParser.h"
 
 #include <atomic>
@@ -168,7 +169,7 @@ private:
     // the lock, which the render holds for its block, and never released on the render thread),
     // the ring the grains are overlapped in, one grain, and the rising (channel 0) and falling
     // (channel 1) crossfade windows. Sized only for sample gestures.
-    juce::IIRFilter highPassFilters[2];
+    BlockedBiquad highPassFilters[2];
     AudioMosaic::Ptr audioMosaic;
     mutable juce::SpinLock audioMosaicLock;
     juce::AudioBuffer<float> ringBuffer, grainBuffer, crossfadeWindows;
