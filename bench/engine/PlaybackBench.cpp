@@ -8,6 +8,8 @@
 
 #include "document/Gesture.h"
 
+#include <unistd.h>
+
 namespace
 {
 /** The piece's voices, rendered and summed over the piece's length without the engine. */
@@ -51,6 +53,13 @@ static void exportSixtySecondPiece (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // Each export makes a new file: replacing the last one would also time the file
+        // system's freeing of its 11 MB (about 10 ms here). And the disk is settled first: the
+        // first sync after the set-up also writes everything the set-up left unwritten (80 ms
+        // here). Neither is the export's work.
+        file.deleteFile();
+        sync();
+
         voicesSeconds += bench_support::secondsOf ([] { renderVoicesAlone (60.0); });
         exportSeconds += bench_support::secondsOf ([&]
         {

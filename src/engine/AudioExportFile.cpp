@@ -46,6 +46,9 @@ namespace
     // that the last sync does not hold up the end of the export.
     constexpr int framesPerSync = 1 << 18;
 
+    // The most the writing thread takes from the queue at once.
+    constexpr int framesPerRead = 1 << 14;
+
     /** Where a scope of the queue lies in its buffer: two runs of (start, length), either empty. */
     template <typename Scope>
     std::array<std::pair<int, int>, 2> partsOf (const Scope& scope)
@@ -69,8 +72,8 @@ private:
     AudioExportFile& file;
 };
 
-AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRate)
-    : target (targetFile)
+AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRate, juce::AudioBuffer<float>* queueStorage)
+    : target (targetFile), queued (queueStorage != nullptr ? *queueStorage : ownQueue)
 {
     const auto formats = MyAudioFormatManager::getShared();
     auto* format = formats->findFormatForFileExtension (target.getFileExtension());
@@ -100,6 +103,7 @@ AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRat
     }
 
     // Touched now, so that the queue's first round costs the render no page faults.
+    queued.setSize (exportChannels, queuedFrames, false, false, true);
     queued.clear();
     writingThread = std::make_unique<WritingThread> (*this);
     writingThread->startThread();
@@ -153,9 +157,23 @@ void AudioExportFile::writeQueued (juce::Thread& thread)
     {
         // Read before the queue: once the thread is told to stop, everything is queued.
         const auto stopping = thread.threadShouldExit();
-        const auto scope = queue.read (queue.getNumReady());
+        int framesWritten = 0;
 
-        if (scope.blockSize1 + scope.blockSize2 == 0)
+        {
+            // Taken a piece at a time, each given back to the render as soon as it is written:
+            // a render that finds the queue full waits for the writing of one piece, not of all
+            // that was queued.
+            const auto scope = queue.read (juce::jmin (queue.getNumReady(), framesPerRead));
+            framesWritten = scope.blockSize1 + scope.blockSize2;
+
+            // After a failure the samples are dropped: the export stops and leaves no file.
+            if (! streamFailed.load())
+                for (const auto& [start, size] : partsOf (scope))
+                    if (size > 0 && ! writer->writeFromAudioSampleBuffer (queued, start, size))
+                        streamFailed = true;
+        }
+
+        if (framesWritten == 0)
         {
             if (stopping)
                 return;
@@ -164,14 +182,9 @@ void AudioExportFile::writeQueued (juce::Thread& thread)
             continue;
         }
 
-        // After a failure the samples are dropped: the export stops and leaves no file.
-        if (! streamFailed.load())
-            for (const auto& [start, size] : partsOf (scope))
-                if (size > 0 && ! writer->writeFromAudioSampleBuffer (queued, start, size))
-                    streamFailed = true;
+        framesUnsynced += framesWritten;
 
-        framesUnsynced += scope.blockSize1 + scope.blockSize2;
-
+        // Synced with the queue given back, so that the render fills it meanwhile.
         if (framesUnsynced >= framesPerSync && ! stopping)
         {
             framesUnsynced = 0;

@@ -19,7 +19,11 @@
 class AudioExportFile
 {
 public:
-    AudioExportFile (const juce::File& target, double sampleRate);
+    /** `queueStorage`, when given, holds the queue of samples waiting to be written. A caller
+        that exports again and again keeps it between exports: a new queue's 2 MB cost the first
+        round of every export a page fault for every 4 kB. It must not be used elsewhere while
+        this file exists. */
+    AudioExportFile (const juce::File& target, double sampleRate, juce::AudioBuffer<float>* queueStorage = nullptr);
     ~AudioExportFile();
 
     /** Failed when the extension names no format or no writer could be made. */
@@ -42,7 +46,8 @@ private:
     // Filled by write(), emptied by the writing thread.
     static constexpr int queuedFrames = 1 << 18;
     juce::AbstractFifo queue { queuedFrames };
-    juce::AudioBuffer<float> queued { 2, queuedFrames };
+    juce::AudioBuffer<float> ownQueue;
+    juce::AudioBuffer<float>& queued;
     std::atomic<bool> streamFailed { false };   // set by the writing thread
 
     class WritingThread;

@@ -781,7 +781,7 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
     const auto block = getBlockSize();
     updateSchedule();
 
-    AudioExportFile output (file, rate);
+    AudioExportFile output (file, rate, &exportQueue);
     if (output.getStatus().failed())
         return finishWith (output.getStatus());
 

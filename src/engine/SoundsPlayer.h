@@ -318,6 +318,9 @@ private:
     const juce::OwnedArray<ParamEnvelopeEditor>* parameterCurves = nullptr;
     const juce::CriticalSection* parameterCurvesLock = nullptr;
 
+    // The export's queue of samples waiting for the disk, kept from one export to the next.
+    juce::AudioBuffer<float> exportQueue;
+
     // Owned by the render once prepared.
     int previousState = stopped;
     juce::AudioBuffer<float> mixBuffer;

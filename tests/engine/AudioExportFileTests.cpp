@@ -51,10 +51,13 @@ TEST_F (ExportFile, WritesExactlyWhatTheFormatsWriterWritesWhateverTheBlocks)
     const auto samples = noise (2, frames);
     const int blockSizes[] = { 512, 1, 300000, 4096, 777, 1 << 18, 1 << 19 };
 
+    // The second export finds the first one's samples in the queue it is given.
+    juce::AudioBuffer<float> keptQueue;
+
     for (const auto* extension : { ".wav", ".aif" })
     {
         const auto target = folder.getChildFile (juce::String ("piece") + extension);
-        AudioExportFile file (target, rate);
+        AudioExportFile file (target, rate, &keptQueue);
         ASSERT_TRUE (file.getStatus().wasOk());
 
         for (int done = 0, i = 0; done < frames; ++i)
