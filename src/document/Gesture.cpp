@@ -3,7 +3,6 @@
 #include "app/ScribtoneApp.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
-#include "document/DisplayStyle.h"
 #include "document/FileNumbers.h"
 #include "document/ResourceFolders.h"
 #include "engine/GestureAudioSource.h"
@@ -96,8 +95,7 @@ void widenNarrowRange (Number& low, Number& high)
 
 //==============================================================================
 Gesture::Gesture()
-    : pitchEditor (std::make_unique<EnvelopeEditor> (juce::Colour (0xffdb7093))),
-      amplitudeEditor (std::make_unique<EnvelopeEditor> (juce::Colour (0xffadd8e6)))
+    : pitchEditor (std::make_unique<EnvelopeEditor> (juce::Colour (0xffdb7093)))
 {
 }
 
@@ -143,8 +141,10 @@ Gesture::~Gesture()
 
     if (audioMosaic != nullptr)
         audioMosaic->removeChangeListener (this);
-    border->removeChangeListener (this);
-    amplitudeEditor->removeChangeListener (this);
+    if (border != nullptr)
+        border->removeChangeListener (this);
+    if (amplitudeEditor != nullptr)
+        amplitudeEditor->removeChangeListener (this);
     pitchEditor->removeChangeListener (this);
     masterReference.clear();
     state.removeListener (this);
@@ -319,18 +319,6 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
         soundPath = AssetPath::getPlaceholder (ZebAssetManager::synthesis) + soundText;
 
     setOpaque (false);
-
-    // The curve colours are those of the default display style, whatever the application's is.
-    static const DisplayStyle defaults;
-    addAndMakeVisible (*pitchEditor);
-    pitchEditor->setEnvelope (&pitchEnvelope);
-    pitchEditor->setCurveColour (defaults.colours[4]);
-    pitchEditor->addChangeListener (this);
-
-    addAndMakeVisible (*amplitudeEditor);
-    amplitudeEditor->setEnvelope (&amplitudeEnvelope);
-    amplitudeEditor->setCurveColour (defaults.colours[5]);
-    amplitudeEditor->addChangeListener (this);
 
     setUpComponentParts();
 

@@ -160,7 +160,7 @@ public:
     Envelope<double, double>& getPitchEnvelope() noexcept { return pitchEnvelope; }
     Envelope<double, double>& getAmplitudeEnvelope() noexcept { return amplitudeEnvelope; }
     EnvelopeEditor& getPitchEditor() noexcept { return *pitchEditor; }
-    EnvelopeEditor& getAmplitudeEditor() noexcept { return *amplitudeEditor; }
+    EnvelopeEditor& getAmplitudeEditor() { makeHoverParts(); return *amplitudeEditor; }
 
     /** The index of the track whose graph holds the voice; set by the engine when it moves it. */
     int getAssignedTrackIndex() const noexcept { return assignedTrack.load(); }
@@ -249,7 +249,7 @@ public:
         }
     };
 
-    BroadcastingBorder& getBorder() noexcept { return *border; }
+    BroadcastingBorder& getBorder() { makeHoverParts(); return *border; }
 
     /** The bounds the gesture takes on a layer of `width` × `height` pixels showing
         `visibleArea` (x: start time, y: lowest pitch, width: duration in seconds, height: pitch
@@ -339,6 +339,10 @@ private:
 
     void showMenu (int numItems, int trackNumber);
     void setUpComponentParts();
+
+    /** Makes the amplitude editor and the resize edge, which show only while the mouse is over
+        the gesture, the first time they are needed. */
+    void makeHoverParts();
     void leaveLayer();
     void setHovered (bool isHovered);
 
@@ -372,7 +376,7 @@ private:
     Envelope<double, double> pitchEnvelope { Envelope<double, double>::linearMode };
     Envelope<double, double> amplitudeEnvelope { Envelope<double, double>::linearMode };
     double timeStretch = 1.0;
-    std::unique_ptr<EnvelopeEditor> pitchEditor, amplitudeEditor;
+    std::unique_ptr<EnvelopeEditor> pitchEditor, amplitudeEditor;   // the second made with the border
     AudioMosaic::Ptr audioMosaic;
     juce::String synthMethod;
     bool sampleGesture = false;

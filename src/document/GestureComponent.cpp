@@ -7,6 +7,7 @@
 #include "canvas/VisibleArea.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
+#include "document/DisplayStyle.h"
 #include "document/ResourceFolders.h"
 
 namespace
@@ -14,6 +15,13 @@ namespace
 constexpr int selectTool = 0;
 constexpr int commitDistance = 9;   // a release this close to its press moves nothing
 const juce::Colour dropMarkColour (0xffff0000);
+
+/** The curve colours are those of the default display style, whatever the application's is. */
+const DisplayStyle& defaultStyle()
+{
+    static const DisplayStyle defaults;
+    return defaults;
+}
 
 /** How far a set of ranges [low, high] may move by: within [lowest, highest], and never further
     out for ranges that lie outside already. */
@@ -37,17 +45,38 @@ void Gesture::setUpComponentParts()
     // without clipping it against every gesture above it.
     setPaintingIsUnclipped (true);
     pitchEditor->setPaintingIsUnclipped (true);
-    amplitudeEditor->setPaintingIsUnclipped (true);
 
-    // The amplitude curve and the resize edge show while the mouse is over the gesture.
-    amplitudeEditor->setVisible (false);
+    addAndMakeVisible (*pitchEditor);
+    pitchEditor->setEnvelope (&pitchEnvelope);
+    pitchEditor->setCurveColour (defaultStyle().colours[4]);
+    pitchEditor->addChangeListener (this);
 
     // The right edge alone lengthens or shortens the gesture, never below one pixel of time.
     borderConstrainer.setMinimumWidth (2 * borderSize + 1);
+}
+
+void Gesture::makeHoverParts()
+{
+    // A document of thousands of gestures opens without them: few gestures are ever hovered.
+    if (amplitudeEditor != nullptr)
+        return;
+
+    // Above the pitch curve, hidden, and passive unless the gesture is being edited.
+    amplitudeEditor = std::make_unique<EnvelopeEditor> (juce::Colour (0xffadd8e6));
+    amplitudeEditor->setPaintingIsUnclipped (true);
+    amplitudeEditor->setEnvelope (&amplitudeEnvelope);
+    amplitudeEditor->setCurveColour (defaultStyle().colours[5]);
+    amplitudeEditor->setPassive (! editing);
+    amplitudeEditor->addChangeListener (this);
+    amplitudeEditor->setBounds (getLocalBounds());
+    addChildComponent (*amplitudeEditor, getIndexOfChildComponent (pitchEditor.get()) + 1);
+
+    // The resize edge above both.
     border = std::make_unique<BroadcastingBorder> (this, &borderConstrainer);
     border->setBorderThickness (juce::BorderSize<int> (0, 0, 0, borderSize));
     border->addChangeListener (this);
-    addChildComponent (*border);
+    border->setBounds (getLocalBounds());
+    addChildComponent (*border, getIndexOfChildComponent (amplitudeEditor.get()) + 1);
 }
 
 void Gesture::leaveLayer()
@@ -58,16 +87,18 @@ void Gesture::leaveLayer()
 
 void Gesture::activateEditors()
 {
-    pitchEditor->setPassive (false);
-    amplitudeEditor->setPassive (false);
     editing = true;
+    pitchEditor->setPassive (false);
+    if (amplitudeEditor != nullptr)
+        amplitudeEditor->setPassive (false);
 }
 
 void Gesture::deactivateEditors()
 {
-    pitchEditor->setPassive (true);
-    amplitudeEditor->setPassive (true);
     editing = false;
+    pitchEditor->setPassive (true);
+    if (amplitudeEditor != nullptr)
+        amplitudeEditor->setPassive (true);
 
     // The hover was held while editing: a mouse that left meanwhile leaves no frame behind.
     if (hovered && ! isMouseOver (true))
@@ -77,8 +108,16 @@ void Gesture::deactivateEditors()
 void Gesture::setHovered (bool isHovered)
 {
     hovered = isHovered;
-    amplitudeEditor->setVisible (isHovered);
-    border->setVisible (isHovered);
+
+    if (isHovered)
+        makeHoverParts();
+
+    if (amplitudeEditor != nullptr)
+    {
+        amplitudeEditor->setVisible (isHovered);
+        border->setVisible (isHovered);
+    }
+
     repaint();
 }
 
@@ -128,8 +167,12 @@ void Gesture::updateBounds()
 void Gesture::resized()
 {
     pitchEditor->setBounds (getLocalBounds());
-    amplitudeEditor->setBounds (getLocalBounds());
-    border->setBounds (getLocalBounds());
+
+    if (amplitudeEditor != nullptr)
+    {
+        amplitudeEditor->setBounds (getLocalBounds());
+        border->setBounds (getLocalBounds());
+    }
 }
 
 //==============================================================================

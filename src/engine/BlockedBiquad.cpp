@@ -1,11 +1,5 @@
 #include "engine/BlockedBiquad.h"
 
-BlockedBiquad::BlockedBiquad() noexcept
-{
-    // Until it is given coefficients, the filter passes its input through, as the framework's does.
-    setCoefficients (juce::IIRCoefficients (1.0, 0.0, 0.0, 1.0, 0.0, 0.0));
-}
-
 void BlockedBiquad::setCoefficients (const juce::IIRCoefficients& newCoefficients) noexcept
 {
     const juce::SpinLock::ScopedLockType sl (lock);
@@ -43,6 +37,8 @@ void BlockedBiquad::setCoefficients (const juce::IIRCoefficients& newCoefficient
     for (int j = 0; j < stride; ++j)
         for (int k = 0; k < stride; ++k)
             fromInput[j][k] = k >= j ? (float) impulse[k - j] : 0.0f;
+
+    active = true;
 }
 
 void BlockedBiquad::reset() noexcept
@@ -87,6 +83,9 @@ void BlockedBiquad::processOne (float& sample) noexcept
 void BlockedBiquad::processSamples (float* samples, int numSamples) noexcept
 {
     const juce::SpinLock::ScopedLockType sl (lock);
+
+    if (! active)
+        return;
 
     int i = 0;
     for (; i + stride <= numSamples; i += stride)

@@ -16,7 +16,7 @@
 class BlockedBiquad
 {
 public:
-    BlockedBiquad() noexcept;
+    BlockedBiquad() noexcept = default;
 
     void setCoefficients (const juce::IIRCoefficients& newCoefficients) noexcept;
 
@@ -35,10 +35,11 @@ private:
     // The state's shares grow with k and cancel one another for a filter with poles near 1 (a
     // high-pass at 50 Hz): they are applied in double, or eight steps would lose more than the
     // sample-by-sample recursion does. The inputs' shares are at most about 1 and stay in float.
-    alignas (32) double fromState1[stride] {}, fromState2[stride] {};
-    alignas (32) float fromInput[stride][stride] {};   // [j][k]: input j's share of output k
+    double fromState1[stride] {}, fromState2[stride] {};
+    float fromInput[stride][stride] {};   // [j][k]: input j's share of output k
 
     double state1 = 0.0, state2 = 0.0;
+    bool active = false;   // until given coefficients the filter passes its input through
     juce::SpinLock lock;
 
     void processEight (float* samples) noexcept;

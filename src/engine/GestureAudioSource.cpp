@@ -57,9 +57,10 @@ GestureAudioSource::~GestureAudioSource() = default;
 GestureAudioSource::WaveformKind GestureAudioSource::waveformKindForName (const juce::String& originalFile)
 {
     // Either separator, compared in place: every voice of a document asks this when it is made.
-    const auto isFactoryFile = [&originalFile] (const char* fileName)
+    const auto length = originalFile.length();
+    const auto isFactoryFile = [&originalFile, length] (const char* fileName)
     {
-        return originalFile.length() == 6 + (int) std::strlen (fileName)
+        return length == 6 + (int) std::strlen (fileName)
             && originalFile.startsWith ("Basic") && (originalFile[5] == '/' || originalFile[5] == '\\')
             && originalFile.endsWith (fileName);
     };

@@ -412,7 +412,12 @@ void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
 
 void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture, AudioTrackGraph* track)
 {
-    if (voice == nullptr || findVoice (voice) != nullptr)
+    if (voice == nullptr)
+        return;
+
+    // One lookup both refuses a voice already here and makes its entry.
+    const auto [entry, isNew] = voicesBySource.try_emplace (voice, nullptr);
+    if (! isNew)
         return;
 
     voice->prepareToPlay (getBlockSize(), getSampleRate());
@@ -425,7 +430,7 @@ void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture, Audio
 
     ensureRenderCapacity (voices.size() + 1);
     appendUnderRenderLock (voices, std::move (record));
-    voicesBySource[voice] = added;
+    entry->second = added;
     scheduleVoice (*added);
 
     // Straight onto its track: a new voice is on none, so there is nothing to take it off (a

@@ -39,13 +39,12 @@ void VoiceMixer::addScheduledSource (juce::AudioSource* source)
 {
     const juce::ScopedLock changing (changeLock);
 
-    if (source == nullptr || contains (source))
+    // The insert is the lookup: a document of thousands of voices opens with one per voice.
+    if (source == nullptr || inputs.contains (source) || ! scheduledSources.insert (source).second)
         return;
 
     if (sampleRate > 0.0)
         source->prepareToPlay (blockSize, sampleRate);
-
-    scheduledSources.insert (source);
 }
 
 void VoiceMixer::removeInputSource (juce::AudioSource* source)
