@@ -275,7 +275,7 @@ void Gesture::readTree (StoredValues stored)
 
     if (stored.synthMethod.has_value())
     {
-        synthMethod = *stored.synthMethod;
+        synthMethod = std::move (*stored.synthMethod);
         sampleGesture = synthMethod.isEmpty() || synthMethod == sampleMethod;
     }
     else
@@ -291,7 +291,7 @@ void Gesture::readTree (StoredValues stored)
     amplitudeEnvelope.setPoints (std::move (stored.amplitudePoints));
     pitchEnvelope.setPoints (std::move (stored.pitchPoints));
 
-    displayName = stored.displayName;
+    displayName = std::move (stored.displayName);
 
     cueTime = stored.cueTime;
     cueLength = stored.cueLength;
