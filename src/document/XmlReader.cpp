@@ -1,13 +1,17 @@
 #include "document/XmlReader.h"
 
 #include "document/ResourceFolders.h"
+#include "document/XmlEventStream.h"
 
 #include <expat.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -177,66 +181,77 @@ PreparedText replaceControlReferences (const char* data, size_t size)
 }
 
 //==============================================================================
-/** Builds the element tree from expat's events. */
-class TreeBuilder
+/** Records expat's events for the builder, on the thread that parses, and refuses what no file
+    of this program holds: too deep, too many elements or attributes, entity declarations. */
+class EventRecorder
 {
 public:
-    TreeBuilder (XML_Parser p, bool placeholdersToRestore, const juce::StringArray& tagsWantedAsTrees)
-        : parser (p), restorePlaceholders (placeholdersToRestore), unclaimedTreeTags (tagsWantedAsTrees)
+    EventRecorder (XML_Parser p, XmlEventStream& s, const juce::StringArray& tagsWantedAsTrees)
+        : parser (p), events (s), unclaimedTreeTags (tagsWantedAsTrees)
     {
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, startElement, endElement);
         XML_SetCharacterDataHandler (parser, characters);
-        XML_SetCommentHandler (parser, comment);
+        XML_SetCommentHandler (parser, boundary);
         XML_SetProcessingInstructionHandler (parser, processingInstruction);
         XML_SetEntityDeclHandler (parser, entityDeclaration);
     }
 
-    std::unique_ptr<juce::XmlElement> root;
-    std::vector<juce::ValueTree> trees;
-    juce::String refusal;   // why the builder stopped the parser, if it did
+    juce::String refusal;   // why the recorder stopped the parser, if it did
 
 private:
-    struct Open
-    {
-        std::unique_ptr<juce::XmlElement> element;
-        std::vector<std::unique_ptr<juce::XmlElement>> children;
-    };
-
     XML_Parser parser;
-    const bool restorePlaceholders;
-    std::vector<Open> open;
-    std::string pendingText;
+    XmlEventStream& events;
+    int depth = 0;       // elements open
+    int treeDepth = 0;   // of those, the ones in an element wanted as a tree
     int elementCount = 0;
-
-    // The tags still to be built as trees, and the trees open now (the outermost first).
     juce::StringArray unclaimedTreeTags;
-    std::vector<juce::ValueTree> openTrees;
+    std::vector<juce::uint32> attributeNames;
 
-    // A document repeats a few names many times: each is converted and pooled once (and looked
-    // up by its bytes, without a copy), with whether it names a "base64:" attribute.
-    struct Name
+    // A document repeats a few names many times: each is sent to the builder once, as a number
+    // (and looked up by its bytes, without a copy).
+    struct NameId
     {
-        juce::Identifier identifier;
-        bool base64 = false;
+        juce::uint32 id;
+        const std::string* text;
     };
 
-    std::deque<std::string> nameTexts;   // the pool's keys point into these, which never move
-    std::unordered_map<std::string_view, Name> names;
+    std::deque<std::string> nameTexts;   // the map's keys point into these, which never move
+    std::unordered_map<std::string_view, NameId> nameIds;
 
-    const Name& nameFor (const XML_Char* text)
+    // Expat hands each attribute name over from one place for the whole document: the names seen
+    // last are found again by where they lie, and checked, before they are looked up.
+    struct RecentName
     {
+        const XML_Char* where = nullptr;
+        const std::string* text = nullptr;
+        juce::uint32 id = 0;
+    };
+
+    std::array<RecentName, 64> recentNames;
+
+    juce::uint32 idFor (const XML_Char* text)
+    {
+        auto& recent = recentNames[(reinterpret_cast<std::uintptr_t> (text) >> 3) % recentNames.size()];
+        if (recent.where == text && std::strcmp (recent.text->c_str(), text) == 0)
+            return recent.id;
+
         const std::string_view key (text);
-        auto found = names.find (key);
-        if (found == names.end())
+        auto found = nameIds.find (key);
+
+        if (found == nameIds.end())
         {
+            const auto id = (juce::uint32) nameIds.size();
             const auto& stored = nameTexts.emplace_back (key);
-            juce::Identifier identifier (toString (text));
-            const auto base64 = identifier.toString().startsWith ("base64:");
-            found = names.emplace (std::string_view (stored), Name { std::move (identifier), base64 }).first;
+            found = nameIds.emplace (std::string_view (stored), NameId { id, &stored }).first;
+
+            events.writeKind (XmlEventStream::nameDefinition);
+            events.writeNumber (id);
+            events.writeText (stored.data(), stored.size());
         }
 
-        return found->second;
+        recent = { text, found->second.text, found->second.id };
+        return found->second.id;
     }
 
     void stop (const juce::String& reason)
@@ -246,7 +261,179 @@ private:
         XML_StopParser (parser, XML_FALSE);
     }
 
-    juce::String toString (const XML_Char* text, size_t length) const
+    /** Whether an element with this tag, starting now, is (or lies in) one wanted as a tree: the
+        first child of the root with one of the tags asked for. */
+    bool startsTree (const XML_Char* tag)
+    {
+        if (treeDepth > 0)
+            return true;
+
+        if (depth != 1 || unclaimedTreeTags.isEmpty())
+            return false;
+
+        const auto index = unclaimedTreeTags.indexOf (juce::String::fromUTF8 (tag), true);
+        if (index < 0)
+            return false;
+
+        unclaimedTreeTags.remove (index);
+        return true;
+    }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& recorder = *static_cast<EventRecorder*> (userData);
+        if (recorder.refusal.isNotEmpty())
+            return;
+
+        if (recorder.depth >= XmlReader::maximumDepth)
+            return recorder.stop (TRANS ("its elements are nested more than") + " " + juce::String (XmlReader::maximumDepth) + " " + TRANS ("deep"));
+
+        if (++recorder.elementCount > XmlReader::maximumElements)
+            return recorder.stop (TRANS ("it holds more than") + " " + juce::String (XmlReader::maximumElements) + " " + TRANS ("elements"));
+
+        // Setting an attribute walks the ones set before: their number is bounded.
+        int count = 0;
+        for (auto** a = attributes; *a != nullptr; a += 2)
+            if (++count > XmlReader::maximumAttributes)
+                return recorder.stop (TRANS ("an element has more than") + " " + juce::String (XmlReader::maximumAttributes) + " " + TRANS ("attributes"));
+
+        // The names first: their definitions are events of their own, before the element's.
+        const auto tag = recorder.idFor (name);
+        recorder.attributeNames.clear();
+        for (auto** a = attributes; *a != nullptr; a += 2)
+            recorder.attributeNames.push_back (recorder.idFor (a[0]));
+
+        const auto tree = recorder.startsTree (name);
+        auto& events = recorder.events;
+        events.writeKind (tree ? XmlEventStream::treeStart : XmlEventStream::elementStart);
+        events.writeNumber (tag);
+        events.writeNumber ((juce::uint32) count);
+
+        auto attributeName = recorder.attributeNames.begin();
+        for (auto** a = attributes; *a != nullptr; a += 2)
+        {
+            events.writeNumber (*attributeName++);
+            events.writeText (a[1], std::strlen (a[1]));
+        }
+
+        events.endEvent();
+        ++recorder.depth;
+
+        // A tree leaves its text out: expat need not hand it over.
+        if (tree && recorder.treeDepth++ == 0)
+            XML_SetCharacterDataHandler (recorder.parser, nullptr);
+    }
+
+    static void XMLCALL endElement (void* userData, const XML_Char*)
+    {
+        auto& recorder = *static_cast<EventRecorder*> (userData);
+
+        // Expat still ends the element it was stopped in.
+        if (recorder.refusal.isNotEmpty())
+            return;
+
+        --recorder.depth;
+        if (recorder.treeDepth > 0 && --recorder.treeDepth == 0)
+            XML_SetCharacterDataHandler (recorder.parser, characters);
+
+        recorder.events.writeKind (XmlEventStream::elementEnd);
+        recorder.events.endEvent();
+    }
+
+    static void XMLCALL characters (void* userData, const XML_Char* text, int length)
+    {
+        auto& events = static_cast<EventRecorder*> (userData)->events;
+        events.writeKind (XmlEventStream::text);
+        events.writeText (text, (size_t) length);
+        events.endEvent();
+    }
+
+    static void XMLCALL boundary (void* userData, const XML_Char*)
+    {
+        auto& events = static_cast<EventRecorder*> (userData)->events;
+        events.writeKind (XmlEventStream::textBoundary);
+        events.endEvent();
+    }
+
+    static void XMLCALL processingInstruction (void* userData, const XML_Char* target, const XML_Char*)
+    {
+        boundary (userData, target);
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                           const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        static_cast<EventRecorder*> (userData)->stop (TRANS ("it declares entities"));
+    }
+};
+
+//==============================================================================
+/** Builds the elements and trees from the recorded events, on the thread that asked for them. */
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder (bool placeholdersToRestore) : restorePlaceholders (placeholdersToRestore) {}
+
+    void build (XmlEventStream::Reader& events)
+    {
+        for (;;)
+        {
+            switch (const auto kind = events.nextKind())
+            {
+                case XmlEventStream::nameDefinition:  defineName (events); break;
+                case XmlEventStream::elementStart:
+                case XmlEventStream::treeStart:       startElement (events, kind == XmlEventStream::treeStart); break;
+                case XmlEventStream::elementEnd:      endElement(); break;
+                case XmlEventStream::textBoundary:    flushText(); break;
+                case XmlEventStream::endOfDocument:   return;
+
+                case XmlEventStream::text:
+                {
+                    const auto [text, size] = events.readText();
+                    pendingText.append (text, size);
+                    break;
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> root;
+    std::vector<juce::ValueTree> trees;
+
+private:
+    struct Open
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    const bool restorePlaceholders;
+    std::vector<Open> open;
+    std::vector<juce::ValueTree> openTrees;   // the trees open now, the outermost first
+    std::string pendingText;
+
+    struct Name
+    {
+        juce::Identifier identifier;
+        bool base64 = false;   // a "base64:" attribute
+    };
+
+    std::vector<Name> names;   // by the number the recorder gave each
+
+    void defineName (XmlEventStream::Reader& events)
+    {
+        const auto id = (size_t) events.readNumber();
+        const auto [text, size] = events.readText();
+
+        if (names.size() <= id)
+            names.resize (id + 1);
+
+        juce::Identifier identifier (toString (text, size));
+        const auto base64 = identifier.toString().startsWith ("base64:");
+        names[id] = { std::move (identifier), base64 };
+    }
+
+    juce::String toString (const char* text, size_t length) const
     {
         if (! restorePlaceholders)
             return juce::String::fromUTF8 (text, (int) length);
@@ -275,8 +462,6 @@ private:
         return juce::String::fromUTF8 (restored.data(), (int) restored.size());
     }
 
-    juce::String toString (const XML_Char* text) const { return toString (text, std::strlen (text)); }
-
     /** Text up to here becomes a text element, unless it is only white space. */
     void flushText()
     {
@@ -294,132 +479,76 @@ private:
         pendingText.clear();
     }
 
-    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    void startElement (XmlEventStream::Reader& events, bool tree)
     {
-        auto& builder = *static_cast<TreeBuilder*> (userData);
-        if (builder.refusal.isNotEmpty())
-            return;
+        flushText();
 
-        builder.flushText();
+        const auto& tag = names[events.readNumber()].identifier;
+        const auto count = events.readNumber();
 
-        if ((int) (builder.open.size() + builder.openTrees.size()) >= XmlReader::maximumDepth)
-            return builder.stop (TRANS ("its elements are nested more than") + " " + juce::String (XmlReader::maximumDepth) + " " + TRANS ("deep"));
-
-        if (++builder.elementCount > XmlReader::maximumElements)
-            return builder.stop (TRANS ("it holds more than") + " " + juce::String (XmlReader::maximumElements) + " " + TRANS ("elements"));
-
-        // Setting an attribute walks the ones set before: their number is bounded.
-        int count = 0;
-        for (auto** a = attributes; *a != nullptr; a += 2)
-            if (++count > XmlReader::maximumAttributes)
-                return builder.stop (TRANS ("an element has more than") + " " + juce::String (XmlReader::maximumAttributes) + " " + TRANS ("attributes"));
-
-        const auto& tag = builder.nameFor (name).identifier;
-
-        if (builder.startsTree (tag.toString()))
+        if (tree)
         {
-            juce::ValueTree tree { tag };
-            for (auto** a = attributes; *a != nullptr; a += 2)
+            juce::ValueTree element { tag };
+            for (juce::uint32 i = 0; i < count; ++i)
             {
-                const auto& attribute = builder.nameFor (a[0]);
+                const auto& attribute = names[events.readNumber()];
+                const auto [text, size] = events.readText();
+
                 if (attribute.base64)
-                    XmlReader::setAttributeProperty (tree, attribute.identifier, builder.toString (a[1]));
+                    XmlReader::setAttributeProperty (element, attribute.identifier, toString (text, size));
                 else
-                    tree.setProperty (attribute.identifier, builder.toString (a[1]), nullptr);
+                    element.setProperty (attribute.identifier, toString (text, size), nullptr);
             }
 
-            // A tree leaves its text out: expat need not hand it over.
-            if (builder.openTrees.empty())
-                XML_SetCharacterDataHandler (builder.parser, nullptr);
-            else
-                // Joined while it has no children: joining tells every tree below that its parent
-                // changed, and the children then join one at a time.
-                builder.openTrees.back().appendChild (tree, nullptr);
+            // Joined while it has no children: joining tells every tree below that its parent
+            // changed, and the children then join one at a time.
+            if (! openTrees.empty())
+                openTrees.back().appendChild (element, nullptr);
 
-            builder.openTrees.push_back (std::move (tree));
+            openTrees.push_back (std::move (element));
             return;
         }
 
         auto element = std::make_unique<juce::XmlElement> (tag);
-        for (auto** a = attributes; *a != nullptr; a += 2)
-            element->setAttribute (builder.nameFor (a[0]).identifier, builder.toString (a[1]));
-
-        builder.open.push_back ({ std::move (element), {} });
-    }
-
-    /** Whether an element with this tag, starting now, is (or lies in) one wanted as a tree. */
-    bool startsTree (const juce::String& tag)
-    {
-        if (! openTrees.empty())
-            return true;
-
-        if (open.size() != 1)
-            return false;
-
-        const auto index = unclaimedTreeTags.indexOf (tag, true);
-        if (index < 0)
-            return false;
-
-        unclaimedTreeTags.remove (index);
-        return true;
-    }
-
-    static void XMLCALL endElement (void* userData, const XML_Char*)
-    {
-        auto& builder = *static_cast<TreeBuilder*> (userData);
-
-        // Expat still ends the element it was stopped in.
-        if (builder.refusal.isNotEmpty() || builder.open.empty())
-            return;
-
-        builder.flushText();
-
-        if (! builder.openTrees.empty())
+        for (juce::uint32 i = 0; i < count; ++i)
         {
-            auto closedTree = std::move (builder.openTrees.back());
-            builder.openTrees.pop_back();
+            const auto& attribute = names[events.readNumber()].identifier;
+            const auto [text, size] = events.readText();
+            element->setAttribute (attribute, toString (text, size));
+        }
 
-            if (builder.openTrees.empty())
-            {
-                builder.trees.push_back (std::move (closedTree));
-                XML_SetCharacterDataHandler (builder.parser, characters);
-            }
+        open.push_back ({ std::move (element), {} });
+    }
+
+    void endElement()
+    {
+        flushText();
+
+        if (! openTrees.empty())
+        {
+            auto closedTree = std::move (openTrees.back());
+            openTrees.pop_back();
+
+            if (openTrees.empty())
+                trees.push_back (std::move (closedTree));
 
             return;
         }
 
-        auto closed = std::move (builder.open.back());
-        builder.open.pop_back();
+        if (open.empty())
+            return;
+
+        auto closed = std::move (open.back());
+        open.pop_back();
 
         // Prepending in reverse order keeps the children's order without walking the list.
         for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
             closed.element->prependChildElement (child->release());
 
-        if (builder.open.empty())
-            builder.root = std::move (closed.element);
+        if (open.empty())
+            root = std::move (closed.element);
         else
-            builder.open.back().children.push_back (std::move (closed.element));
-    }
-
-    static void XMLCALL characters (void* userData, const XML_Char* text, int length)
-    {
-        static_cast<TreeBuilder*> (userData)->pendingText.append (text, (size_t) length);
-    }
-
-    static void XMLCALL comment (void* userData, const XML_Char*)
-    {
-        static_cast<TreeBuilder*> (userData)->flushText();
-    }
-
-    static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
-    {
-        static_cast<TreeBuilder*> (userData)->flushText();
-    }
-
-    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
-                                           const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        static_cast<TreeBuilder*> (userData)->stop (TRANS ("it declares entities"));
+            open.back().children.push_back (std::move (closed.element));
     }
 };
 
@@ -431,6 +560,62 @@ struct ParserDeleter
 XmlReader::Result refused (const juce::String& reason)
 {
     return { nullptr, TRANS ("This is not a well-formed XML document:") + " " + reason + ".", {} };
+}
+
+// From this size on, a document is parsed and built on two threads: below it, starting a thread
+// costs more than it saves.
+constexpr size_t twoThreadsFrom = 1 << 20;
+
+/** Parses the text into events, and ends them whatever happens: empty, or why the text is
+    refused (with the place). */
+juce::String parseIntoEvents (const char* text, size_t numBytes, const juce::StringArray& treeTags, XmlEventStream& events)
+{
+    juce::String failure;
+
+    try
+    {
+        const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (nullptr));
+
+        if (parser == nullptr)
+        {
+            failure = TRANS ("there is not enough memory to read it");
+        }
+        else
+        {
+            EventRecorder recorder (parser.get(), events, treeTags);
+
+            // Given in pieces below expat's int length limit.
+            constexpr size_t piece = 1 << 24;
+            auto status = XML_STATUS_OK;
+
+            for (size_t done = 0; status == XML_STATUS_OK;)
+            {
+                const auto count = std::min (piece, numBytes - done);
+                const bool last = done + count == numBytes;
+                status = XML_Parse (parser.get(), text + done, (int) count, last ? XML_TRUE : XML_FALSE);
+                done += count;
+
+                if (last)
+                    break;
+            }
+
+            if (status != XML_STATUS_OK)
+            {
+                const auto place = TRANS ("line") + " " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get()))
+                                 + ", " + TRANS ("column") + " " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser.get()) + 1);
+                const auto reason = recorder.refusal.isNotEmpty() ? recorder.refusal
+                                                                  : juce::String (XML_ErrorString (XML_GetErrorCode (parser.get())));
+                failure = place + ": " + reason;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        failure = TRANS ("there is not enough memory to read it");
+    }
+
+    events.finish();
+    return failure;
 }
 } // namespace
 
@@ -454,35 +639,34 @@ Result parse (const void* data, size_t numBytes, const juce::StringArray& treeTa
         numBytes = prepared.text.size();
     }
 
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate (nullptr));
-    if (parser == nullptr)
-        return refused (TRANS ("there is not enough memory to read it"));
+    // A large document is parsed on a thread of its own while this one builds its elements.
+    const auto onTwoThreads = numBytes >= twoThreadsFrom;
+    XmlEventStream events (onTwoThreads ? 4 : 0);
+    juce::String failure;
+    TreeBuilder builder (prepared.replaced);
 
-    TreeBuilder builder (parser.get(), prepared.replaced, treeTags);
+    const auto parseAll = [&] { failure = parseIntoEvents (text, numBytes, treeTags, events); };
 
-    // Given in pieces below expat's int length limit.
-    constexpr size_t piece = 1 << 24;
-    auto status = XML_STATUS_OK;
-
-    for (size_t done = 0; status == XML_STATUS_OK;)
+    if (onTwoThreads)
     {
-        const auto count = std::min (piece, numBytes - done);
-        const bool last = done + count == numBytes;
-        status = XML_Parse (parser.get(), text + done, (int) count, last ? XML_TRUE : XML_FALSE);
-        done += count;
+        std::thread parsing (parseAll);
+        XmlEventStream::Reader reader (events);
+        builder.build (reader);
+        parsing.join();
+    }
+    else
+    {
+        parseAll();
 
-        if (last)
-            break;
+        if (failure.isEmpty())
+        {
+            XmlEventStream::Reader reader (events);
+            builder.build (reader);
+        }
     }
 
-    if (status != XML_STATUS_OK)
-    {
-        const auto place = TRANS ("line") + " " + juce::String ((juce::int64) XML_GetCurrentLineNumber (parser.get()))
-                         + ", " + TRANS ("column") + " " + juce::String ((juce::int64) XML_GetCurrentColumnNumber (parser.get()) + 1);
-        const auto reason = builder.refusal.isNotEmpty() ? builder.refusal
-                                                         : juce::String (XML_ErrorString (XML_GetErrorCode (parser.get())));
-        return refused (place + ": " + reason);
-    }
+    if (failure.isNotEmpty())
+        return refused (failure);
 
     if (builder.root == nullptr)
         return refused (TRANS ("it has no root element"));

@@ -177,3 +177,42 @@ TEST (XmlReader, ReadsOnlyRegularFilesAndTheReproducersQuickly)
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << file.getFileName();
     }
 }
+
+TEST (XmlReader, ALargeDocumentReadOnTwoThreadsGivesWhatASmallOneGives)
+{
+    // Over a megabyte, so that it is parsed on a thread of its own while it is built: text,
+    // comments, control characters and a long attribute between many small elements.
+    juce::MemoryOutputStream gestures;
+    for (int i = 0; i < 20000; ++i)
+        gestures << "<G n=\"" << i << "\" name=\"g&#1;" << i << "\"><P t=\"" << i * 0.5 << "\"/><!-- " << i << " --></G>\n";
+
+    const auto longValue = juce::String::repeatedString ("abc", 200000);
+    const auto text = "<Root><Keep a=\"" + longValue + "\">t<x/>u</Keep><Gestures>" + gestures.toString()
+                    + "</Gestures><Tail b=\"2\">end</Tail></Root>";
+    ASSERT_GT (text.getNumBytesAsUTF8(), (size_t) 1 << 20);
+
+    const auto framework = juce::parseXML (text);
+    ASSERT_NE (framework, nullptr);
+    const auto read = XmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), { "Gestures" });
+    ASSERT_NE (read.document, nullptr) << read.error;
+    ASSERT_EQ (read.trees.size(), 1u);
+
+    EXPECT_TRUE (read.trees[0].isEquivalentTo (XmlReader::toValueTree (*framework->getChildByName ("Gestures"))));
+    EXPECT_EQ (read.trees[0].getChild (19999)["name"].toString(), juce::String ("g") + juce::String::charToString (1) + "19999");
+
+    framework->removeChildElement (framework->getChildByName ("Gestures"), true);
+    EXPECT_TRUE (read.document->isEquivalentTo (framework.get(), false));
+
+    // A fault far into it is refused at its place; so is one at its start, after which the rest
+    // is never read.
+    const auto late = text.replace ("<Tail b=\"2\">", "<Tail b=\"2\" b=\"3\">");
+    const auto lateResult = XmlReader::parse (late.toRawUTF8(), late.getNumBytesAsUTF8(), { "Gestures" });
+    EXPECT_EQ (lateResult.document, nullptr);
+    EXPECT_TRUE (lateResult.trees.empty());
+    EXPECT_TRUE (lateResult.error.contains ("line 20001")) << lateResult.error;
+
+    const auto early = "<Root><!DOCTYPE" + text.substring (6);
+    const auto earlyResult = XmlReader::parse (early.toRawUTF8(), early.getNumBytesAsUTF8(), { "Gestures" });
+    EXPECT_EQ (earlyResult.document, nullptr);
+    EXPECT_TRUE (earlyResult.error.contains ("line 1,")) << earlyResult.error;
+}
