@@ -23,6 +23,9 @@
     The element built is the one the framework's own parser gives for the same text: attributes in
     their order, a text element for each run of text that is not only white space (CDATA joins the
     text around it), comments and processing instructions left out.
+
+    A document of a megabyte or more is parsed on a thread of its own while the calling thread
+    builds its elements, which it owns as always.
 */
 namespace XmlReader
 {
