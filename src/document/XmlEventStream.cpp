@@ -123,3 +123,17 @@ std::pair<const char*, size_t> XmlEventStream::Reader::readText() noexcept
     position += size;
     return { start, size };
 }
+
+void XmlEventStream::Reader::discardRest()
+{
+    for (;;)
+    {
+        if (current != nullptr)
+            stream.giveBack (current);
+
+        current = stream.takeFilled();
+
+        if (current == nullptr)
+            return;
+    }
+}

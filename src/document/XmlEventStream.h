@@ -61,6 +61,10 @@ public:
         juce::uint32 readNumber() noexcept;
         std::pair<const char*, size_t> readText() noexcept;
 
+        /** Lets the rest go unread, until the stream ends: a parse waiting for a chunk then
+            finishes. */
+        void discardRest();
+
     private:
         XmlEventStream& stream;
         const Chunk* current = nullptr;

@@ -651,7 +651,18 @@ Result parse (const void* data, size_t numBytes, const juce::StringArray& treeTa
     {
         std::thread parsing (parseAll);
         XmlEventStream::Reader reader (events);
-        builder.build (reader);
+
+        try
+        {
+            builder.build (reader);
+        }
+        catch (...)
+        {
+            reader.discardRest();
+            parsing.join();
+            throw;
+        }
+
         parsing.join();
     }
     else

@@ -20,9 +20,9 @@ class AudioExportFile
 {
 public:
     /** `queueStorage`, when given, holds the queue of samples waiting to be written. A caller
-        that exports again and again keeps it between exports: a new queue's 2 MB cost the first
-        round of every export a page fault for every 4 kB. It must not be used elsewhere while
-        this file exists. */
+        that exports again and again keeps it between exports: a new queue's 2 MB would cost
+        every export a page fault for each 4 kB of it. It must not be used elsewhere while this
+        file exists. */
     AudioExportFile (const juce::File& target, double sampleRate, juce::AudioBuffer<float>* queueStorage = nullptr);
     ~AudioExportFile();
 

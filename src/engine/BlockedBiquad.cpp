@@ -14,8 +14,8 @@ void BlockedBiquad::setCoefficients (const juce::IIRCoefficients& newCoefficient
     // As a state-space system: state' = A state + B input, output = state1 + b0 input, with
     // A = [[-a1, 1], [-a2, 0]] and B = (b1 - a1 b0, b2 - a2 b0). Output k of eight takes
     // (1, 0) A^k of the state, b0 of its own input and (1, 0) A^(k-1-j) B of each earlier input j.
-    const double A[2][2] = { { -(double) a1, 1.0 }, { -(double) a2, 0.0 } };
-    const double B[2] = { (double) b1 - (double) a1 * b0, (double) b2 - (double) a2 * b0 };
+    const double A[2][2] = { { -a1, 1.0 }, { -a2, 0.0 } };
+    const double B[2] = { b1 - a1 * b0, b2 - a2 * b0 };
 
     double row[2] = { 1.0, 0.0 };   // (1, 0) A^k
     double impulse[stride] {};      // the response to one input, k samples after it
