@@ -62,16 +62,6 @@ namespace
     }
 }
 
-class AudioExportFile::WritingThread : public juce::Thread
-{
-public:
-    explicit WritingThread (AudioExportFile& f) : juce::Thread ("Export writer"), file (f) {}
-    void run() override { file.writeQueued (*this); }
-
-private:
-    AudioExportFile& file;
-};
-
 AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRate, juce::AudioBuffer<float>* queueStorage)
     : target (targetFile), queued (queueStorage != nullptr ? *queueStorage : ownQueue)
 {
@@ -105,8 +95,11 @@ AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRat
     // Touched now, so that the queue's first round costs the render no page faults.
     queued.setSize (exportChannels, queuedFrames, false, false, true);
     queued.clear();
-    writingThread = std::make_unique<WritingThread> (*this);
-    writingThread->startThread();
+    writingThread = std::thread ([this]
+    {
+        juce::Thread::setCurrentThreadName ("Export writer");
+        writeQueued();
+    });
 }
 
 AudioExportFile::~AudioExportFile()
@@ -149,14 +142,14 @@ bool AudioExportFile::write (const juce::AudioBuffer<float>& buffer, int numSamp
     return status.wasOk();
 }
 
-void AudioExportFile::writeQueued (juce::Thread& thread)
+void AudioExportFile::writeQueued()
 {
     int framesUnsynced = 0;
 
     for (;;)
     {
         // Read before the queue: once the thread is told to stop, everything is queued.
-        const auto stopping = thread.threadShouldExit();
+        const auto stopping = stopRequested.load();
         int framesWritten = 0;
 
         {
@@ -178,7 +171,7 @@ void AudioExportFile::writeQueued (juce::Thread& thread)
             if (stopping)
                 return;
 
-            thread.wait (writingIntervalMs);
+            wakeWriter.wait (writingIntervalMs);
             continue;
         }
 
@@ -198,10 +191,12 @@ void AudioExportFile::writeQueued (juce::Thread& thread)
 
 void AudioExportFile::stopWriting()
 {
-    if (writingThread != nullptr)
-        writingThread->stopThread (-1);
+    if (! writingThread.joinable())
+        return;
 
-    writingThread.reset();
+    stopRequested = true;
+    wakeWriter.signal();
+    writingThread.join();
 }
 
 juce::Result AudioExportFile::finish()

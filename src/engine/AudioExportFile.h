@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 /** An audio file being exported: a writer for the format that the target's extension names
     (".wav", ".aif", ".ogg", compared without regard to case), 2 channels, 24 bits, no metadata,
@@ -50,10 +51,13 @@ private:
     juce::AudioBuffer<float>& queued;
     std::atomic<bool> streamFailed { false };   // set by the writing thread
 
-    class WritingThread;
-    std::unique_ptr<WritingThread> writingThread;
+    // The writing thread, told to stop and woken through these. It is joined, not polled: the
+    // end of every export waits for it.
+    std::atomic<bool> stopRequested { false };
+    juce::WaitableEvent wakeWriter;
+    std::thread writingThread;
 
-    void writeQueued (juce::Thread& thread);
+    void writeQueued();
     void stopWriting();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioExportFile)
