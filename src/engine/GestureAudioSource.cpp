@@ -34,6 +34,11 @@ GestureAudioSource::GestureAudioSource (const juce::String& method,
     else if (method == "ResynthFromSampleV2")
         synthMethod = SynthMethod::resynthesis;
 
+    // Only a sample voice filters its output: an oscillator voice, of which a document may hold
+    // thousands, carries none of the filters' state.
+    if (synthMethod == SynthMethod::resynthesis)
+        highPassFilters = std::make_unique<std::array<BlockedBiquad, 2>>();
+
     if (synthMethod != SynthMethod::oscillator)
         return;
 
@@ -170,7 +175,7 @@ void GestureAudioSource::prepareResynthesis (int samplesPerBlockExpected)
 
     // The filters keep their running state; a rate this low has no 50 Hz to remove.
     if (sampleRate > 2.0 * highPassFrequency)
-        for (auto& filter : highPassFilters)
+        for (auto& filter : *highPassFilters)
             filter.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, highPassFrequency));
 }
 
@@ -434,7 +439,7 @@ void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, 
 
     for (int c = 0; c < channels; ++c)
     {
-        highPassFilters[c].processSamples (buffer.getWritePointer (c, start), n);
+        (*highPassFilters)[c].processSamples (buffer.getWritePointer (c, start), n);
         buffer.applyGainRamp (c, start, n, startGain, endGain);
     }
 
@@ -459,8 +464,10 @@ void GestureAudioSource::restartRing() noexcept
     previousGrainLength = 0;
     hopRemainder = 0.0;
 
-    for (auto& filter : highPassFilters)
-        filter.reset();
+    // Every voice's playback reset comes here; only a sample voice has filters.
+    if (highPassFilters != nullptr)
+        for (auto& filter : *highPassFilters)
+            filter.reset();
 }
 
 int GestureAudioSource::ringAvailable() const noexcept

@@ -6,7 +6,9 @@
 #include "engine/BlockedBiquad.h"
 #include "engine/EquationParser.h"
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 
 class Gesture;
@@ -169,7 +171,7 @@ private:
     // the lock, which the render holds for its block, and never released on the render thread),
     // the ring the grains are overlapped in, one grain, and the rising (channel 0) and falling
     // (channel 1) crossfade windows. Sized only for sample gestures.
-    BlockedBiquad highPassFilters[2];
+    std::unique_ptr<std::array<BlockedBiquad, 2>> highPassFilters;   // a sample voice's only
     AudioMosaic::Ptr audioMosaic;
     mutable juce::SpinLock audioMosaicLock;
     juce::AudioBuffer<float> ringBuffer, grainBuffer, crossfadeWindows;
