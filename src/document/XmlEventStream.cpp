@@ -5,18 +5,21 @@ XmlEventStream::XmlEventStream (int chunkCount)
 {
     // Made here, on the building thread, which also frees them.
     for (int i = 0; i < chunkCount; ++i)
-    {
-        chunks.push_back (std::make_unique<Chunk>());
-        chunks.back()->grow (chunkSize + chunkSize / 4);
-        spare.push_back (chunks.back().get());
-    }
+        addSpareChunk();
+}
+
+void XmlEventStream::addSpareChunk()
+{
+    chunks.push_back (std::make_unique<Chunk>());
+    chunks.back()->grow (chunkSize + chunkSize / 4);
+    spare.push_back (chunks.back().get());
 }
 
 void XmlEventStream::Chunk::grow (size_t needed)
 {
     // Only an event larger than a chunk (a very long text) grows one that is in use.
     const auto newCapacity = std::max (needed, capacity * 2);
-    auto grown = std::make_unique<char[]> (newCapacity);
+    std::unique_ptr<char[]> grown (new char[newCapacity]);   // not zeroed: only written bytes are read
     if (size > 0)
         std::memcpy (grown.get(), data.get(), size);
 
@@ -29,11 +32,7 @@ XmlEventStream::Chunk& XmlEventStream::takeSpare()
     std::unique_lock<std::mutex> l (lock);
 
     if (boundedChunks == 0 && spare.empty())
-    {
-        chunks.push_back (std::make_unique<Chunk>());
-        chunks.back()->grow (chunkSize + chunkSize / 4);
-        spare.push_back (chunks.back().get());
-    }
+        addSpareChunk();
 
     changed.wait (l, [this] { return ! spare.empty(); });
     writing = spare.front();
@@ -66,7 +65,7 @@ void XmlEventStream::finish()
     changed.notify_all();
 }
 
-const XmlEventStream::Chunk* XmlEventStream::takeFilled()
+XmlEventStream::Chunk* XmlEventStream::takeFilled()
 {
     std::unique_lock<std::mutex> l (lock);
     changed.wait (l, [this] { return ! filled.empty() || ended; });
@@ -74,16 +73,16 @@ const XmlEventStream::Chunk* XmlEventStream::takeFilled()
     if (filled.empty())
         return nullptr;
 
-    const auto* taken = filled.front();
+    auto* taken = filled.front();
     filled.pop_front();
     return taken;
 }
 
-void XmlEventStream::giveBack (const Chunk* chunk)
+void XmlEventStream::giveBack (Chunk* chunk)
 {
     {
         const std::lock_guard<std::mutex> l (lock);
-        spare.push_back (const_cast<Chunk*> (chunk));
+        spare.push_back (chunk);
     }
 
     changed.notify_all();

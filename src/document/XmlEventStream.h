@@ -67,7 +67,7 @@ public:
 
     private:
         XmlEventStream& stream;
-        const Chunk* current = nullptr;
+        Chunk* current = nullptr;
         size_t position = 0;
     };
 
@@ -93,10 +93,11 @@ private:
         chunk.size += count;
     }
 
+    void addSpareChunk();
     Chunk& takeSpare();
     void handOver();
-    const Chunk* takeFilled();
-    void giveBack (const Chunk* chunk);
+    Chunk* takeFilled();
+    void giveBack (Chunk* chunk);
 
     const int boundedChunks;
     std::vector<std::unique_ptr<Chunk>> chunks;
