@@ -24,11 +24,16 @@ double secondsOf (Work&& work)
 /** Has the allocator finish its clean-up of what was freed so far. The C library merges freed
     small blocks lazily, in the next allocation of a kilobyte or more: without this, a timed step
     pays for the blocks the step before it freed (an anchor's whole element tree, a document
-    removed). Unlike malloc_trim, this gives no memory back, which the next step would fault in. */
-inline void settleAllocator()
+    removed). Unlike malloc_trim, this gives no memory back, which the next step would fault in.
+    One allocation sorts at most 10,000 freed blocks and stops at one that fits it exactly: after
+    tens of thousands of blocks were freed, ask for several `allocations`, of sizes that differ. */
+inline void settleAllocator (size_t allocations = 1)
 {
-    void* volatile block = std::malloc (4096);
-    std::free (block);
+    for (size_t i = 0; i < allocations; ++i)
+    {
+        void* volatile block = std::malloc (4096 + 16 * i);
+        std::free (block);
+    }
 }
 
 /** Adds the smallest of the repetitions to the mean, median and spread Google Benchmark reports,
