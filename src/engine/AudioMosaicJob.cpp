@@ -377,6 +377,13 @@ namespace
 
 void AudioMosaicJob::buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regions, Envelope<int, double>& curve)
 {
+    // A pitched region's first entry sounds at the tracker's own first pitch where the region
+    // kept it (a sound gliding from its start): the second frame's pitch would be a frame early.
+    const auto frequencyOf = [] (const MosaicRegion& region, size_t entry)
+    {
+        return entry == 0 && region.firstTrackerPitch > 0.0f ? region.firstTrackerPitch : region.pitchList[entry].second;
+    };
+
     curve.clear();
     double fallback = -1.0;
 
@@ -405,18 +412,21 @@ void AudioMosaicJob::buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regi
         if (region.regionClass != SegmentClass::Pitched && i + 1 < regions.size()
             && regions[i + 1]->regionClass == SegmentClass::Pitched)
         {
-            for (const auto& entry : regions[i + 1]->pitchList)
-                if (isUsablePitch (entry.second))
+            const auto& next = *regions[i + 1];
+            for (size_t k = 0; k < next.pitchList.size(); ++k)
+                if (isUsablePitch (frequencyOf (next, k)))
                 {
-                    firstOfNext = (double) entry.second;
+                    firstOfNext = (double) frequencyOf (next, k);
                     break;
                 }
         }
 
         double last = -1.0;
 
-        for (const auto& [position, frequency] : region.pitchList)
+        for (size_t k = 0; k < region.pitchList.size(); ++k)
         {
+            const auto position = region.pitchList[k].first;
+            const auto frequency = frequencyOf (region, k);
             const auto time = (int) position + region.startSample;
             if (firstOfNext >= 0.0 && time >= regions[i + 1]->startSample)
             {

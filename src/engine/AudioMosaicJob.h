@@ -70,7 +70,8 @@ public:
     /** The curve of (sample position, Hz) from the regions' pitch lists; entries without a usable
         pitch (50 or 2000 Hz) take the previous usable value of their region, or the mean pitch
         of the next pitched region. A pitched region's pitches lie where the tracker heard them
-        (MosaicRegion::heardAt), and the entry at a pitched region's start takes its first pitch. */
+        (MosaicRegion::heardAt), its first one is the tracker's own where the region kept it
+        (MosaicRegion::firstTrackerPitch), and the entry at its start takes that first pitch. */
     static void buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regions, Envelope<int, double>& curve);
 
 private:

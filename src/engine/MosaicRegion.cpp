@@ -125,6 +125,13 @@ void MosaicRegion::fillPitchList (std::vector<float> p, int hopLength)
     if (count >= 2 && std::abs (p[count - 1] - mean) > std::abs (p[count - 2] - mean))
         p[count - 1] = p[count - 2];
 
+    // The first frame continues the course of the next two when it lies within 15 cents of
+    // where their ratio leads back to: on a glide of an octave per second a frame moves about 25.
+    const auto isInside = [] (float f) { return f > lowestPitch && f < highestPitch; };
+    if (count >= 3 && isInside (p[0]) && isInside (p[1]) && isInside (p[2])
+        && std::abs (1200.0 * std::log2 ((double) p[0] * p[2] / ((double) p[1] * p[1]))) <= 15.0)
+        firstTrackerPitch = p[0];
+
     size_t i = 0;
 
     for (const auto& s : segments)

@@ -74,6 +74,12 @@ public:
     int regionClass = SegmentClass::Unclassified;
     int cutOff = 0;   // lowest accepted candidate index
     std::vector<std::pair<float, float>> pitchList;
+
+    /** The tracker's own pitch for a pitched region's first frame, or -1. The list's first entry
+        takes the second frame's pitch, since the first often holds the note's attack; this one
+        is kept only where it continues the course of the two frames after it (a sound that
+        glides from its first frame), for the pitch curve. */
+    float firstTrackerPitch = -1.0f;
     std::vector<MosaicSegment> segments;
 
 private:

@@ -183,6 +183,40 @@ TEST (AnalysisRegions, PitchListsSmoothTheTrackersPitches)
         EXPECT_EQ (listOf (c.pitches, c.frames), c.expected) << c.what;
 }
 
+TEST (AnalysisRegions, TheCurveStartsAtTheFirstFramesOwnPitchOnlyWhereItContinuesTheNextTwo)
+{
+    // Silent pre-roll, then a pitched region whose list takes the second frame's pitch first.
+    const struct { const char* what; std::vector<float> pitches; float expectedFirst; } cases[] = {
+        { "steady",                 { 200, 200, 200, 200 },    200.0f },
+        { "gliding up",             { 200, 210, 220.5f, 231 }, 200.0f },
+        { "gliding down",           { 400, 380, 361, 343 },    400.0f },
+        { "an attack below",        { 180, 200, 200, 200 },    -1.0f },
+        { "no pitch in the first",  { -1, 200, 200, 200 },     200.0f },   // smoothed to the second's
+        { "two frames only",        { 200, 210 },              -1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::OwnedArray<MosaicRegion> regions;
+        std::vector<int> classes (c.pitches.size() + 1, P);
+        classes.front() = S;
+        AudioMosaicJob::buildRegions (framesOfClasses (classes), regions, 1, 48000.0);
+        ASSERT_EQ (regions.size(), 2) << c.what;
+
+        regions[0]->fillPitchList ({}, 1024);
+        regions[1]->fillPitchList (c.pitches, 1024);
+        regions[0]->addFixedPitch (1024, (int) regions[1]->getMeanPitch());
+        EXPECT_EQ (regions[1]->firstTrackerPitch, c.expectedFirst) << c.what;
+        EXPECT_EQ (regions[1]->pitchList.front().second, juce::jmax (50.0f, c.pitches[1])) << c.what << ": the list keeps its rule";
+
+        Envelope<int, double> curve;
+        AudioMosaicJob::buildPitchCurve (regions, curve);
+        const auto first = c.expectedFirst > 0.0f ? (double) c.expectedFirst : (double) regions[1]->pitchList.front().second;
+        EXPECT_EQ (curve.getValueAt (0), first) << c.what << ": the pre-roll's point at the region's start";
+        EXPECT_EQ (curve.getValueAt ((int) std::lround (regions[1]->heardAt (1024.0f, (float) first))), first) << c.what;
+    }
+}
+
 TEST (AnalysisRegions, UnpitchedRegionsBorrowAPitchAndTheCurveSkipsPlaceholders)
 {
     // Silent pre-roll, a pitched region of 200 Hz, a noisy region, a silent end.

@@ -139,27 +139,28 @@ TEST (ResynthesisVoice, HoldsTheDrawnPitchOverAGlidingSource)
         auto sound = analyser.analyse (makeSound (rate, seconds, glide), rate);
         ASSERT_EQ (sound->getAnalysisState(), AudioMosaic::Analysed);
 
-        // The analysis puts each pitch where the tracker heard it: past the first two frames
-        // (which take the second's pitch), the curve follows the glide.
+        // The analysis puts each pitch where the tracker heard it, from the first frame on: the
+        // curve follows the glide.
         for (const auto& [position, frequency] : sound->getPitchCurve().getPoints())
         {
             const auto heard = c.startFrequency * std::pow (2.0, c.octavesPerSecond * position / rate);
-            if (position > 2048 && position < (seconds - 0.1) * rate)
+            if (position > 0 && position < (seconds - 0.1) * rate)
+            {
                 EXPECT_NEAR (1200.0 * std::log2 (frequency / heard), 0.0, 3.0) << "curve at " << position;
+            }
         }
 
         SampleVoice rig (sound, seconds);
         const auto out = rig.renderGesture (c.midics);
 
         // Measured in windows of 40 ms up to the fade near the end of the sample, from the
-        // third grain on: the grains before it read the sample's first tracker frame, which the
-        // analysis gives the second frame's pitch (the first is the least reliable), so over
-        // a glide they may be a few cents off.
+        // second on: the first holds the sound's onset, whose first periods, rising out of
+        // silence, measure sharp over a steady source as well.
         constexpr int window = 1920;
         double worst = 0.0;
         int worstAt = 0;
 
-        for (int start = 8640; start + window < (int) out.size() - 8 * blockSize; start += window)
+        for (int start = window; start + window < (int) out.size() - 8 * blockSize; start += window)
         {
             const std::vector<float> part (out.begin() + start, out.begin() + start + window);
             const auto error = cents (frequencyByZeroCrossings (part, rate), c.midics);
