@@ -100,7 +100,7 @@ static void createAndUndoOneGestureInADocument (benchmark::State& state)
     undo.clearUndoHistory();
 
     // Clearing the set-up's history freed N gestures' undo records at once. The C library sorts
-    // such a heap of freed blocks once, over the next allocations: 10-16 ms for 10,000 gestures,
+    // such a heap of freed blocks once, over the next allocations: 7-16 ms for 10,000 gestures,
     // which would land in the first timed gestures and be spread over the rounds as if every
     // gesture paid a share. It is reported apart.
     state.counters["settle_after_setup_us"] = bench_support::secondsOf ([] { bench_support::settleAllocator (64); }) * 1.0e6;
