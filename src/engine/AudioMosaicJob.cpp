@@ -413,12 +413,9 @@ void AudioMosaicJob::buildPitchCurve (const juce::OwnedArray<MosaicRegion>& regi
             && regions[i + 1]->regionClass == SegmentClass::Pitched)
         {
             const auto& next = *regions[i + 1];
-            for (size_t k = 0; k < next.pitchList.size(); ++k)
-                if (isUsablePitch (frequencyOf (next, k)))
-                {
-                    firstOfNext = (double) frequencyOf (next, k);
-                    break;
-                }
+            for (size_t k = 0; k < next.pitchList.size() && firstOfNext < 0.0; ++k)
+                if (const auto frequency = frequencyOf (next, k); isUsablePitch (frequency))
+                    firstOfNext = (double) frequency;
         }
 
         double last = -1.0;
