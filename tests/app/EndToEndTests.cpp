@@ -74,12 +74,7 @@ TEST (ProjectEndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
     display.clickAt (60, 70);
     const auto openDialog = display.waitForWindow ("^Open Scribtone Project");
     ASSERT_TRUE (openDialog.isNotEmpty()) << program.standardError();
-    juce::Thread::sleep (700);
-    const auto [dialogX, dialogY] = display.windowPosition (openDialog);
-    display.run ("xdotool mousemove " + juce::String (dialogX + 110) + " " + juce::String (dialogY + 92));
-    juce::Thread::sleep (300);
-    display.run ("xdotool click --repeat 2 --delay 80 1");
-    ASSERT_TRUE (display.waitForWindow ("^Scribtone3 : start.zebxml$").isNotEmpty()) << program.standardError();
+    ASSERT_TRUE (display.openFirstListedFile (openDialog, "^Scribtone3 : start.zebxml$")) << program.standardError();
 
     // File > Save Project As...: a name without extension.
     openFileMenu();

@@ -143,12 +143,7 @@ struct Session
         const auto dialog = display.waitForWindow ("^Open Scribtone Project");
         if (dialog.isEmpty())
             return false;
-        juce::Thread::sleep (700);
-        const auto [x, y] = display.windowPosition (dialog);
-        display.run ("xdotool mousemove " + juce::String (x + 110) + " " + juce::String (y + 92));
-        juce::Thread::sleep (300);
-        display.run ("xdotool click --repeat 2 --delay 80 1");
-        const auto opened = display.waitForWindow ("^Scribtone3 : " + fileName + "$").isNotEmpty();
+        const auto opened = display.openFirstListedFile (dialog, "^Scribtone3 : " + fileName + "$");
         juce::Thread::sleep (1000);
         return opened;
     }

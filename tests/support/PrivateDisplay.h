@@ -69,6 +69,31 @@ public:
         return { x, y };
     }
 
+    /** Opens the first file of a file dialog's list as a user would, with a double click on it,
+        and waits for the window named after it. The dialog fills its list on a thread of its own:
+        a double click that came before the list did is made again, as long as the dialog stays. */
+    bool openFirstListedFile (const juce::String& dialogId, const juce::String& openedPattern) const
+    {
+        const auto [x, y] = windowPosition (dialogId);
+        juce::Thread::sleep (700);
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // Gone: the file is being opened.
+            if (run ("xdotool getwindowname " + dialogId).trim().isEmpty())
+                break;
+
+            run ("xdotool mousemove " + juce::String (x + 110) + " " + juce::String (y + 92));
+            juce::Thread::sleep (300);
+            run ("xdotool click --repeat 2 --delay 80 1");
+
+            if (waitForWindow (openedPattern, 7000).isNotEmpty())
+                return true;
+        }
+
+        return waitForWindow (openedPattern).isNotEmpty();
+    }
+
     /** A key held for a moment: the dialogs' buttons look at which keys are down while the key
         events arrive, so a press and release sent at once may go unseen. */
     void pressKey (const juce::String& key) const
