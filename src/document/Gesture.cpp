@@ -4,13 +4,12 @@
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
 #include "document/FileNumbers.h"
-#include "document/ResourceFolders.h"
-#include "engine/GestureAudioSource.h"
-#include "engine/SoundsPlayer.h"
+#include "document/GestureStoredNumbers.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
+
+using namespace gesture_numbers;
 
 namespace
 {
@@ -46,25 +45,10 @@ std::optional<juce::Uuid> uuidInWrittenForm (const juce::String& text)
 const juce::String oscillatorMethod ("BasicOscillator");
 const juce::String sampleMethod ("ResynthFromSampleV2");
 
-constexpr double minimumDrawnSpan = 3.0;   // semitones
-
-// Numbers are read from the tree without the framework's conversions (a file may hold anything),
-// and beyond these ranges they are damage and take their defaults. The ranges keep everything a
-// voice derives from them finite: the highest pitch a curve can reach within them (5 x 200
-// midics) played for the longest cue at the largest gain still gives finite floats.
-constexpr double maximumSeconds = 1.0e7;      // about four months
-constexpr double maximumMidics = 200.0;       // 850 kHz: far beyond hearing either way
-constexpr int maximumTrack = 65535;
-
 // A pitch curve spans 0 ... 1 over the gesture's range and an amplitude curve is a gain: a little
 // beyond is kept, more could only be damage.
 constexpr double lowestPitchValue = -1.0, highestPitchValue = 2.0;
 constexpr double maximumAmplitude = 1000.0;
-
-double readSeconds (const juce::var& value, double fallback)
-{
-    return FileNumbers::readReal (value, fallback, -maximumSeconds, maximumSeconds);
-}
 
 /** A cue length: a real beyond the longest is cut to it, as a length is wherever it is edited;
     one that cannot be read, or is not finite, is 0. */
@@ -72,23 +56,6 @@ double readCueLength (const juce::var& value)
 {
     const auto length = FileNumbers::readReal (value, 0.0);
     return juce::jlimit (0.0, maximumSeconds, length);
-}
-
-double readMidics (const juce::var& value, double fallback)
-{
-    return FileNumbers::readReal (value, fallback, -maximumMidics, maximumMidics);
-}
-
-/** A pitch range narrower than 3 semitones is widened about its centre. */
-template <typename Number>
-void widenNarrowRange (Number& low, Number& high)
-{
-    if (std::abs (high - low) < (Number) minimumDrawnSpan)
-    {
-        const Number centre = (high + low) / (Number) 2;
-        low = centre - (Number) (minimumDrawnSpan / 2.0);
-        high = centre + (Number) (minimumDrawnSpan / 2.0);
-    }
 }
 
 } // namespace
@@ -308,133 +275,6 @@ void Gesture::readTree (StoredValues stored)
         convertDrawnPitchValues();
 }
 
-void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
-{
-    juce::String soundPath;
-    if (audioMosaic != nullptr)
-        soundPath = audioMosaic->getName();
-    else if (soundText.startsWith ("%"))
-        soundPath = soundText;
-    else
-        soundPath = AssetPath::getPlaceholder (ZebAssetManager::synthesis) + soundText;
-
-    setOpaque (false);
-
-    setUpComponentParts();
-
-    // A gesture read from a document with its name needs nothing of its sound's path here.
-    const auto sound = ! fromTree || displayName.isEmpty() ? AssetPath::fromPortableString (soundPath) : AssetPath {};
-
-    if (! fromTree)
-    {
-        state.setProperty (IDs::UUID, uuid.toString(), nullptr);
-        write (state, IDs::OriginalFile, sound.path);
-
-        if (const auto locationName = nameOfLocation (sound.location); locationName.isNotEmpty())
-            write (state, IDs::OriginalLocation, locationName);
-
-        if (sound.location == ZebAssetManager::synthesis || sound.location == ZebAssetManager::customEquations)
-        {
-            const auto folder = sound.location == ZebAssetManager::synthesis ? getSynthesisFolder() : getCustomEquationsFolder();
-            const auto text = AssetPath::readEquationFile (folder, sound.path).value_or (juce::String());
-            synthExpression = text.toStdString();
-            write (state, IDs::SynthExpression, text);
-        }
-    }
-
-    setComponentID (uuid.toString());
-
-    if (displayName.isEmpty())
-    {
-        displayName = nameFromSoundPath (sound.path);
-        if (auto* hub = ScribtoneApp::getAudioMediator())
-            displayName = hub->makeUniqueGestureName (displayName);
-        write (state, IDs::DisplayName, displayName);
-    }
-
-    state.addListener (this);
-
-    // The constant amplitude does not depend on the analysis: a sample whose analysis fails (and
-    // never announces it) must not leave the gesture with an empty curve, which reads as a gain
-    // of 20.
-    if (audioMosaic != nullptr && audioMosaic->getAnalysisState() != AudioMosaic::Analysed
-        && audioMosaic->getAnalysisState() != AudioMosaic::Failed)
-    {
-        // Listening first, then looking again, so an analysis that ends in between is not missed.
-        audioMosaic->addChangeListener (this);
-        fillDefaultAmplitude();
-
-        if (audioMosaic->isAnalysed())
-        {
-            audioMosaic->removeChangeListener (this);
-            completeEnvelopes();
-        }
-    }
-    else
-    {
-        completeEnvelopes();
-    }
-
-    attachVoice();
-    write (state, IDs::AssignedTrack, assignedTrack.load());
-}
-
-//==============================================================================
-void Gesture::attachVoice()
-{
-    auto* player = ScribtoneApp::getSoundsPlayer();
-    if (player == nullptr)
-        return;
-
-    // On the gesture's track when it exists; a track that does not exist takes no voice, and
-    // the number is kept all the same, so the gesture finds its track once it is made.
-    auto voice = std::make_unique<GestureAudioSource> (*this);
-    voice->setAudioMosaic (audioMosaic);
-    source = voice.get();
-    player->addSource (voice.release(), this, player->getTrackGraph (assignedTrack.load()));
-}
-
-void Gesture::detachVoice()
-{
-    if (auto* player = ScribtoneApp::getSoundsPlayer(); player != nullptr && source != nullptr)
-        player->removeSource (source);
-
-    source = nullptr;
-}
-
-void Gesture::assignTrack (int trackIndex, bool applyToSelection)
-{
-    juce::Array<Gesture*> gestures;
-    if (auto* hub = ScribtoneApp::getAudioMediator(); hub != nullptr && applyToSelection)
-        gestures = hub->getSelectedGestures();
-    if (gestures.isEmpty())
-        gestures.add (this);
-
-    auto* player = ScribtoneApp::getSoundsPlayer();
-    auto* graph = player != nullptr ? player->getTrackGraph (trackIndex) : nullptr;
-
-    for (auto* gesture : gestures)
-    {
-        // A track that does not exist takes no voice; the number is kept all the same, so the
-        // gesture finds its track once it is made.
-        if (graph != nullptr && gesture->source != nullptr)
-            player->moveSourceToTrack (gesture->source, graph);
-
-        gesture->write (gesture->state, IDs::AssignedTrack, trackIndex);
-    }
-}
-
-void Gesture::followAssignedTrack()
-{
-    // Undo and redo of a track assignment move the voice back with the number.
-    const int trackIndex = FileNumbers::readInt (state.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
-    auto* player = ScribtoneApp::getSoundsPlayer();
-
-    if (player != nullptr && source != nullptr && trackIndex != getAssignedTrackIndex())
-        if (auto* graph = player->getTrackGraph (trackIndex))
-            player->moveSourceToTrack (source, graph);
-}
-
 int Gesture::getGroup() const
 {
     return FileNumbers::readInt (state.getProperty (IDs::Group), 0);
@@ -454,171 +294,6 @@ juce::String Gesture::getDisplayName() const
 {
     return state.getProperty (IDs::DisplayName, "unnamed").toString();
 }
-
-void Gesture::setAudioMosaic (AudioMosaic::Ptr newSample)
-{
-    if (audioMosaic != nullptr)
-        audioMosaic->removeChangeListener (this);
-
-    audioMosaic = newSample;
-
-    if (source != nullptr)
-        source->setAudioMosaic (newSample);
-}
-
-//==============================================================================
-void Gesture::fillDefaultAmplitude()
-{
-    if (amplitudeEnvelope.getNumPoints() == 0)
-    {
-        amplitudeEnvelope.addPoint (0.0, 1.0);
-        amplitudeEnvelope.addPoint (1.0, 1.0);
-    }
-}
-
-void Gesture::completeEnvelopes()
-{
-    // Completion writes the tree, whose listener asks for completion again.
-    if (completing)
-        return;
-
-    const juce::ScopedValueSetter<bool> guard (completing, true);
-
-    if (pitchEnvelope.getNumPoints() == 0)
-    {
-        const int analysis = audioMosaic != nullptr ? audioMosaic->getAnalysisState() : AudioMosaic::Failed;
-
-        if (analysis == AudioMosaic::Analysed)
-            buildPitchFromAnalysis();
-
-        // No analysis, or one that found no pitch: a flat curve in the middle of the range, in
-        // memory only. An analysis still running leaves the curve empty until its message.
-        if (pitchEnvelope.getNumPoints() == 0 && analysis != AudioMosaic::None
-            && analysis != AudioMosaic::Loading && analysis != AudioMosaic::Loaded)
-        {
-            pitchEnvelope.addPoint (0.0, 0.5);
-            pitchEnvelope.addPoint (1.0, 0.5);
-        }
-    }
-
-    fillDefaultAmplitude();
-    updateBounds();
-}
-
-void Gesture::buildPitchFromAnalysis()
-{
-    auto& analysis = audioMosaic->getPitchCurve();
-
-    // Only frequencies that have a pitch: an analysis may mark unpitched stretches with a
-    // negative frequency, whose logarithm would put NaN into the curve and the file.
-    std::vector<std::pair<double, double>> pitched;
-    for (const auto& [position, frequency] : analysis.getPoints())
-        if (frequency > 0.0 && std::isfinite (frequency))
-            pitched.emplace_back ((double) position, frequencyToMidics (frequency));
-
-    const double lastPosition = pitched.empty() ? 0.0 : pitched.back().first;
-
-    if (pitched.size() >= 2 && lastPosition > 0.0)
-    {
-        double low = pitched.front().second, high = low;
-        for (const auto& point : pitched)
-        {
-            low = juce::jmin (low, point.second);
-            high = juce::jmax (high, point.second);
-        }
-
-        // A flat analysis has no span to normalise by.
-        widenNarrowRange (low, high);
-
-        Envelope<double, double> normalised (pitchEnvelope.getMode());
-        for (const auto& [position, midics] : pitched)
-            normalised.addPoint (position / lastPosition, (midics - low) / (high - low));
-
-        const auto simplified = normalised.createSimplifiedCopy (0.1);
-        pitchEnvelope.setPoints (simplified->getPoints());
-        pitchEditor->setValueRange (0.0, 1.0);
-
-        if (getMinMidics() == 0.0)
-            minMidics = low;
-        if (getMaxMidics() == 0.0)
-            maxMidics = high;
-
-        if (audioMosaic->getFileSampleRate() > 0.0)
-            cueLength = (double) audioMosaic->getLengthInSamples() / audioMosaic->getFileSampleRate() * timeStretch;
-        timeStretch = 1.0;
-    }
-
-    // Written without undo: the analysis ends at a moment of its own, and its results must not
-    // be undone together with whatever edit the user made just before.
-    state.setProperty (IDs::CueLength, getCueLength(), nullptr);
-    state.setProperty (IDs::MinMidics, getMinMidics(), nullptr);
-    state.setProperty (IDs::MaxMidics, getMaxMidics(), nullptr);
-    writeCurve (pitchEnvelope, IDs::Pitch, nullptr);
-}
-
-void Gesture::convertDrawnPitchValues()
-{
-    auto* undo = AudioMediator::getUndoManagerForWrites();
-    const auto drawn = state.getChildWithName (IDs::DrawnPitchValues);
-    const auto unreadable = std::numeric_limits<double>::quiet_NaN();
-
-    juce::Array<juce::Point<float>> points;
-    for (const auto& child : drawn)
-    {
-        const auto x = readSeconds (child.getProperty (IDs::X, 0.0), unreadable);
-        const auto y = readMidics (child.getProperty (IDs::Y, 0.0), unreadable);
-        if (! std::isnan (x) && ! std::isnan (y))
-            points.add ({ (float) x, (float) y });
-    }
-
-    auto pitchChild = state.getChildWithName (IDs::Pitch);
-    if (! pitchChild.isValid())
-    {
-        pitchChild = juce::ValueTree (IDs::Pitch);
-        state.appendChild (pitchChild, nullptr);
-    }
-
-    if (! points.isEmpty())
-    {
-        const float start = points.getFirst().x;
-        const float length = points.getLast().x - start;
-        const double transposition = readMidics (state.getProperty (IDs::Transposition, 0.0), 0.0);
-
-        float low = points.getFirst().y, high = low;
-        for (const auto& p : points)
-        {
-            low = juce::jmin (low, p.y);
-            high = juce::jmax (high, p.y);
-        }
-        widenNarrowRange (low, high);
-
-        // A drawing without duration keeps its points at time 0 and a length of 0 (silent)
-        // instead of dividing by zero.
-        std::vector<std::pair<double, double>> normalised;
-        for (const auto& p : points)
-            normalised.emplace_back (length > 0.0f ? (double) (p.x - start) / (double) length : 0.0,
-                                     (double) ((p.y - low) / (high - low)));
-        pitchEnvelope.setPoints (std::move (normalised));
-        pitchEnvelope.writeToTree (pitchChild, nullptr);
-
-        minMidics = juce::jlimit (-maximumMidics, maximumMidics, (double) low + transposition);
-        maxMidics = juce::jlimit (-maximumMidics, maximumMidics, (double) high + transposition);
-        cueLength = juce::jmax (0.0, (double) length);
-        state.setProperty (IDs::MinMidics, getMinMidics(), undo);
-        state.setProperty (IDs::MaxMidics, getMaxMidics(), undo);
-        state.setProperty (IDs::CueLength, getCueLength(), undo);
-        timeStretch = 1.0;
-    }
-
-    // Every older drawing goes, not only the one converted: one left behind would be converted
-    // again at the next open, without the transposition, and move the pitch range each time.
-    for (int i = state.getNumChildren(); --i >= 0;)
-        if (state.getChild (i).hasType (IDs::DrawnPitchValues))
-            state.removeChild (i, undo);
-
-    state.removeProperty (IDs::Transposition, undo);
-}
-
 //==============================================================================
 juce::ValueTree Gesture::makeDuplicateTree (double time, double pitch) const
 {
@@ -720,24 +395,6 @@ void Gesture::changeListenerCallback (juce::ChangeBroadcaster* broadcaster)
         commitResize();
     }
 }
-
-void Gesture::rebindSample()
-{
-    // Only a sample gesture plays a sample, and a text that names no readable sound keeps the
-    // sample the gesture had.
-    auto* hub = ScribtoneApp::getAudioMediator();
-    if (! sampleGesture || hub == nullptr)
-        return;
-
-    auto path = AssetPath::fromPortableString (getOriginalFile());
-    if (! getOriginalFile().startsWith ("%"))
-        path.location = locationFromName (state.getProperty (IDs::OriginalLocation).toString());
-
-    auto sample = hub->getAudioMosaic (AssetPath::toPortableString (path));
-    if (sample != nullptr && sample->getAnalysisState() != AudioMosaic::Failed)
-        setAudioMosaic (sample);
-}
-
 void Gesture::curveChildChanged (const juce::ValueTree& changed)
 {
     const auto amplitudeChild = state.getChildWithName (IDs::Amplitude);
@@ -823,38 +480,4 @@ bool Gesture::isGestureTree (const juce::ValueTree& tree)
 juce::String Gesture::getGestureTreeUuid (const juce::ValueTree& gestureTree)
 {
     return gestureTree.getProperty (IDs::UUID).toString();
-}
-
-ZebAssetManager::Location Gesture::locationFromName (const juce::String& name)
-{
-    if (name == "Factory")         return ZebAssetManager::factorySounds;
-    if (name == "User")            return ZebAssetManager::userSounds;
-    if (name == "Recorded")        return ZebAssetManager::recordedSounds;
-    if (name == "Synth")           return ZebAssetManager::synthesis;
-    if (name == "CustomEquations") return ZebAssetManager::customEquations;
-    return ZebAssetManager::absolutePath;
-}
-
-juce::String Gesture::nameOfLocation (ZebAssetManager::Location location)
-{
-    switch (location)
-    {
-        case ZebAssetManager::factorySounds:   return "Factory";
-        case ZebAssetManager::userSounds:      return "User";
-        case ZebAssetManager::recordedSounds:  return "Recorded";
-        case ZebAssetManager::synthesis:       return "Synth";
-        case ZebAssetManager::customEquations: return "CustomEquations";
-        case ZebAssetManager::absolutePath:
-        case ZebAssetManager::projectFiles:
-        case ZebAssetManager::documentation:
-        case ZebAssetManager::compiledPlugins:
-        default:                               return {};
-    }
-}
-
-juce::String Gesture::nameFromSoundPath (const juce::String& relativePath)
-{
-    // Older projects separate with '\', newer ones with '/'.
-    const auto fileName = relativePath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
-    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
 }

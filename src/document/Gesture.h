@@ -191,7 +191,7 @@ public:
     bool isHiddenByTrack() const noexcept { return hiddenByTrack; }
 
     //==============================================================================
-    // The component on the canvas (GestureComponent.cpp)
+    // The component on the canvas (GestureComponent.cpp; the drops in GestureComponentDrop.cpp)
 
     /** "CueTime" += seconds, "MinMidics" and "MaxMidics" += semitones, through the undo manager. */
     void moveBy (double seconds, double semitones);

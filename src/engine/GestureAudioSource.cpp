@@ -2,7 +2,6 @@
 
 #include "document/AssetPath.h"
 #include "document/DocumentNames.h"
-#include "document/Gesture.h"
 #include "document/ResourceFolders.h"
 
 #include <cmath>
@@ -17,12 +16,6 @@ namespace
     // Above this the phase could wrap more than once per sample and the saw (or an equation of x)
     // would grow without bound; a pitch this high is outside every drawable range anyway.
     constexpr double maximumFrequencyRatio = 0.499;
-
-    // The resynthesis's grain buffer and crossfades, in seconds, and the rumble it removes.
-    constexpr double grainBufferSeconds = 0.15;
-    constexpr double crossfadeSeconds = 0.05;
-    constexpr double highPassFrequency = 50.0;
-    constexpr float silentGain = 0.001f;
 }
 
 GestureAudioSource::GestureAudioSource (const juce::String& method,
@@ -49,12 +42,6 @@ GestureAudioSource::GestureAudioSource (const juce::String& method,
 
     // The first block in the span glides up from here to the drawn pitch.
     currentFrequency = startFrequency = 1.0;
-}
-
-GestureAudioSource::GestureAudioSource (Gesture& g)
-    : GestureAudioSource (g.getSynthMethod(), g.getOriginalFile(), g.getSynthExpression())
-{
-    setCueLength (g.getCueLength());
 }
 
 GestureAudioSource::~GestureAudioSource() = default;
@@ -147,38 +134,6 @@ void GestureAudioSource::prepareToPlay (int samplesPerBlockExpected, double newS
         prepareResynthesis (samplesPerBlockExpected);
 }
 
-void GestureAudioSource::prepareResynthesis (int samplesPerBlockExpected)
-{
-    const auto grainLength = (int) (sampleRate * grainBufferSeconds);
-    const auto crossfadeLength = (int) (sampleRate * crossfadeSeconds);
-    largestPart = juce::jmax (grainLength, samplesPerBlockExpected, 1);
-    const auto ringLength = sampleRate > 0.0 ? 3 * largestPart : 0;
-
-    if (grainBuffer.getNumSamples() != grainLength || grainBuffer.getNumChannels() != 2)
-        grainBuffer.setSize (2, grainLength);
-
-    if (ringBuffer.getNumSamples() != ringLength || ringBuffer.getNumChannels() != 2)
-    {
-        // New storage: the positions start again inside it.
-        ringBuffer.setSize (2, ringLength);
-        ringBuffer.clear();
-        ringReadPosition = ringWritePosition = 0;
-    }
-
-    crossfadeWindows.setSize (2, crossfadeLength);
-    for (int i = 0; i < crossfadeLength; ++i)
-    {
-        const auto angle = (float) i * 1.5707964f / (float) crossfadeLength;
-        crossfadeWindows.setSample (0, i, std::sin (angle));
-        crossfadeWindows.setSample (1, i, std::cos (angle));
-    }
-
-    // The filters keep their running state; a rate this low has no 50 Hz to remove.
-    if (sampleRate > 2.0 * highPassFrequency)
-        for (auto& filter : *highPassFilters)
-            filter.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, highPassFrequency));
-}
-
 void GestureAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
     applyPendingRequests();
@@ -267,213 +222,6 @@ void GestureAudioSource::renderOscillatorTail (const juce::AudioSourceChannelInf
     }
 
     lastGain = 0.0f;
-}
-
-//==============================================================================
-void GestureAudioSource::renderResynthesis (const juce::AudioSourceChannelInfo& block, double t, bool onset)
-{
-    // Held for the block, so the sample cannot be swapped out from under the render; the
-    // message thread holds it only to swap a pointer.
-    const juce::SpinLock::ScopedLockType sl (audioMosaicLock);
-    const auto* mosaic = audioMosaic.get();
-
-    if (mosaic == nullptr || ! mosaic->isAnalysed() || crossfadeWindows.getNumSamples() < 1
-        || ringBuffer.getNumSamples() == 0)
-    {
-        block.clearActiveBufferRegion();
-        lastGain = 0.0f;
-        return;
-    }
-
-    if (t < 0.0 || t > 1.0)
-    {
-        renderResynthesisTail (block);
-        return;
-    }
-
-    // A mono sample's grains are the same on both channels: the ring, the filter and the gain
-    // work on the first alone, copied to the second at the end.
-    ringChannels = mosaic->getNumChannels() < 2 ? 1 : 2;
-
-    // Grains left from another place in the sample must not sound at a new start.
-    if (onset)
-        restartRing();
-
-    const auto n = block.numSamples;
-
-    // Silent where the sample is not pitched, and from four blocks before the end of its pitch
-    // curve on. Either fades out over one block and then stays silent, rather than rising and
-    // falling again every block.
-    const auto regionIndex = mosaic->getRegionIndexAt ((float) t);
-    const auto pitched = regionIndex >= 0
-                          && mosaic->getRegions()[regionIndex]->regionClass == SegmentClass::Pitched;
-    const auto curveEnd = (double) mosaic->getPitchCurve().getLastTime();
-    const auto nearEnd = t * curveEnd + 4.0 * n > curveEnd;
-    const auto targetGain = pitched && ! nearEnd ? amplitude.load() : 0.0f;
-
-    for (int done = 0; done < n; done += largestPart)
-        renderResynthesisPart (*mosaic, *block.buffer, block.startSample + done, juce::jmin (largestPart, n - done),
-                               t, targetGain, onset && done == 0);
-}
-
-void GestureAudioSource::renderResynthesisPart (const AudioMosaic& mosaic, juce::AudioBuffer<float>& buffer, int start,
-                                                int n, double t, float targetGain, bool onset)
-{
-    const auto crossfadeLength = crossfadeWindows.getNumSamples();
-    const auto midics = pitch.load();
-
-    // Each grain adds at least one crossfade length, so this many always fill the part.
-    const auto maximumGrains = n / crossfadeLength + 4;
-
-    for (int grains = 0; grains < maximumGrains; ++grains)
-    {
-        const auto available = ringAvailable();
-        if (available - crossfadeLength > n)
-            break;
-
-        addGrain (mosaic, t, midics, available);
-    }
-
-    readRing (buffer, start, n, onset ? 0.0f : lastGain, targetGain);
-    lastGain = targetGain;
-}
-
-void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double midics, int available)
-{
-    const auto crossfadeLength = crossfadeWindows.getNumSamples();
-    const auto ringLength = ringBuffer.getNumSamples();
-    const auto regionIndex = mosaic.getRegionIndexAt ((float) t);
-    const auto pitched = regionIndex >= 0
-                          && mosaic.getRegions()[regionIndex]->regionClass == SegmentClass::Pitched;
-
-    const auto rendered = pitched ? mosaic.renderPitchedGrain (grainBuffer, t, midics, crossfadeLength, sampleRate)
-                                  : mosaic.renderSilentGrain (grainBuffer, t, midics, crossfadeLength, sampleRate);
-    const auto grainLength = juce::jlimit (2 * crossfadeLength, grainBuffer.getNumSamples(), rendered);
-
-    for (int c = 0; c < ringChannels; ++c)
-    {
-        auto* grain = grainBuffer.getWritePointer (c);
-        juce::FloatVectorOperations::multiply (grain, crossfadeWindows.getReadPointer (0), crossfadeLength);
-        juce::FloatVectorOperations::multiply (grain + grainLength - crossfadeLength, crossfadeWindows.getReadPointer (1),
-                                               crossfadeLength);
-    }
-
-    // The new grain's rising head overlaps the previous grain's falling tail. Where it reaches
-    // past what is written, the ring still holds an old lap's samples: cleared first.
-    const auto overlap = grainOverlap (midics, available);
-    writeIntoRing (0, crossfadeLength - overlap, RingWrite::clear);
-    ringWritePosition = (ringWritePosition - crossfadeLength + ringLength) % ringLength;
-
-    writeIntoRing (0, crossfadeLength, RingWrite::add);
-    writeIntoRing (crossfadeLength, grainLength - crossfadeLength, RingWrite::copy);
-    previousGrainLength = grainLength;
-}
-
-int GestureAudioSource::grainOverlap (double midics, int available) noexcept
-{
-    const auto crossfadeLength = crossfadeWindows.getNumSamples();
-    const auto overlap = juce::jmin (available, crossfadeLength);
-
-    if (previousGrainLength == 0 || overlap == 0)
-        return overlap;
-
-    // Every grain starts at the same phase of the drawn pitch, so grains must start a whole
-    // number of its periods apart, or each crossfade would shift the phase and the sound would
-    // drift off the pitch (by up to half a period per grain). The next grain therefore starts
-    // at the first whole period after where it would have started, carrying the fraction of a
-    // sample that whole samples cannot place.
-    const auto period = sampleRate / midicsToFrequency (midics);
-    const auto hop = previousGrainLength - overlap;
-
-    if (! (period > 0.0 && period <= hop))
-        return overlap;
-
-    const auto delay = std::ceil ((double) hop / period) * period - hop + hopRemainder;
-    const auto wholeDelay = juce::jlimit (0, overlap, (int) std::lround (delay));
-    hopRemainder = delay - wholeDelay;
-    return overlap - wholeDelay;
-}
-
-void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how) noexcept
-{
-    const auto ringLength = ringBuffer.getNumSamples();
-
-    for (int done = 0; done < count;)
-    {
-        const auto part = juce::jmin (count - done, ringLength - ringWritePosition);
-
-        for (int c = 0; c < ringChannels; ++c)
-        {
-            auto* destination = ringBuffer.getWritePointer (c, ringWritePosition);
-            const auto* source = grainBuffer.getReadPointer (c, grainStart + done);
-
-            if (how == RingWrite::add)        juce::FloatVectorOperations::add (destination, source, part);
-            else if (how == RingWrite::copy)  juce::FloatVectorOperations::copy (destination, source, part);
-            else                              juce::FloatVectorOperations::clear (destination, part);
-        }
-
-        done += part;
-        ringWritePosition = (ringWritePosition + part) % ringLength;
-    }
-}
-
-void GestureAudioSource::readRing (juce::AudioBuffer<float>& buffer, int start, int n, float startGain, float endGain)
-{
-    const auto ringLength = ringBuffer.getNumSamples();
-    const auto outputChannels = juce::jmin (2, buffer.getNumChannels());
-    const auto channels = juce::jmin (ringChannels, outputChannels);
-    auto position = ringReadPosition;
-
-    for (int done = 0; done < n;)
-    {
-        const auto part = juce::jmin (n - done, ringLength - position);
-
-        for (int c = 0; c < channels; ++c)
-            buffer.copyFrom (c, start + done, ringBuffer, c, position, part);
-
-        done += part;
-        position = (position + part) % ringLength;
-    }
-
-    ringReadPosition = position;
-
-    for (int c = 0; c < channels; ++c)
-    {
-        (*highPassFilters)[c].processSamples (buffer.getWritePointer (c, start), n);
-        buffer.applyGainRamp (c, start, n, startGain, endGain);
-    }
-
-    if (channels < outputChannels)
-        buffer.copyFrom (1, start, buffer, 0, start, n);
-}
-
-void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelInfo& block)
-{
-    // The fade-out continues the voice's own sound; the block holds someone else's.
-    if (lastGain > silentGain && ringAvailable() >= block.numSamples)
-        readRing (*block.buffer, block.startSample, block.numSamples, lastGain, 0.0f);
-    else
-        block.clearActiveBufferRegion();
-
-    lastGain = 0.0f;
-}
-
-void GestureAudioSource::restartRing() noexcept
-{
-    ringReadPosition = ringWritePosition = 0;
-    previousGrainLength = 0;
-    hopRemainder = 0.0;
-
-    // Every voice's playback reset comes here; only a sample voice has filters.
-    if (highPassFilters != nullptr)
-        for (auto& filter : *highPassFilters)
-            filter.reset();
-}
-
-int GestureAudioSource::ringAvailable() const noexcept
-{
-    const auto ringLength = ringBuffer.getNumSamples();
-    return ringLength > 0 ? (ringWritePosition - ringReadPosition + ringLength) % ringLength : 0;
 }
 
 void GestureAudioSource::renderWaveform (const juce::AudioSourceChannelInfo& block, int numSamples,
