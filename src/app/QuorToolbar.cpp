@@ -1,5 +1,6 @@
 #include "app/QuorToolbar.h"
 
+#include "app/AppServices.h"
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
 #include "canvas/DisplayArea.h"
@@ -168,7 +169,7 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
     {
         if (! selectButton->getToggleState())
             return;
-        setTool (0);
+        setTool (CanvasTool::select);
         content.showSideBarTab (gesturesTab);
     };
 
@@ -178,7 +179,7 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
     navButton->onClick = [this]
     {
         if (navButton->getToggleState())
-            setTool (1);
+            setTool (CanvasTool::navigate);
     };
 
     make (multiToolButton, "MultiTool", false, "ButtonDrawTrg.png", "ButtonDrawClickedTrg.png");
@@ -187,7 +188,7 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
     {
         if (! multiToolButton->getToggleState())
             return;
-        setTool (penMode == 1 ? 2 : 3);
+        setTool (penMode == 1 ? CanvasTool::freehand : CanvasTool::pointByPoint);
         content.showSideBarTab (rememberedTab);
     };
 
@@ -289,17 +290,17 @@ void QuorToolbar::penModeChosen (int menuResult)
     setMultiToolImages (*multiToolButton, menuResult);
     if (menuResult != 0)
         penMode = menuResult;
-    setTool (penMode == 1 ? 2 : 3);
+    setTool (penMode == 1 ? CanvasTool::freehand : CanvasTool::pointByPoint);
 }
 
-void QuorToolbar::setTool (int tool)
+void QuorToolbar::setTool (CanvasTool tool)
 {
     // A stroke of the previous pen ends with the tool, without a gesture.
-    if (tool != ScribtoneApp::getCurrentTool())
+    if (tool != AppServices::currentTool())
         if (auto* canvas = content.getDisplayArea())
             canvas->getDisplayGestures()->cancelStroke();
 
-    ScribtoneApp::setCurrentTool (tool);
+    ScribtoneApp::setCurrentTool (toolNumber (tool));
 }
 
 void QuorToolbar::startPlayback()
@@ -325,8 +326,8 @@ void QuorToolbar::stopAndRewind()
 //==============================================================================
 void QuorToolbar::paint (juce::Graphics& g)
 {
-    if (ScribtoneApp::getApp() != nullptr)
-        g.fillAll (ScribtoneApp::getDisplayStyle().colours[2]);
+    if (const auto background = AppServices::applicationStyleColour (3))
+        g.fillAll (*background);
 }
 
 QuorToolbar::Layout QuorToolbar::layoutFor (juce::Rectangle<int> bar)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MainContentComponent;
+enum class CanvasTool : int;
 class SoundsPlayer;
 
 /** A picture button with an optional double-click action. */
@@ -106,7 +107,7 @@ public:
     std::unique_ptr<ZebButton> clearButton, undoButton, redoButton, resetButton, helpButton;
 
 private:
-    void setTool (int tool);
+    void setTool (CanvasTool tool);
     void startPlayback();
     void stopAndRewind();
 

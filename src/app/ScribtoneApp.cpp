@@ -126,6 +126,7 @@ void ScribtoneApp::createServices()
     displayStyle = std::make_unique<DisplayStyle>();
     audioMediator = std::make_unique<AudioMediator>();
     soundsPlayer = std::make_unique<SoundsPlayer> (deviceManager, formatManager);
+    soundsPlayer->setParameterCurves (&audioMediator->getParamEditors(), &audioMediator->getParamEditorsLock());
     soundsPlayer->setInternalPluginDescriptions (InternalPluginFormat().getAllTypes());
 }
 

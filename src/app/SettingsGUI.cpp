@@ -1,6 +1,6 @@
 #include "app/SettingsGUI.h"
 
-#include "app/DisplayStyleColour.h"
+#include "app/AppServices.h"
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
 #include "canvas/DisplayGestures.h"
@@ -223,7 +223,7 @@ void SettingsGUI::resized()
 
 //==============================================================================
 SettingsGUIWindow::SettingsGUIWindow (MainContentComponent& ownerToTell, juce::Component& panel)
-    : DocumentWindow (TRANS ("Settings"), displayStyleColour (2),
+    : DocumentWindow (TRANS ("Settings"), AppServices::displayStyleColour (2),
                       DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
       owner (&ownerToTell)
 {

@@ -1,6 +1,6 @@
 #include "app/SideBar.h"
 
-#include "app/DisplayStyleColour.h"
+#include "app/AppServices.h"
 #include "app/ScribtoneApp.h"
 #include "app/WaveformPreviewSource.h"
 #include "document/AssetPath.h"
@@ -54,7 +54,7 @@ SideBar::SideBar (AudioMediator& hubToUse)
       gestureList (hubToUse),
       playButton (TRANS ("Play"))
 {
-    const auto colour = displayStyleColour (3);
+    const auto colour = AppServices::displayStyleColour (3);
 
     juce::Component* pages[] = { &soundsView, &synthesisView, &recordingsView, &gestureList };
     for (int i = 0; i < 4; ++i)

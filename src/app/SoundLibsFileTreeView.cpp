@@ -1,6 +1,7 @@
 #include "app/SoundLibsFileTreeView.h"
 
-#include "app/DisplayStyleColour.h"
+#include "app/AppServices.h"
+#include "app/ScribtoneApp.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
@@ -22,7 +23,7 @@ SoundLibsFileTreeView::SoundLibsFileTreeView (ZebAssetManager::Location location
         tree.setRootFolder (rootFolder);
     });
 
-    tree.setColour (juce::TreeView::backgroundColourId, displayStyleColour (3));
+    tree.setColour (juce::TreeView::backgroundColourId, AppServices::displayStyleColour (3));
     addAndMakeVisible (tree);
     tree.setListener (this);
 }
@@ -69,7 +70,7 @@ void SoundLibsFileTreeView::mouseDown (const juce::MouseEvent&)
 void SoundLibsFileTreeView::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff696969).withAlpha ((juce::uint8) 0x99));
-    g.setColour (displayStyleColour (7));
+    g.setColour (AppServices::displayStyleColour (7));
     g.drawRoundedRectangle (getLocalBounds().toFloat(), 5.0f, 5.0f);
 }
 

@@ -55,11 +55,8 @@ void DisplayGestures::GestureSelection::itemDeselected (Gesture* gesture)
 
 //==============================================================================
 DisplayGestures::DisplayGestures (AudioMediator& hubToShow)
-    : showMessage (showMessageBox), hub (hubToShow)
+    : showMessage (showMessageBox), hub (hubToShow), player (ScribtoneApp::getSoundsPlayer())
 {
-    if (ScribtoneApp::getApp() != nullptr)
-        player = ScribtoneApp::getSoundsPlayer();
-
     lookAndFeel = std::make_unique<DisplayGesturesLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
 
@@ -93,11 +90,6 @@ DisplayGestures::~DisplayGestures()
     selection.deselectAll();
     lasso.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
-}
-
-int DisplayGestures::getCurrentTool()
-{
-    return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getCurrentTool() : 0;
 }
 
 void DisplayGestures::showGestureComponent (Gesture& gesture)

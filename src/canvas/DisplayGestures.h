@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Gesture;
 class SoundsPlayer;
+enum class CanvasTool : int;
 
 /** The press point of the gesture layer, and the reference point of a Ctrl zoom. */
 struct PointerAnchor
@@ -105,10 +107,6 @@ public:
 
     AudioMediator& getHub() const noexcept { return hub; }
 
-    /** The application's canvas tool: 0 select, 1 navigate, 2 freehand pen, 3 point-by-point pen
-        (0 when no application runs). */
-    static int getCurrentTool();
-
     /** Ends a stroke in progress without making a gesture and releases the helper tone; the tool
         bar calls it when the tool changes. */
     void cancelStroke();
@@ -199,7 +197,7 @@ private:
     juce::LassoComponent<Gesture*> lasso;
     PenStroke stroke;
     bool pointByPoint = false;
-    int strokeTool = -1;
+    std::optional<CanvasTool> strokeTool;   // the pen of the stroke in progress, if any
     bool dragOver = false;
     bool ctrlDown = false;
     bool shiftDown = false;

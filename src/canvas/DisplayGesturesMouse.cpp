@@ -1,5 +1,6 @@
 // The gesture layer's mouse: the press anchor, the lasso, the navigate tool's pan and Ctrl zoom,
 // and the wheel zoom. The pens are in PenDrawing.cpp.
+#include "app/AppServices.h"
 #include "canvas/DisplayArea.h"
 #include "canvas/DisplayGestures.h"
 #include "canvas/DisplayPluginParam.h"
@@ -13,14 +14,12 @@ int signOf (float value) noexcept
     const int rounded = juce::roundToInt (value);
     return (rounded > 0) - (rounded < 0);
 }
-
-constexpr int selectTool = 0, navigateTool = 1, freehandTool = 2, pointByPointTool = 3;
 } // namespace
 
 void DisplayGestures::mouseDown (const juce::MouseEvent& e)
 {
-    const int tool = getCurrentTool();
-    if (strokeTool >= 0 && strokeTool != tool)
+    const auto tool = AppServices::currentTool();
+    if (strokeTool.has_value() && strokeTool != tool)
         cancelStroke();
 
     // The press anchor: the pointer's time and pitch, and their pixels.
@@ -30,15 +29,15 @@ void DisplayGestures::mouseDown (const juce::MouseEvent& e)
                          (float) VisibleArea::yOfValue (visibleArea, pitch, getHeight()), time, pitch });
     durationAtPress = visibleArea.getWidth();
 
-    if (tool == freehandTool)
+    if (tool == CanvasTool::freehand)
     {
         freehandPress (e);
     }
-    else if (tool == pointByPointTool)
+    else if (tool == CanvasTool::pointByPoint)
     {
         pointByPointPress (e);
     }
-    else if (tool == selectTool)
+    else if (tool == CanvasTool::select)
     {
         addChildComponent (lasso);
         deselectAllGestures();
@@ -48,17 +47,17 @@ void DisplayGestures::mouseDown (const juce::MouseEvent& e)
 
 void DisplayGestures::mouseDrag (const juce::MouseEvent& e)
 {
-    const int tool = getCurrentTool();
-    if (strokeTool >= 0 && strokeTool != tool)
+    const auto tool = AppServices::currentTool();
+    if (strokeTool.has_value() && strokeTool != tool)
         cancelStroke();
 
-    if (tool == freehandTool)
+    if (tool == CanvasTool::freehand)
         freehandDrag (e);
-    else if (tool == pointByPointTool)
+    else if (tool == CanvasTool::pointByPoint)
         pointByPointMove (e, true);
-    else if (tool == selectTool)
+    else if (tool == CanvasTool::select)
         lasso.dragLasso (e);
-    else if (tool == navigateTool)
+    else if (tool == CanvasTool::navigate)
         navigateDrag (e);
 
     repaint();
@@ -69,12 +68,12 @@ void DisplayGestures::mouseUp (const juce::MouseEvent&)
     ctrlDown = false;
     anchors.clear();
 
-    const int tool = getCurrentTool();
-    if (tool == freehandTool && strokeTool == freehandTool)
+    const auto tool = AppServices::currentTool();
+    if (tool == CanvasTool::freehand && strokeTool == CanvasTool::freehand)
     {
         freehandRelease();
     }
-    else if (tool == selectTool)
+    else if (tool == CanvasTool::select)
     {
         lasso.endLasso();
         removeChildComponent (&lasso);
@@ -85,15 +84,15 @@ void DisplayGestures::mouseUp (const juce::MouseEvent&)
 
 void DisplayGestures::mouseMove (const juce::MouseEvent& e)
 {
-    if (getCurrentTool() == pointByPointTool)
+    if (AppServices::currentTool() == CanvasTool::pointByPoint)
         pointByPointMove (e, false);
-    else if (strokeTool >= 0)
+    else if (strokeTool.has_value())
         cancelStroke();
 }
 
 void DisplayGestures::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (getCurrentTool() == pointByPointTool && strokeTool == pointByPointTool)
+    if (AppServices::currentTool() == CanvasTool::pointByPoint && strokeTool == CanvasTool::pointByPoint)
         pointByPointDoubleClick();
 }
 

@@ -1,6 +1,6 @@
 #include "canvas/DisplayPluginParam.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "canvas/DisplayArea.h"
 #include "canvas/GestureDrop.h"
 #include "canvas/ParamEnvelopeEditor.h"
@@ -246,9 +246,7 @@ void DisplayPluginParam::mouseDown (const juce::MouseEvent& event)
 
 void DisplayPluginParam::mouseDrag (const juce::MouseEvent& event)
 {
-    const int tool = ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getCurrentTool() : 0;
-
-    if (tool == 1 && event.getDistanceFromDragStart() > 2 && ! pressRecords.empty())
+    if (AppServices::currentTool() == CanvasTool::navigate && event.getDistanceFromDragStart() > 2 && ! pressRecords.empty())
     {
         const auto pointer = event.position;
         const auto press = event.mouseDownPosition;

@@ -1,6 +1,6 @@
 #include "canvas/GestureList.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 
@@ -15,10 +15,7 @@ GestureList::GestureList (AudioMediator& hubToShow)
     addAndMakeVisible (listBox);
     listBox.setRowHeight (rowHeight);
 
-    auto background = DisplayStyle().colours[2];
-    if (ScribtoneApp::getApp() != nullptr)
-        background = ScribtoneApp::getDisplayStyle().colours[2];
-    listBox.setColour (juce::ListBox::backgroundColourId, background);
+    listBox.setColour (juce::ListBox::backgroundColourId, AppServices::displayStyleColour (3));
 
     hub.addChangeListener (this);
     model->addChangeListener (this);

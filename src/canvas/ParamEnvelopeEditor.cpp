@@ -1,6 +1,6 @@
 #include "canvas/ParamEnvelopeEditor.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "canvas/DisplayPluginParam.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
@@ -249,8 +249,7 @@ void ParamEnvelopeEditor::deactivate()
 bool ParamEnvelopeEditor::hitTest (int x, int y)
 {
     // Only the select tool edits curves; with the others a press goes to the layer below.
-    const int tool = ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getCurrentTool() : 0;
-    return tool == 0 && juce::Component::hitTest (x, y);
+    return AppServices::currentTool() == CanvasTool::select && juce::Component::hitTest (x, y);
 }
 
 //==============================================================================

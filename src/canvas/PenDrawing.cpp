@@ -1,6 +1,7 @@
 // The gesture layer's two pens: freehand (tool 2) and point by point (tool 3). Both record the
 // stroke in pixels of the layer, sound the helper tone at the pitch under the pen, and hand the
 // stroke in seconds and midics to the hub when it ends.
+#include "app/AppServices.h"
 #include "canvas/DisplayGestures.h"
 #include "canvas/VisibleArea.h"
 #include "document/DocumentNames.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr int freehandTool = 2, pointByPointTool = 3;
 constexpr float longestStroke = 35.0f;   // seconds of visible time from the first point
 constexpr double helperToneLevel = 0.2;
 
@@ -110,7 +110,7 @@ void DisplayGestures::finishStroke (bool recountPolyphony)
 {
     // The times and pitches each point stood for when it was drawn.
     const auto points = stroke.timesAndPitches;
-    strokeTool = -1;
+    strokeTool.reset();
 
     if (auto* gesture = hub.createGesture (hub.getSelectedSound(), points))
     {
@@ -124,13 +124,13 @@ void DisplayGestures::finishStroke (bool recountPolyphony)
 
 void DisplayGestures::cancelStroke()
 {
-    if (strokeTool < 0 && ! stroke.drawing && ! pointByPoint)
+    if (! strokeTool.has_value() && ! stroke.drawing && ! pointByPoint)
         return;
 
-    const bool toneSounding = strokeTool >= 0;
+    const bool toneSounding = strokeTool.has_value();
     stroke.drawing = false;
     pointByPoint = false;
-    strokeTool = -1;
+    strokeTool.reset();
     if (toneSounding)
         releaseHelperTone();
     repaint();
@@ -144,13 +144,13 @@ void DisplayGestures::freehandPress (const juce::MouseEvent& e)
         return;
 
     startStroke (pixelOf (e));
-    strokeTool = freehandTool;
+    strokeTool = CanvasTool::freehand;
     startHelperTone (e.position.y);
 }
 
 void DisplayGestures::freehandDrag (const juce::MouseEvent& e)
 {
-    if (strokeTool != freehandTool)
+    if (strokeTool != CanvasTool::freehand)
         return;
 
     retuneHelperTone (e.position.y);
@@ -176,7 +176,7 @@ void DisplayGestures::freehandRelease()
     if (stroke.points.size() > 2)
         finishStroke (true);
 
-    strokeTool = -1;
+    strokeTool.reset();
 }
 
 //==============================================================================
@@ -194,7 +194,7 @@ void DisplayGestures::pointByPointPress (const juce::MouseEvent& e)
         lastFixedTimeAndPitch = stroke.timesAndPitches.getFirst();
         startHelperTone (e.position.y);
         pointByPoint = true;
-        strokeTool = pointByPointTool;
+        strokeTool = CanvasTool::pointByPoint;
         return;
     }
 
@@ -252,7 +252,7 @@ void DisplayGestures::pointByPointDoubleClick()
     if (stroke.points.size() > 1)
         finishStroke (false);
 
-    strokeTool = -1;
+    strokeTool.reset();
     pointByPoint = false;
     repaint();
 }

@@ -1,6 +1,5 @@
 #include "document/Gesture.h"
 
-#include "app/ScribtoneApp.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
 #include "document/FileNumbers.h"
@@ -223,7 +222,7 @@ Gesture::StoredValues Gesture::StoredValues::read (const juce::ValueTree& tree)
 
 void Gesture::readTree (StoredValues stored)
 {
-    auto* hub = ScribtoneApp::getAudioMediator();
+    auto* hub = runningHub();
 
     // Every gesture needs an identity of its own that the document can find it by: a missing,
     // malformed or already used "UUID" is replaced.
@@ -301,7 +300,7 @@ juce::ValueTree Gesture::makeDuplicateTree (double time, double pitch) const
     copy.setProperty (IDs::UUID, juce::Uuid().toString(), nullptr);
 
     auto name = getDisplayName();
-    if (auto* hub = ScribtoneApp::getAudioMediator())
+    if (auto* hub = runningHub())
         name = hub->makeUniqueGestureName (name);
     copy.setProperty (IDs::DisplayName, name, nullptr);
 
@@ -429,7 +428,7 @@ void Gesture::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Ident
     if (property == IDs::DisplayName)
     {
         const auto oldName = std::exchange (displayName, getDisplayName());
-        if (auto* hub = ScribtoneApp::getAudioMediator())
+        if (auto* hub = runningHub())
             hub->gestureRenamed (*this, oldName);
     }
     else if (auto* member = property == IDs::CueTime   ? &cueTime

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
-class GestureAudioSource;
+class AudioMediator;
 class DisplayGestures;
+class GestureAudioSource;
+class SoundsPlayer;
 
 /** One drawn sound event and its component on the canvas: a span of project time (cue time and
     cue length), a pitch range in midics, pitch and amplitude curves over gesture-local time 0..1,
@@ -322,6 +324,11 @@ private:
     void attachVoice();
     void detachVoice();
     void followAssignedTrack();
+
+    /** The running application's document hub and sound engine, or null while none runs: a
+        gesture asks the application for them here and nowhere else. */
+    static AudioMediator* runningHub();
+    static SoundsPlayer* runningEngine();
 
     /** The gesture layer this component lies on, or null. */
     DisplayGestures* getLayer() const;

@@ -3,6 +3,7 @@
 // Gesture.cpp, the sounds dropped on it in GestureComponentDrop.cpp.
 #include "document/Gesture.h"
 
+#include "app/AppServices.h"
 #include "canvas/DisplayGestures.h"
 #include "canvas/VisibleArea.h"
 #include "document/AudioMediator.h"
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr int selectTool = 0;
 constexpr int commitDistance = 9;   // a release this close to its press moves nothing
 const juce::Colour dropMarkColour (0xffff0000);
 
@@ -228,7 +228,7 @@ void Gesture::paint (juce::Graphics& g)
 bool Gesture::hitTest (int x, int y)
 {
     // With any tool but select, clicks reach the layer beneath.
-    return DisplayGestures::getCurrentTool() == selectTool && juce::Component::hitTest (x, y);
+    return AppServices::currentTool() == CanvasTool::select && juce::Component::hitTest (x, y);
 }
 
 //==============================================================================
@@ -278,7 +278,7 @@ void Gesture::mouseDown (const juce::MouseEvent& e)
         popupOnRelease = false;
     }
 
-    if (DisplayGestures::getCurrentTool() != selectTool || layer == nullptr)
+    if (AppServices::currentTool() != CanvasTool::select || layer == nullptr)
         return;
 
     auto& hub = layer->getHub();
@@ -305,7 +305,7 @@ void Gesture::mouseDown (const juce::MouseEvent& e)
 void Gesture::mouseDrag (const juce::MouseEvent& e)
 {
     auto* layer = getLayer();
-    if (DisplayGestures::getCurrentTool() != selectTool || layer == nullptr)
+    if (AppServices::currentTool() != CanvasTool::select || layer == nullptr)
         return;
 
     const auto position = e.getEventRelativeTo (layer).position.roundToInt();
@@ -338,7 +338,7 @@ void Gesture::mouseUp (const juce::MouseEvent& e)
     duplicateOnDrag = false;
 
     auto* layer = getLayer();
-    if (DisplayGestures::getCurrentTool() != selectTool || layer == nullptr)
+    if (AppServices::currentTool() != CanvasTool::select || layer == nullptr)
         return;
 
     const auto pressed = e.getEventRelativeTo (layer).mouseDownPosition;
@@ -385,7 +385,7 @@ void Gesture::mouseUp (const juce::MouseEvent& e)
 
 void Gesture::mouseDoubleClick (const juce::MouseEvent&)
 {
-    if (DisplayGestures::getCurrentTool() == selectTool && ! selected)
+    if (AppServices::currentTool() == CanvasTool::select && ! selected)
         activateEditors();
 }
 

@@ -12,6 +12,16 @@
 
 using namespace gesture_numbers;
 
+AudioMediator* Gesture::runningHub()
+{
+    return ScribtoneApp::getAudioMediator();
+}
+
+SoundsPlayer* Gesture::runningEngine()
+{
+    return ScribtoneApp::getSoundsPlayer();
+}
+
 void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
 {
     juce::String soundPath;
@@ -51,7 +61,7 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
     if (displayName.isEmpty())
     {
         displayName = nameFromSoundPath (sound.path);
-        if (auto* hub = ScribtoneApp::getAudioMediator())
+        if (auto* hub = runningHub())
             displayName = hub->makeUniqueGestureName (displayName);
         write (state, IDs::DisplayName, displayName);
     }
@@ -86,7 +96,7 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
 //==============================================================================
 void Gesture::attachVoice()
 {
-    auto* player = ScribtoneApp::getSoundsPlayer();
+    auto* player = runningEngine();
     if (player == nullptr)
         return;
 
@@ -100,7 +110,7 @@ void Gesture::attachVoice()
 
 void Gesture::detachVoice()
 {
-    if (auto* player = ScribtoneApp::getSoundsPlayer(); player != nullptr && source != nullptr)
+    if (auto* player = runningEngine(); player != nullptr && source != nullptr)
         player->removeSource (source);
 
     source = nullptr;
@@ -109,12 +119,12 @@ void Gesture::detachVoice()
 void Gesture::assignTrack (int trackIndex, bool applyToSelection)
 {
     juce::Array<Gesture*> gestures;
-    if (auto* hub = ScribtoneApp::getAudioMediator(); hub != nullptr && applyToSelection)
+    if (auto* hub = runningHub(); hub != nullptr && applyToSelection)
         gestures = hub->getSelectedGestures();
     if (gestures.isEmpty())
         gestures.add (this);
 
-    auto* player = ScribtoneApp::getSoundsPlayer();
+    auto* player = runningEngine();
     auto* graph = player != nullptr ? player->getTrackGraph (trackIndex) : nullptr;
 
     for (auto* gesture : gestures)
@@ -132,7 +142,7 @@ void Gesture::followAssignedTrack()
 {
     // Undo and redo of a track assignment move the voice back with the number.
     const int trackIndex = FileNumbers::readInt (state.getProperty (IDs::AssignedTrack), 0, 0, maximumTrack);
-    auto* player = ScribtoneApp::getSoundsPlayer();
+    auto* player = runningEngine();
 
     if (player != nullptr && source != nullptr && trackIndex != getAssignedTrackIndex())
         if (auto* graph = player->getTrackGraph (trackIndex))
@@ -154,7 +164,7 @@ void Gesture::rebindSample()
 {
     // Only a sample gesture plays a sample, and a text that names no readable sound keeps the
     // sample the gesture had.
-    auto* hub = ScribtoneApp::getAudioMediator();
+    auto* hub = runningHub();
     if (! sampleGesture || hub == nullptr)
         return;
 

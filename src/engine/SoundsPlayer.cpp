@@ -1,8 +1,7 @@
 #include "engine/SoundsPlayer.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "canvas/ParamEnvelopeEditor.h"
-#include "document/AudioMediator.h"
 #include "document/Gesture.h"
 #include "tracks/RenderLock.h"
 
@@ -17,9 +16,6 @@ SoundsPlayer::SoundsPlayer (juce::AudioDeviceManager& dm, juce::AudioPluginForma
     : deviceManager (dm), formatManager (fm), helperTone (std::make_unique<HelperTone>())
 {
     loadKnownPluginList();
-
-    if (auto* hub = ScribtoneApp::getAudioMediator())
-        setParameterCurves (&hub->getParamEditors(), &hub->getParamEditorsLock());
 }
 
 SoundsPlayer::~SoundsPlayer()
@@ -363,10 +359,9 @@ void SoundsPlayer::setInternalPluginDescriptions (const juce::Array<juce::Plugin
 
 void SoundsPlayer::loadKnownPluginList()
 {
-    if (ScribtoneApp::getApp() != nullptr)
-        if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
-            if (auto saved = juce::parseXML (settings->getValue ("pluginList")))
-                knownPlugins.recreateFromXml (*saved);
+    if (auto* settings = AppServices::userSettings())
+        if (auto saved = juce::parseXML (settings->getValue ("pluginList")))
+            knownPlugins.recreateFromXml (*saved);
 
     for (const auto& description : internalPluginDescriptions)
         knownPlugins.addType (description);
@@ -416,7 +411,8 @@ void SoundsPlayer::getCommandInfo (juce::CommandID commandID, juce::ApplicationC
             break;
 
         default:
-            if (auto* app = ScribtoneApp::getApp())
+            // The application's own commands (Quit).
+            if (auto* app = juce::JUCEApplication::getInstance())
                 app->getCommandInfo (commandID, result);
             break;
     }

@@ -157,7 +157,7 @@ public:
     juce::KnownPluginList& getKnownPluginList() noexcept { return knownPlugins; }
 
     /** The document's parameter curves and the lock held while that list changes. The render
-        reads them every block; by default those of the running application's document hub. */
+        reads them every block; none until the application hands over its document hub's at start-up. */
     void setParameterCurves (const juce::OwnedArray<ParamEnvelopeEditor>* curves, const juce::CriticalSection* curvesLock);
 
     //==============================================================================

@@ -1,5 +1,6 @@
 #include "plugin_ui/AvailablePluginListWindow.h"
 
+#include "app/AppServices.h"
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
 #include "engine/SoundsPlayer.h"
@@ -16,11 +17,11 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
     if (onScreen)
         addToDesktop();
 
-    auto* settings = ScribtoneApp::getAppProperties().getUserSettings();
+    auto* settings = AppServices::userSettings();
 
     // A first scan looks in the factory folder too, beside the usual VST3 folders.
     for (auto* format : formats.getFormats())
-        if (format->getName() == juce::VST3PluginFormat::getFormatName()
+        if (settings != nullptr && format->getName() == juce::VST3PluginFormat::getFormatName()
             && settings->getValue ("lastPluginScanPath_" + format->getName()).isEmpty())
             juce::PluginListComponent::setLastSearchPath (*settings, *format, getDefaultSearchPath (*format));
 
@@ -33,8 +34,9 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
     setResizeLimits (300, 400, 800, 1500);
     setTopLeftPosition (60, 60);
 
-    if (const auto state = settings->getValue ("listWindowPos"); state.isNotEmpty())
-        restoreWindowStateFromString (state);
+    if (settings != nullptr)
+        if (const auto state = settings->getValue ("listWindowPos"); state.isNotEmpty())
+            restoreWindowStateFromString (state);
 
     if (onScreen)
         setVisible (true);
@@ -42,7 +44,7 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
 
 AvailablePluginListWindow::~AvailablePluginListWindow()
 {
-    if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         settings->setValue ("listWindowPos", getWindowStateAsString());
 
     clearContentComponent();
@@ -55,7 +57,8 @@ void AvailablePluginListWindow::closeButtonPressed()
 
 juce::File AvailablePluginListWindow::getCrashRecordFile()
 {
-    return ScribtoneApp::getAppProperties().getUserSettings()->getFile().getSiblingFile ("RecentlyCrashedPluginsList");
+    auto* settings = AppServices::userSettings();
+    return settings != nullptr ? settings->getFile().getSiblingFile ("RecentlyCrashedPluginsList") : juce::File();
 }
 
 juce::FileSearchPath AvailablePluginListWindow::getDefaultSearchPath (juce::AudioPluginFormat& vst3Format)

@@ -1,5 +1,6 @@
 #include "plugin_ui/MixTableWindow.h"
 
+#include "app/AppServices.h"
 #include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
@@ -18,11 +19,6 @@ namespace
         auto* player = ScribtoneApp::getSoundsPlayer();
         jassert (player != nullptr);   // the mixer is built after the engine
         return *player;
-    }
-
-    juce::PropertiesFile* getUserSettings()
-    {
-        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
     }
 
     juce::FlexItem stripItem (juce::Component& strip)
@@ -63,7 +59,7 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
     addTrack (0);
     addTrack (1);
 
-    if (auto* settings = getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         if (const auto state = settings->getValue ("mainWindowPos"); onScreen && state.isNotEmpty())
             restoreWindowStateFromString (state);
 
@@ -76,7 +72,7 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
 
     player.loadKnownPluginList();
 
-    if (auto* settings = getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         sortMethod = (juce::KnownPluginList::SortMethod) settings->getIntValue ("pluginSortMethod", juce::KnownPluginList::sortByManufacturer);
 
     // A plug-in that crashes while it is scanned takes down only the scanning process.
@@ -113,7 +109,7 @@ MixTableWindow::~MixTableWindow()
     if (ScribtoneApp::getApp() != nullptr)
         removeKeyListener (ScribtoneApp::getCommandManager().getKeyMappings());
 
-    if (auto* settings = getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         settings->setValue ("mainWindowPos", getWindowStateAsString());
 
     clearContentComponent();
@@ -124,7 +120,7 @@ MixTableWindow::~MixTableWindow()
 void MixTableWindow::restoreAudioDeviceState (bool inputsGranted)
 {
     std::unique_ptr<juce::XmlElement> saved;
-    if (auto* settings = getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         saved = juce::parseXML (settings->getValue ("audioDeviceState"));
 
     // A state of another kind, or one whose device fails to open, gives the default device.
@@ -246,7 +242,7 @@ void MixTableWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &knownPlugins)
     {
-        if (auto* settings = getUserSettings())
+        if (auto* settings = AppServices::userSettings())
         {
             if (auto xml = knownPlugins.createXml())
             {

@@ -2,7 +2,7 @@
 // the plug-in windows. They answer their keys while the window has the focus.
 #include "plugin_ui/MixTableWindow.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "tracks/AudioTrackGraph.h"
 
 namespace
@@ -28,16 +28,11 @@ namespace
         { MixTableWindow::showAbout, NEEDS_TRANS ("About..."), "", 0, {} },
         { MixTableWindow::allWindowsForward, NEEDS_TRANS ("All Windows Forward"), NEEDS_TRANS ("Bring all plug-in windows forward"), 'w', ctrl },
     };
-
-    juce::PropertiesFile* getUserSettings()
-    {
-        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
-    }
 }
 
 bool MixTableWindow::usesDoublePrecision()
 {
-    auto* settings = getUserSettings();
+    auto* settings = AppServices::userSettings();
     return settings != nullptr && settings->getBoolValue ("doublePrecisionProcessing", false);
 }
 
@@ -93,7 +88,7 @@ bool MixTableWindow::perform (const InvocationInfo& info)
             return true;
 
         case toggleDoublePrecision:
-            if (auto* settings = getUserSettings())
+            if (auto* settings = AppServices::userSettings())
             {
                 settings->setValue ("doublePrecisionProcessing", ! usesDoublePrecision());
                 commands.commandStatusChanged();

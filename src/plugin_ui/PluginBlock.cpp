@@ -1,8 +1,7 @@
 // The blocks and arrows of the chain editor's row.
 #include "plugin_ui/PluginBlockOrganiser.h"
 
-#include "app/ScribtoneApp.h"
-#include "document/DisplayStyle.h"
+#include "app/AppServices.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/PluginChainLayout.h"
 #include "plugin_ui/PluginWindow.h"
@@ -21,11 +20,6 @@ namespace
         deleteItem = 1, bypassItem = 3, showEditorItem = 10, showProgramsItem = 11, showParametersItem = 12,
         dpiAwarenessItem = 13, showDebugItem = 14, stateTestItem = 21
     };
-
-    juce::Colour styleColour (size_t index, juce::Colour fallback)
-    {
-        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getDisplayStyle().colours[index] : fallback;
-    }
 
     /** The first child of `parent` of that type whose `property` is `number`. */
     juce::ValueTree childWith (const juce::ValueTree& parent, const juce::Identifier& type, const juce::Identifier& property, int number)
@@ -183,9 +177,9 @@ void PluginBlockOrganiser::PluginBlock::paint (juce::Graphics& g)
     const auto w = getWidth(), h = getHeight();
     auto* current = getNode();
 
-    g.fillAll (styleColour (1, juce::Colour (0xff0c0c0c)));
+    g.fillAll (AppServices::displayStyleColour (2));
 
-    g.setColour (styleColour (6, juce::Colour (0xffff8c00)));
+    g.setColour (AppServices::displayStyleColour (7));
     g.drawRoundedRectangle (getLocalBounds().toFloat(), 10.0f, 4.0f);
 
     const auto fill = juce::Colour (0xff555555);

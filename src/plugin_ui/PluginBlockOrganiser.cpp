@@ -1,8 +1,8 @@
 #include "plugin_ui/PluginBlockOrganiser.h"
 
+#include "app/AppServices.h"
 #include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
-#include "document/DisplayStyle.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/MixTableWindow.h"
 #include "plugin_ui/PluginChainLayout.h"
@@ -14,11 +14,6 @@ namespace
     using NodeID = juce::AudioProcessorGraph::NodeID;
 
     constexpr int longPressMs = 750, menuDismissDelayMs = 250, longPressSlop = 5;
-
-    juce::Colour styleColour (size_t index, juce::Colour fallback)
-    {
-        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getDisplayStyle().colours[index] : fallback;
-    }
 }
 
 PluginBlockOrganiser::PluginBlockOrganiser (AudioTrackGraph& trackGraph, int number)
@@ -205,7 +200,7 @@ void PluginBlockOrganiser::resized()
 
 void PluginBlockOrganiser::paint (juce::Graphics& g)
 {
-    g.fillAll (styleColour (1, juce::Colour (0xff0c0c0c)));
+    g.fillAll (AppServices::displayStyleColour (2));
 }
 
 void PluginBlockOrganiser::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -1,20 +1,12 @@
 #include "plugin_ui/TrackEditor.h"
 
+#include "app/AppServices.h"
 #include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
-#include "document/DisplayStyle.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/MixTableWindow.h"
 #include "plugin_ui/TouchInput.h"
 #include "tracks/AudioTrackGraph.h"
-
-namespace
-{
-    juce::Colour styleColour (size_t index, juce::Colour fallback)
-    {
-        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getDisplayStyle().colours[index] : fallback;
-    }
-}
 
 TrackEditor::TrackEditor (juce::AudioDeviceManager& devices, juce::KnownPluginList& known,
                           AudioTrackGraph& trackGraph, int number)
@@ -138,12 +130,12 @@ void TrackEditor::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
 
-    g.fillAll (styleColour (2, juce::Colour (0xff282828)));
+    g.fillAll (AppServices::displayStyleColour (3));
 
-    g.setColour (styleColour (7, juce::Colour (0xffff4500)));
+    g.setColour (AppServices::displayStyleColour (8));
     g.fillRoundedRectangle (0.0f, (float) h - 4.0f, (float) w, (float) h, 4.0f);
 
-    g.setColour (styleColour (8, juce::Colour (0xffd3d3d3)));
+    g.setColour (AppServices::displayStyleColour (9));
     g.setFont (numberFont);
     g.drawFittedText (juce::String (trackNumber + 1), 0, 0, juce::jmin (40, w), h, juce::Justification::centred, 2);
 }

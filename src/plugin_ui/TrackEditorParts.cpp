@@ -2,8 +2,7 @@
 // plug-in list of touch devices.
 #include "plugin_ui/TrackEditor.h"
 
-#include "app/ScribtoneApp.h"
-#include "document/DisplayStyle.h"
+#include "app/AppServices.h"
 #include "plugin_ui/PluginUiImages.h"
 
 namespace
@@ -100,7 +99,7 @@ TrackEditor::TitleBarComponent::TitleBarComponent (TrackEditor& strip)
 
 void TrackEditor::TitleBarComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getDisplayStyle().colours[2] : juce::Colour (0xff282828));
+    g.fillAll (AppServices::displayStyleColour (3));
 }
 
 void TrackEditor::TitleBarComponent::resized()

@@ -1,17 +1,9 @@
 // The track graph as a file document: a project's graph read from its file, graph files, and the recent ones.
 #include "tracks/AudioTrackGraph.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "document/ResourceFolders.h"
 #include "tracks/FilterGraphFormat.h"
-
-namespace
-{
-    juce::PropertySet* getUserSettings()
-    {
-        return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
-    }
-}
 
 juce::StringArray AudioTrackGraph::loadFromProjectFile (const juce::File& projectFile, int stripIndex)
 {
@@ -97,7 +89,7 @@ juce::RecentlyOpenedFilesList AudioTrackGraph::readRecentFiles()
     juce::RecentlyOpenedFilesList recentFiles;
     recentFiles.setMaxNumberOfItems (10);
 
-    if (auto* settings = getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         recentFiles.restoreFromString (settings->getValue ("recentFilterGraphFiles"));
 
     return recentFiles;
@@ -113,6 +105,6 @@ void AudioTrackGraph::setLastDocumentOpened (const juce::File& file)
     auto recentFiles = readRecentFiles();
     recentFiles.addFile (file);
 
-    if (auto* settings = getUserSettings())
+    if (auto* settings = AppServices::userSettings())
         settings->setValue ("recentFilterGraphFiles", recentFiles.toString());
 }

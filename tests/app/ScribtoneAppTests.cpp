@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/AppServices.h"
 #include "app/UserLocale.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
@@ -36,6 +37,32 @@ TEST (UserLocale, VariablesAreReadInOrder)
     EXPECT_EQ (getUserLanguageCode(), "en");
 
     restore ("LC_ALL", all); restore ("LC_MESSAGES", messages); restore ("LANG", lang);
+}
+
+TEST (AppServices, AnswerForARunWithoutAndWithTheApplication)
+{
+    ASSERT_EQ (ScribtoneApp::getApp(), nullptr);
+    EXPECT_EQ (AppServices::userSettings(), nullptr);
+    EXPECT_FALSE (AppServices::applicationStyleColour (3).has_value());
+    EXPECT_EQ (AppServices::currentTool(), CanvasTool::select);
+    for (int number = 1; number <= 9; ++number)
+        EXPECT_EQ (AppServices::displayStyleColour (number), DisplayStyle().colours[(size_t) number - 1]) << number;
+
+    TestApplication app;
+    EXPECT_EQ (AppServices::userSettings(), ScribtoneApp::getAppProperties().getUserSettings());
+
+    ScribtoneApp::getDisplayStyle().colours[2] = juce::Colours::hotpink;
+    EXPECT_EQ (AppServices::displayStyleColour (3), juce::Colours::hotpink);
+    EXPECT_EQ (AppServices::applicationStyleColour (3), juce::Colours::hotpink);
+
+    struct Case { int stored; CanvasTool tool; };
+    for (const auto& c : { Case { 1, CanvasTool::navigate }, Case { 2, CanvasTool::freehand }, Case { 3, CanvasTool::pointByPoint },
+                           Case { 0, CanvasTool::select } })
+    {
+        ScribtoneApp::setCurrentTool (c.stored);
+        EXPECT_EQ (AppServices::currentTool(), c.tool) << c.stored;
+        EXPECT_EQ (toolNumber (c.tool), c.stored);
+    }
 }
 
 TEST (ScribtoneApp, ServicesAreReachableThroughTheGetters)
