@@ -3,6 +3,7 @@
 #include "automata/AutomataSettingsDefaults.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
+#include "document/FileReplacement.h"
 #include "document/XmlReader.h"
 
 juce::File automataSettingsFileFor (const juce::File& chosenFile)
@@ -21,9 +22,7 @@ juce::Result saveAutomataSettingsFile (const juce::ValueTree& settings, const ju
     if (xml == nullptr)
         return juce::Result::fail (TRANS ("There are no automata settings to save."));
 
-    // XmlElement::writeTo goes through a temporary file beside the target and replaces the target
-    // only when everything was written.
-    if (target.isDirectory() || ! xml->writeTo (target))
+    if (target.isDirectory() || ! FileReplacement::writeXml (*xml, target))
         return juce::Result::fail (TRANS ("Couldn't write the automata settings file") + " " + target.getFullPathName());
 
     return juce::Result::ok();

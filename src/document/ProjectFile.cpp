@@ -4,6 +4,7 @@
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
+#include "document/FileReplacement.h"
 #include "document/XmlReader.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/MixTableWindow.h"
@@ -90,8 +91,7 @@ bool ProjectFile::save (AudioMediator& hub, const MixTableWindow* mixer, const j
     if (file.exists() && ! file.hasWriteAccess())
         return false;
 
-    // writeTo writes a temporary file and replaces the target only when the whole text is out.
-    return createXml (hub, mixer)->writeTo (file);
+    return FileReplacement::writeXml (*createXml (hub, mixer), file);
 }
 
 //==============================================================================

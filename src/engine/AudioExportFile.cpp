@@ -1,5 +1,6 @@
 #include "engine/AudioExportFile.h"
 
+#include "document/FileReplacement.h"
 #include "document/ZebAssetManager.h"
 
 #include <array>
@@ -74,7 +75,7 @@ AudioExportFile::AudioExportFile (const juce::File& targetFile, double sampleRat
         return;
     }
 
-    temporary = std::make_unique<juce::TemporaryFile> (target);
+    temporary = FileReplacement::temporaryFor (target);
     stream = std::make_unique<juce::FileOutputStream> (temporary->getFile(), streamBufferSize);
 
     if (stream->openedOk() && sampleRate > 0.0)

@@ -1,5 +1,6 @@
 #include "engine/AudioRecorder.h"
 
+#include "document/FileReplacement.h"
 #include "document/ResourceFolders.h"
 #include "document/ZebAssetManager.h"
 
@@ -57,7 +58,8 @@ namespace
         replaces it; false, leaving `take` as it was, when anything fails. */
     bool writeTrimmedTake (juce::AudioFormatReader& reader, const TrimmedSpan& span, const juce::File& take)
     {
-        juce::TemporaryFile temporary (take);
+        const auto temporaryFile = FileReplacement::temporaryFor (take);
+        auto& temporary = *temporaryFile;
         const auto channels = static_cast<int> (juce::jmax (1u, reader.numChannels));
 
         {

@@ -2,6 +2,7 @@
 #include "tracks/AudioTrackGraph.h"
 
 #include "app/AppServices.h"
+#include "document/FileReplacement.h"
 #include "document/ResourceFolders.h"
 #include "tracks/FilterGraphFormat.h"
 
@@ -77,8 +78,7 @@ juce::Result AudioTrackGraph::loadDocument (const juce::File& file)
 
 juce::Result AudioTrackGraph::saveDocument (const juce::File& file)
 {
-    // writeTo writes a temporary file and replaces the target only once the whole text is out.
-    if (createXml (getTrackNumber())->writeTo (file))
+    if (FileReplacement::writeXml (*createXml (getTrackNumber()), file))
         return juce::Result::ok();
 
     return juce::Result::fail (TRANS ("Couldn't write to the file"));
