@@ -50,6 +50,17 @@ struct AutomataSettingsDefaults
     static AutomataSettingsDefaults readFrom (const juce::ValueTree& tree);
 };
 
+/** How every reader of the settings, the view and the generation alike, takes the three choice
+    texts: exactly "SUB" subtracts neighbours and any other text adds them; exactly "FINITE" is a
+    finite suite and any other text a periodic one; exactly "CONSTANT" spaces the events evenly and
+    any other text is sturmian. */
+namespace AutomataChoices
+{
+    inline bool subtracts (const juce::String& operationType)        { return operationType == "SUB"; }
+    inline bool isFinite (const juce::String& suiteType)              { return suiteType == "FINITE"; }
+    inline bool isConstantTiming (const juce::String& distribution)   { return distribution == "CONSTANT"; }
+}
+
 /** A setting read as an integer the way a `juce::var` converts to int, without its overflow: a
     real is cut toward zero, a text is read as its leading integer (0 when it has none), and
     anything beyond the 64-bit range saturates.

@@ -11,17 +11,10 @@ namespace
 {
     const juce::Colour labelBackground (0x40ff8c00);
 
-    // The words a choice writes into its setting for its items 1 and 2. Wherever the settings are
-    // used, any other text counts as the second word.
+    // The words a choice writes into its setting for its items 1 and 2.
     const std::array<const char*, 2> operationWords { "ADD", "SUB" };
     const std::array<const char*, 2> suiteTypeWords { "FINITE", "PERIODIC" };
     const std::array<const char*, 2> timeDistributionWords { "CONSTANT", "STURMIAN" };
-
-    /** The item a setting's text selects: 1 or 2 for its words, 0 for any other text. */
-    int itemOfWord (const std::array<const char*, 2>& words, const juce::String& text)
-    {
-        return text == words[0] ? 1 : (text == words[1] ? 2 : 0);
-    }
 }
 
 //==============================================================================
@@ -241,14 +234,17 @@ void AutomataSettingsView::selectChoiceFor (juce::ComboBox& box, juce::Value& va
                       : &box == &suiteTypeChoice ? suiteTypeWords
                                                  : timeDistributionWords;
 
-    // Any text but the first word reads as the second one wherever the settings are used: store
-    // and show it as that, so that the choice shown is the one the launch makes.
-    auto item = itemOfWord (words, text);
-    if (item == 0)
-        item = 2;
+    // The item shown is the one the launch reads the text as, whatever the text. The setting
+    // keeps its text: a text that is neither word is selected without telling the box's handler,
+    // which would write the word in its place.
+    const auto firstItem = &box == &operationChoice ? ! AutomataChoices::subtracts (text)
+                         : &box == &suiteTypeChoice ? AutomataChoices::isFinite (text)
+                                                    : AutomataChoices::isConstantTiming (text);
+    const auto item = firstItem ? 1 : 2;
+    const auto isWord = text == words[(size_t) item - 1];
 
-    value = juce::String (words[(size_t) item - 1]);
-    box.setSelectedId (item, juce::sendNotificationAsync);
+    value = text;
+    box.setSelectedId (item, isWord ? juce::sendNotificationAsync : juce::dontSendNotification);
 }
 
 void AutomataSettingsView::loadFromTree (juce::ValueTree tree)
@@ -310,12 +306,12 @@ int AutomataSettingsView::getHowManyElements() const
 
 juce::String AutomataSettingsView::getSuiteType() const
 {
-    return suiteType.toString() == "FINITE" ? "FINITE" : "PERIODIC";
+    return AutomataChoices::isFinite (suiteType.toString()) ? "FINITE" : "PERIODIC";
 }
 
 juce::String AutomataSettingsView::getTimeDistribution() const
 {
-    return timeDistributionType.toString() == "CONSTANT" ? "CONSTANT" : "STURMIAN";
+    return AutomataChoices::isConstantTiming (timeDistributionType.toString()) ? "CONSTANT" : "STURMIAN";
 }
 
 AutomataLaunchSettings AutomataSettingsView::getLaunchSettings() const

@@ -66,9 +66,10 @@ public:
     std::function<void (const juce::String& propertyName, const juce::var& value)> onSettingChanged;
 
     /** Sets the fifteen settings, each Value first and then its control. A text for a choice that
-        is none of its two words is taken as the generation reads it ("SUB" or else "ADD", "FINITE"
-        or else "PERIODIC", "CONSTANT" or else "STURMIAN"), so that the choice shown is the one
-        used. The pitch limits show their values rounded to whole midics.
+        is none of its two words is kept as it is, and shown as the launch reads it
+        (AutomataChoices: "SUB" or else "ADD", "FINITE" or else "PERIODIC", "CONSTANT" or else
+        "STURMIAN"), so that the choice shown is the one used. The pitch limits show their values
+        rounded to whole midics.
     */
     void setSettings (const AutomataSettingsDefaults& settings);
 

@@ -133,7 +133,7 @@ std::vector<int> generateSuite (const SuiteGenerationSettings& settings)
     std::vector<int64_t> antecedentColumns;
     int64_t count = 0;
 
-    if (settings.suiteType == "FINITE")
+    if (AutomataChoices::isFinite (settings.suiteType))
     {
         // A negative column has a zero coefficient, so the imposed value lands at column 0 anyway:
         // say so here instead of relying on it.
@@ -154,7 +154,7 @@ std::vector<int> generateSuite (const SuiteGenerationSettings& settings)
     refuseTooMuchWork (antecedentColumns, line, count);
 
     RecurrenceSolver solver (makeSuite (integers),
-                             settings.operationType == "SUB" ? RecurrenceOperation::subtract : RecurrenceOperation::add);
+                             AutomataChoices::subtracts (settings.operationType) ? RecurrenceOperation::subtract : RecurrenceOperation::add);
     const ModularInt value (BigInt (settings.valueConstraint), suiteModulus);
 
     for (const auto antecedentColumn : antecedentColumns)

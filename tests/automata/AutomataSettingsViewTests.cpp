@@ -2,8 +2,10 @@
 // the settings files opened and saved through it.
 #include "automata/AutomataSettingsFile.h"
 #include "automata/AutomataSettingsView.h"
+#include "automata/SuiteGeneration.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
+#include "support/HostileFiles.h"
 #include "support/MessageLoop.h"
 #include "support/TestApplication.h"
 
@@ -135,22 +137,53 @@ TEST_F (AutomataView, NumbersAreReadFromTheLeadAndUnusableTextIsRefused)
     }
 }
 
-TEST_F (AutomataView, AppliedChoicesShowWhatTheGenerationUsesAndPitchLimitsShowTheirValue)
+TEST_F (AutomataView, AppliedChoicesShowWhatTheLaunchUsesKeepTheirTextAndPitchLimitsShowTheirValue)
 {
+    // A text that is neither word of a choice is shown as the launch reads it, and the setting and
+    // the document keep it: the view once showed "add" as subtractive while the launch added.
+    struct Case { const char* operation; const char* suiteType; const char* timing; const char* shown[3]; };
+    const Case cases[] = {
+        { "SUB", "PERIODIC", "STURMIAN", { "substractive", "periodic", "sturmian" } },
+        { "ADD", "FINITE", "CONSTANT", { "additive", "finite", "constant" } },
+        { "add", "", "constant", { "additive", "periodic", "sturmian" } },
+        { "sub", "finite", "?", { "additive", "periodic", "sturmian" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        AutomataSettingsDefaults settings;
+        settings.operationType = c.operation;
+        settings.suiteType = c.suiteType;
+        settings.timeDistributionType = c.timing;
+        view.setSettings (settings);
+        pumpMessages();
+
+        EXPECT_EQ (view.operationChoice.getText(), c.shown[0]) << c.operation;
+        EXPECT_EQ (view.suiteTypeChoice.getText(), c.shown[1]) << c.suiteType;
+        EXPECT_EQ (view.timeDistributionChoice.getText(), c.shown[2]) << c.timing;
+
+        const auto launch = view.getLaunchSettings();
+        EXPECT_EQ (AutomataChoices::subtracts (launch.generation.operationType), view.operationChoice.getSelectedId() == 2) << c.operation;
+        EXPECT_EQ (launch.finite, view.suiteTypeChoice.getSelectedId() == 1) << c.suiteType;
+        EXPECT_EQ (launch.constantTiming, view.timeDistributionChoice.getSelectedId() == 1) << c.timing;
+
+        for (const auto& [name, text] : { std::pair { IDs::OperationType, c.operation }, { IDs::SuiteType, c.suiteType },
+                                          { IDs::TimeDistributionType, c.timing } })
+        {
+            EXPECT_EQ (setting (name).toString(), text);
+            EXPECT_EQ (documentSettings()[name].toString(), text);
+        }
+    }
+
+    // What the launch makes of the text, not only what is shown: "add" adds.
+    EXPECT_EQ (generateSuite (SuiteGenerationSettings::read ([this] (const juce::Identifier& name) { return setting (name); })),
+               (std::vector<int> { 4, 11, 10, 7, 6, 4, 11, 10, 7, 6, 4, 11, 10, 7, 6, 4, 11, 10, 7, 6 }));
+
     AutomataSettingsDefaults settings;
-    settings.operationType = "SUB";
-    settings.suiteType = "";             // any text but "FINITE" is periodic
-    settings.timeDistributionType = "STURMIAN";
     settings.lowestPitchOutput = 10.0f;
     settings.highestPitchOutput = 120.4f;
     view.setSettings (settings);
     pumpMessages();
-
-    EXPECT_EQ (view.operationChoice.getText(), "substractive");
-    EXPECT_EQ (view.suiteTypeChoice.getText(), "periodic");
-    EXPECT_EQ (setting (IDs::SuiteType).toString(), "PERIODIC");
-    EXPECT_EQ (documentSettings()[IDs::SuiteType].toString(), "PERIODIC");
-    EXPECT_EQ (view.timeDistributionChoice.getText(), "sturmian");
     EXPECT_EQ (view.lowestPitchEditor.getText(), "10");
     EXPECT_EQ (view.highestPitchEditor.getText(), "120");
     EXPECT_FLOAT_EQ (view.getHighestPitch(), 120.4f);
@@ -238,6 +271,15 @@ TEST_F (AutomataView, SettingsFilesSaveTheViewsTreeAndOpenIntoTheViewAndTheDocum
     foreign.replaceWithText ("<Project Suite=\"9\"/>");
     EXPECT_TRUE (loadAutomataSettingsFile (foreign, hub, loaded).failed());
     EXPECT_EQ (view.suiteEditor.getText(), "5 6");
+
+    // "add" is neither word: it was shown and launched as SUB while the generation added. It is
+    // shown as additive, adds, and stays in the document as the file has it.
+    ASSERT_TRUE (loadAutomataSettingsFile (hostileFile ("automata_open", "operation-neither-word-shown-as-sub.azebxml"), hub, loaded).wasOk());
+    view.loadFromTree (loaded);
+    pumpMessages();
+    EXPECT_EQ (view.operationChoice.getSelectedId(), 1);
+    EXPECT_FALSE (AutomataChoices::subtracts (view.getLaunchSettings().generation.operationType));
+    EXPECT_EQ (documentSettings()[IDs::OperationType].toString(), "add");
 }
 
 TEST_F (AutomataView, AFailedComputationKeepsThePreviousSuite)
