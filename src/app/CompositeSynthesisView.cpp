@@ -3,7 +3,9 @@
 #include "app/ScribtoneApp.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
+#include "document/FileReplacement.h"
 #include "document/ResourceFolders.h"
+#include "document/TextBytes.h"
 #include "engine/EquationParser.h"
 #include "plugin_ui/WarningBox.h"
 
@@ -347,13 +349,11 @@ juce::Result CompositeSynthesisView::readEquationFile (const juce::File& file, j
     if (! file.loadFileAsData (bytes))
         return juce::Result::fail (TRANS ("This file cannot be read:") + " " + file.getFullPathName());
 
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = (int) bytes.getSize();
-
-    if (std::memchr (data, 0, (size_t) size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, size))
+    // The framework's own check lets an overlong zero through, which then ends the text early.
+    if (! TextBytes::isValidUtf8 (bytes.getData(), bytes.getSize()))
         return juce::Result::fail (TRANS ("This file does not hold text:") + " " + file.getFullPathName());
 
-    text = juce::String::fromUTF8 (data, size);
+    text = TextBytes::toString (bytes.getData(), bytes.getSize());
     return juce::Result::ok();
 }
 
@@ -364,19 +364,12 @@ juce::Result CompositeSynthesisView::writeTextFile (const juce::File& file, cons
     if (! file.getParentDirectory().createDirectory())
         return failure;
 
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    const auto written = FileReplacement::write (file, [&text] (juce::OutputStream& out)
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-        if (! out.openedOk())
-            return failure;
+        return out.writeText (withCrLfLineEnds (text), false, false, nullptr);
+    });
 
-        out.writeText (withCrLfLineEnds (text), false, false, nullptr);
-        out.flush();
-        if (out.getStatus().failed())
-            return failure;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failure;
+    return written ? juce::Result::ok() : failure;
 }
 
 juce::String CompositeSynthesisView::equationError (const juce::String& equationText)

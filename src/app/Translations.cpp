@@ -1,6 +1,7 @@
 #include "app/Translations.h"
 
 #include "document/ResourceFolders.h"
+#include "document/TextBytes.h"
 
 #include <iostream>
 
@@ -17,6 +18,12 @@ juce::String escaped (const juce::String& text)
 juce::String unescaped (const juce::String& text)
 {
     return text.replace ("\\\"", "\"").replace ("\\'", "'").replace ("\\t", "\t").replace ("\\r", "\r").replace ("\\n", "\n");
+}
+
+/** A "language:" or "countries:" line, trimmed. */
+bool isHeaderLine (const juce::String& line)
+{
+    return line.startsWithIgnoreCase ("language:") || line.startsWithIgnoreCase ("countries:");
 }
 
 /** The position of the quote that closes a quoted text starting at `start`, -1 when none. */
@@ -58,20 +65,33 @@ std::unique_ptr<juce::LocalisedStrings> Translations::load (const juce::File& fi
     if (! file.loadFileAsData (bytes))
         return refuse ("cannot be read");
 
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto size = (int) bytes.getSize();
-    if (std::memchr (data, 0, (size_t) size) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, size))
+    // The framework's own check lets an overlong zero through, which then ends the text early.
+    if (! TextBytes::isValidUtf8 (bytes.getData(), bytes.getSize()))
         return refuse ("does not hold UTF-8 text");
 
-    const auto text = juce::String::fromUTF8 (data, size);
-
     juce::StringArray broken;
-    parse (text, broken);
+    auto translations = fromText (TextBytes::toString (bytes.getData(), bytes.getSize()), broken);
+
     if (! broken.isEmpty())
         std::cerr << "Scribtone3: " << file.getFileName() << ": " << broken.size()
                   << " line(s) are no translation and were skipped, the first: " << broken[0] << std::endl;
 
-    return std::make_unique<juce::LocalisedStrings> (text, true);
+    return translations;
+}
+
+std::unique_ptr<juce::LocalisedStrings> Translations::fromText (const juce::String& fileText, juce::StringArray& brokenLines)
+{
+    // The framework's reader runs past the end of a line whose quotes do not close, and applies
+    // lines that are no translation: it is given only lines written here, one per entry read.
+    juce::String wellFormed;
+    for (const auto& line : juce::StringArray::fromLines (fileText))
+        if (const auto trimmed = line.trim(); isHeaderLine (trimmed))
+            wellFormed << trimmed << "\n";
+
+    for (const auto& entry : parse (fileText, brokenLines))
+        wellFormed << formatLine (entry.key, entry.translation) << "\n";
+
+    return std::make_unique<juce::LocalisedStrings> (wellFormed, true);
 }
 
 std::vector<Translations::Entry> Translations::parse (const juce::String& fileText, juce::StringArray& brokenLines)
@@ -85,7 +105,7 @@ std::vector<Translations::Entry> Translations::parse (const juce::String& fileTe
         const auto line = lines[i].trim();
         const auto lineNumber = i + 1;
 
-        if (line.isEmpty() || line.startsWithIgnoreCase ("language:") || line.startsWithIgnoreCase ("countries:"))
+        if (line.isEmpty() || isHeaderLine (line))
             continue;
 
         const auto broken = [&] { brokenLines.add ("line " + juce::String (lineNumber) + ": " + lines[i]); };

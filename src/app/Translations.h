@@ -16,10 +16,15 @@ namespace Translations
 
     /** The translations of a file, with keys matched whatever their letter case; null, with the
         reason on the standard error stream, when the file is missing, is not a regular file, is
-        far larger than a translation file or does not hold UTF-8 text. Lines that are no
-        translation are skipped (and reported there too); the others still apply.
+        far larger than a translation file or does not hold valid UTF-8 text (a UTF-8 byte-order
+        mark is allowed). Lines that are no translation are skipped (and reported there too); the
+        others still apply. An empty file holds no translations.
     */
     std::unique_ptr<juce::LocalisedStrings> load (const juce::File& file);
+
+    /** The translations of a file's text: its "language:" and "countries:" lines and the entries
+        `parse` reads, nothing else; the lines that are none of them go to `brokenLines`. */
+    std::unique_ptr<juce::LocalisedStrings> fromText (const juce::String& fileText, juce::StringArray& brokenLines);
 
     struct Entry
     {

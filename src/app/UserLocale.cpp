@@ -1,6 +1,9 @@
 #include "app/UserLocale.h"
 
+#include "document/TextBytes.h"
+
 #include <cstdlib>
+#include <cstring>
 
 juce::String languageCodeOfLocale (const juce::String& locale)
 {
@@ -15,11 +18,21 @@ juce::String languageCodeOfLocale (const juce::String& locale)
     return code;
 }
 
+juce::String languageCodeOfLocaleBytes (const char* bytes, size_t numBytes)
+{
+    // The framework would take the bytes as UTF-8 whatever they are, and a broken sequence
+    // swallows the separators after it.
+    if (! TextBytes::isValidUtf8 (bytes, numBytes))
+        return "en";
+
+    return languageCodeOfLocale (juce::String::fromUTF8 (bytes, (int) numBytes));
+}
+
 juce::String getUserLanguageCode()
 {
     for (auto* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
         if (const char* value = std::getenv (variable); value != nullptr && *value != 0)
-            return languageCodeOfLocale (juce::String (juce::CharPointer_UTF8 (value)));
+            return languageCodeOfLocaleBytes (value, std::strlen (value));
 
     return "en";
 }

@@ -7,5 +7,9 @@
 */
 juce::String languageCodeOfLocale (const juce::String& locale);
 
+/** `languageCodeOfLocale` of a locale as the environment gives it, as bytes: "en" when they are
+    not valid UTF-8, which no locale name is. */
+juce::String languageCodeOfLocaleBytes (const char* bytes, size_t numBytes);
+
 /** The user's language code, from LC_ALL, then LC_MESSAGES, then LANG (the first one set). */
 juce::String getUserLanguageCode();

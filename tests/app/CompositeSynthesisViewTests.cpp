@@ -6,6 +6,7 @@
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
 #include "plugin_ui/WarningBox.h"
+#include "support/HostileFiles.h"
 #include "support/MessageLoop.h"
 #include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
@@ -209,13 +210,20 @@ TEST_F (SynthesisLibrary, ADoubleClickOpensOnlyEditableFilesThatHoldText)
     writeTextFile (equationFile ("huge.txt"), juce::String::repeatedString ("sin(x)+", 20000) + "0");
     const char binary[] = { 's', 0, (char) 0xfe, 'x' };
     equationFile ("binary.txt").replaceWithData (binary, sizeof (binary));
-    for (auto name : { "huge.txt", "binary.txt" })
+    const char overlongZero[] = { 's', 'i', 'n', (char) 0xc0, (char) 0x80, '(', 'x', ')' };   // once taken, and cut at the "zero"
+    equationFile ("overlong.txt").replaceWithData (overlongZero, sizeof (overlongZero));
+    for (auto name : { "huge.txt", "binary.txt", "overlong.txt" })
     {
         juce::String text;
         EXPECT_TRUE (CompositeSynthesisView::readEquationFile (equationFile (name), text).failed()) << name;
         view.actionListenerCallback ("file_double_clicked:" + equationFile (name).getFullPathName());
         EXPECT_EQ (view.getEditedFile(), juce::File()) << name;
     }
+
+    // An empty file holds an empty equation (its bytes were once handed to memchr as a null pointer).
+    juce::String empty ("not read");
+    EXPECT_TRUE (CompositeSynthesisView::readEquationFile (hostileFile ("equation_file", "empty-file-memchr-null.txt"), empty).wasOk());
+    EXPECT_EQ (empty, juce::String());
 
     view.actionListenerCallback ("file_double_clicked:" + expr.getFullPathName());
     EXPECT_EQ (view.getEditedFile(), expr);

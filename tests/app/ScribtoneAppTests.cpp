@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/AppServices.h"
 #include "app/UserLocale.h"
 #include "document/AudioMediator.h"
@@ -19,6 +21,11 @@ TEST (UserLocale, LanguageCodeOfLocale)
     };
     for (const auto& c : cases)
         EXPECT_EQ (languageCodeOfLocale (c.locale), c.code) << c.locale;
+
+    // As the environment gives it: bytes that are not UTF-8 are no locale name. The framework
+    // once read "fr\xc3_FR" as one broken character swallowing the '_'.
+    for (const auto& [bytes, code] : { std::pair { "fr_FR.UTF-8", "fr" }, { "fr\xc3_FR", "en" }, { "\xc0\x80", "en" }, { "\xff", "en" } })
+        EXPECT_EQ (languageCodeOfLocaleBytes (bytes, std::strlen (bytes)), code) << bytes;
 }
 
 TEST (UserLocale, VariablesAreReadInOrder)
