@@ -7,6 +7,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "app/SettingsFile.h"
+
 #include <optional>
 
 /** The canvas tools, numbered as the application holds them (`ScribtoneApp::getCurrentTool`). */
@@ -24,7 +26,7 @@ constexpr int toolNumber (CanvasTool tool) noexcept { return static_cast<int> (t
 namespace AppServices
 {
     /** The user settings file, or null while no application runs. */
-    juce::PropertiesFile* userSettings();
+    SettingsFile* userSettings();
 
     /** Colour `number` (1 to 9) of the application's display style record, or of the default
         record while no application runs. */

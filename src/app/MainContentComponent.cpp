@@ -16,6 +16,7 @@
 #include "plugin_ui/WarningBox.h"
 
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -56,7 +57,7 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     settingsPanel = std::make_unique<SettingsGUI> (canvas->getDisplayGestures(), devices);
     addChildComponent (*settingsPanel);
 
-    programSettings.setStorageParameters (getProgramSettingsOptions());
+    programSettings = std::make_unique<SettingsFile> (getProgramSettingsFile());
 
     int enabledInputs = 0;
     if (auto* device = devices.getCurrentAudioDevice())
@@ -100,12 +101,9 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     else
         languageWindow->setSize (300, 200);
 
-    int savedWidth = 0, savedHeight = 0;
-    if (auto* settings = programSettings.getUserSettings())
-    {
-        savedWidth = settings->getIntValue ("Width", 0);
-        savedHeight = settings->getIntValue ("Height", 0);
-    }
+    // Sizes out of the range of int are as unusable as any other damage.
+    const auto savedWidth = programSettings->getIntValueWithin ("Width", 0, std::numeric_limits<int>::max(), 0);
+    const auto savedHeight = programSettings->getIntValueWithin ("Height", 0, std::numeric_limits<int>::max(), 0);
     setBounds (initialBounds (savedWidth, savedHeight, userArea));
 
     rememberedSideBarTab = 0;
@@ -131,14 +129,11 @@ MainContentComponent::~MainContentComponent()
     if (canvas != nullptr)
         mediator.removeChangeListener (canvas.get());
 
-    if (auto* settings = programSettings.getUserSettings())
-    {
-        settings->setValue ("Width", getWidth());
-        settings->setValue ("Height", getHeight());
+    programSettings->setValue ("Width", getWidth());
+    programSettings->setValue ("Height", getHeight());
 
-        if (! settings->saveIfNeeded())
-            std::cerr << "Scribtone3: cannot write the settings file " << settings->getFile().getFullPathName() << std::endl;
-    }
+    if (! programSettings->saveIfNeeded())
+        std::cerr << "Scribtone3: cannot write the settings file " << programSettings->getFile().getFullPathName() << std::endl;
 
     // The device stops calling the engine before any voice goes: no block may touch a gesture
     // that is being deleted.
@@ -169,18 +164,9 @@ MainContentComponent::~MainContentComponent()
 }
 
 //==============================================================================
-juce::PropertiesFile::Options MainContentComponent::getProgramSettingsOptions()
+juce::File MainContentComponent::getProgramSettingsFile()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Scribtone3";
-    options.filenameSuffix = ".settings";
-    options.folderName = getSettingsFolder().getFullPathName();
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    return getSettingsFolder().getChildFile ("Scribtone3.settings");
 }
 
 juce::Rectangle<int> MainContentComponent::initialBounds (int savedWidth, int savedHeight, juce::Rectangle<int> userArea)

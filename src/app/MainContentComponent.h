@@ -5,6 +5,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "app/HelpPageView.h"
+#include "app/SettingsFile.h"
 #include "automata/AutomataSettingsDefaults.h"
 #include "plugin_ui/MixTableWindow.h"
 
@@ -229,9 +230,8 @@ public:
     AudioMediator& getMediator() const noexcept                     { return mediator; }
     SoundsPlayer& getPlayer() const noexcept                        { return player; }
 
-    /** The options of the program settings file "Scribtone3.settings", which keeps the content's
-        size. */
-    static juce::PropertiesFile::Options getProgramSettingsOptions();
+    /** The program settings file "Scribtone3.settings", which keeps the content's size. */
+    static juce::File getProgramSettingsFile();
 
     /** The content's size at start: the saved size when both numbers are usable (positive and
         not absurdly large), no larger than the user area; otherwise the user area of the main
@@ -285,7 +285,7 @@ private:
     std::unique_ptr<LanguageSettingsWindow> languageWindow;
     MixTableWindow::Ptr mixerWindow;
     juce::File currentProjectFile;
-    juce::ApplicationProperties programSettings;
+    std::unique_ptr<SettingsFile> programSettings;
 
     UserDialogs dialogs;
     HelpPageViewFactory helpPageViewFactory { createPlainHelpPageView };

@@ -32,7 +32,7 @@ namespace
     }
 
     /** A settings file that cannot be written is one line on the standard error stream. */
-    void saveOrSay (juce::PropertiesFile* settings)
+    void saveOrSay (SettingsFile* settings)
     {
         if (settings != nullptr && ! settings->saveIfNeeded())
             std::cerr << "Scribtone3: cannot write the settings file " << settings->getFile().getFullPathName() << std::endl;
@@ -110,8 +110,7 @@ void ScribtoneApp::createServices()
     createUserFolders();
     quietenJack();
 
-    appProperties = std::make_unique<juce::ApplicationProperties>();
-    appProperties->setStorageParameters (getAppPropertiesOptions());
+    appProperties = std::make_unique<ApplicationSettings> (getAppSettingsFile());
 
     // Write the file once even when nothing has been set yet, so the settings have a home.
     if (auto* settings = appProperties->getUserSettings(); ! settings->getFile().existsAsFile())
@@ -208,20 +207,10 @@ void ScribtoneApp::setMainWindowTitle (const juce::String& text)
         mainWindow->setName (getApplicationName() + " : " + text);
 }
 
-juce::PropertiesFile::Options ScribtoneApp::getAppPropertiesOptions()
+juce::File ScribtoneApp::getAppSettingsFile()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Juce Audio Plugin Host";
-    options.filenameSuffix = "settings";
     // JUCE's own default would share "~/.Juce Audio Plugin Host" with any program of that name.
-    options.folderName = getSettingsFolder().getFullPathName();
-    options.osxLibrarySubFolder = "Preferences";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    return getSettingsFolder().getChildFile ("Juce Audio Plugin Host.settings");
 }
 
 //==============================================================================
@@ -251,7 +240,7 @@ ScribtoneApp::MainWindow* ScribtoneApp::getMainWindow()
 juce::AudioDeviceManager& ScribtoneApp::getDeviceManager()              { return getApp()->deviceManager; }
 juce::AudioPluginFormatManager& ScribtoneApp::getPluginFormatManager()  { return getApp()->formatManager; }
 juce::ApplicationCommandManager& ScribtoneApp::getCommandManager()     { return getApp()->commandManager; }
-juce::ApplicationProperties& ScribtoneApp::getAppProperties()          { return *getApp()->appProperties; }
+ApplicationSettings& ScribtoneApp::getAppProperties()                   { return *getApp()->appProperties; }
 DisplayStyle& ScribtoneApp::getDisplayStyle()                           { return *getApp()->displayStyle; }
 int ScribtoneApp::getCurrentTool()                                      { return getApp()->currentTool; }
 void ScribtoneApp::setCurrentTool (int tool)                            { getApp()->currentTool = tool; }

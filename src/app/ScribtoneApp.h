@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/SettingsFile.h"
 #include "document/DisplayStyle.h"
 
 #include <memory>
@@ -80,7 +81,7 @@ public:
     static juce::AudioDeviceManager& getDeviceManager();
     static juce::AudioPluginFormatManager& getPluginFormatManager();
     static juce::ApplicationCommandManager& getCommandManager();
-    static juce::ApplicationProperties& getAppProperties();
+    static ApplicationSettings& getAppProperties();
     static DisplayStyle& getDisplayStyle();
     static int getCurrentTool();
     static void setCurrentTool (int tool);
@@ -93,10 +94,9 @@ public:
     static AutomataSettingsView* getAutomataSettingsView();
     static SettingsGUI* getSettingsGUI();
 
-    /** The options of the application settings file, "Juce Audio Plugin Host.settings", kept in
-        the program's own folder of the user's application-data folder.
-    */
-    static juce::PropertiesFile::Options getAppPropertiesOptions();
+    /** The application settings file, "Juce Audio Plugin Host.settings", kept in the program's
+        own folder of the user's application-data folder. */
+    static juce::File getAppSettingsFile();
 
 protected:
     /** Ends the message loop, after which shutdown() runs. */
@@ -104,7 +104,7 @@ protected:
 
 private:
     juce::String language;
-    std::unique_ptr<juce::ApplicationProperties> appProperties;
+    std::unique_ptr<ApplicationSettings> appProperties;
     juce::ApplicationCommandManager commandManager;
     int currentTool = 0;
     juce::AudioDeviceManager deviceManager;

@@ -13,7 +13,7 @@ size_t colourIndex (int number)
 }
 } // namespace
 
-juce::PropertiesFile* AppServices::userSettings()
+SettingsFile* AppServices::userSettings()
 {
     return ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getAppProperties().getUserSettings() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
+#include "app/WindowPlace.h"
 #include "canvas/DisplayGestures.h"
 #include "document/AudioMediator.h"
 #include "plugin_ui/WarningBox.h"
@@ -240,7 +241,7 @@ SettingsGUIWindow::SettingsGUIWindow (MainContentComponent& ownerToTell, juce::C
     // off the screens back onto them.
     if (ScribtoneApp::getApp() != nullptr)
         if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
-            restoreWindowStateFromString (settings->getValue (positionKey));
+            restoreWindowPlace (*this, settings->getValue (positionKey));
 
     setVisible (true);
 }

@@ -360,7 +360,7 @@ void SoundsPlayer::setInternalPluginDescriptions (const juce::Array<juce::Plugin
 void SoundsPlayer::loadKnownPluginList()
 {
     if (auto* settings = AppServices::userSettings())
-        if (auto saved = juce::parseXML (settings->getValue ("pluginList")))
+        if (auto saved = settings->getXmlValue ("pluginList"))
             knownPlugins.recreateFromXml (*saved);
 
     for (const auto& description : internalPluginDescriptions)

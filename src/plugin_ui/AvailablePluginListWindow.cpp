@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
+#include "app/WindowPlace.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/WarningBox.h"
 #include "tracks/FilterGraphFormat.h"
@@ -35,8 +36,7 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
     setTopLeftPosition (60, 60);
 
     if (settings != nullptr)
-        if (const auto state = settings->getValue ("listWindowPos"); state.isNotEmpty())
-            restoreWindowStateFromString (state);
+        restoreWindowPlace (*this, settings->getValue ("listWindowPos"));
 
     if (onScreen)
         setVisible (true);

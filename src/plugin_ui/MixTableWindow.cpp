@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/ScribtoneApp.h"
+#include "app/WindowPlace.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "engine/SoundsPlayer.h"
@@ -61,7 +62,7 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
 
     if (auto* settings = AppServices::userSettings())
         if (const auto state = settings->getValue ("mainWindowPos"); onScreen && state.isNotEmpty())
-            restoreWindowStateFromString (state);
+            restoreWindowPlace (*this, state);
 
     if (onScreen)
         setVisible (true);
@@ -73,7 +74,7 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
     player.loadKnownPluginList();
 
     if (auto* settings = AppServices::userSettings())
-        sortMethod = (juce::KnownPluginList::SortMethod) settings->getIntValue ("pluginSortMethod", juce::KnownPluginList::sortByManufacturer);
+        sortMethod = readSortMethod (*settings);
 
     // A plug-in that crashes while it is scanned takes down only the scanning process.
     OutOfProcessPluginScanner::installOn (knownPlugins);
@@ -117,11 +118,18 @@ MixTableWindow::~MixTableWindow()
     strips.clear();
 }
 
+juce::KnownPluginList::SortMethod MixTableWindow::readSortMethod (const SettingsFile& settings)
+{
+    using List = juce::KnownPluginList;
+    return (List::SortMethod) settings.getIntValueWithin ("pluginSortMethod", List::defaultOrder, List::sortByInfoUpdateTime,
+                                                          List::sortByManufacturer);
+}
+
 void MixTableWindow::restoreAudioDeviceState (bool inputsGranted)
 {
     std::unique_ptr<juce::XmlElement> saved;
     if (auto* settings = AppServices::userSettings())
-        saved = juce::parseXML (settings->getValue ("audioDeviceState"));
+        saved = settings->getXmlValue ("audioDeviceState");
 
     // A state of another kind, or one whose device fails to open, gives the default device.
     if (saved != nullptr && ! saved->getTagName().equalsIgnoreCase ("DEVICESETUP"))
@@ -247,7 +255,7 @@ void MixTableWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
             if (auto xml = knownPlugins.createXml())
             {
                 settings->setValue ("pluginList", xml.get());
-                ScribtoneApp::getAppProperties().saveIfNeeded();
+                settings->saveIfNeeded();
             }
         }
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class SoundsPlayer;
+class SettingsFile;
 class AudioMediator;
 
 /** The "Plugin Tracks" window: one track strip (TrackEditor) per track, stacked from top to
@@ -93,6 +94,10 @@ public:
 
     /** Whether "doublePrecisionProcessing" is set in the user settings (false by default). */
     static bool usesDoublePrecision();
+
+    /** The order of the plug-in menus that "pluginSortMethod" keeps; by manufacturer when it
+        holds no order the framework has. */
+    static juce::KnownPluginList::SortMethod readSortMethod (const SettingsFile& settings);
 
     //==============================================================================
     void closeButtonPressed() override {}

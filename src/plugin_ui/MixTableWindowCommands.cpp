@@ -5,6 +5,8 @@
 #include "app/AppServices.h"
 #include "tracks/AudioTrackGraph.h"
 
+#include <limits>
+
 namespace
 {
     struct CommandRow
@@ -33,7 +35,9 @@ namespace
 bool MixTableWindow::usesDoublePrecision()
 {
     auto* settings = AppServices::userSettings();
-    return settings != nullptr && settings->getBoolValue ("doublePrecisionProcessing", false);
+    // Read as a number of its own: the framework's reading of a number wraps past the int range.
+    return settings != nullptr
+        && settings->getIntValueWithin ("doublePrecisionProcessing", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0) != 0;
 }
 
 juce::ApplicationCommandTarget* MixTableWindow::getNextCommandTarget()

@@ -609,13 +609,13 @@ TEST_F (MainWindow, HelpPagesCoverTheCanvasAndAreNeverDeletedWhileLoading)
 
 TEST_F (MainWindow, TheContentSizeIsSavedAndRestored)
 {
-    const auto settingsFile = MainContentComponent::getProgramSettingsOptions().getDefaultFile();
+    const auto settingsFile = MainContentComponent::getProgramSettingsFile();
     ui->window().setSize (900, 700);
     const auto contentSize = ui->content().getBounds().withZeroOrigin();
     ui.reset();
 
-    juce::PropertiesFile saved (MainContentComponent::getProgramSettingsOptions());
-    EXPECT_EQ (saved.getFile(), settingsFile);
+    EXPECT_EQ (settingsFile, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Scribtone3/Scribtone3.settings"));
+    SettingsFile saved (settingsFile);
     EXPECT_EQ (saved.getIntValue ("Width"), contentSize.getWidth());
     EXPECT_EQ (saved.getIntValue ("Height"), contentSize.getHeight());
 
