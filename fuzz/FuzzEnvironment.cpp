@@ -89,7 +89,10 @@ juce::File scratchFile (const juce::String& name)
 juce::File writeInput (const uint8_t* data, size_t size, const juce::String& name)
 {
     auto file = scratchFile (name);
-    check (file.replaceWithData (data, size), "the input could not be written to a scratch file");
+
+    // The framework deletes a file it is asked to replace with nothing: an empty input is an empty file.
+    const auto written = size > 0 ? file.replaceWithData (data, size) : file.deleteFile() && file.create().wasOk();
+    check (written, "the input could not be written to a scratch file");
     return file;
 }
 

@@ -25,7 +25,8 @@ namespace fuzzing
     /** The mixer window whose tracks a project restores. */
     MixTableWindow& getMixer();
 
-    /** A file of the process's own scratch folder, named `name`, holding the bytes. */
+    /** A file of the process's own scratch folder, named `name`, holding the bytes (an empty
+        file for none). */
     juce::File writeInput (const uint8_t* data, size_t size, const juce::String& name);
 
     /** A file of the scratch folder, for the targets' own saves. */

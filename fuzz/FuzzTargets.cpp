@@ -13,6 +13,10 @@ const std::vector<Target>& getTargets()
         { "equation",          fuzzEquation },
         { "sound_file",        fuzzSoundFile },
         { "big_int",           fuzzBigInt },
+        { "settings_file",     fuzzSettingsFile },
+        { "translations",      fuzzTranslations },
+        { "equation_file",     fuzzEquationFile },
+        { "automata_open",     fuzzAutomataOpen },
     };
     return targets;
 }

@@ -40,6 +40,25 @@ namespace fuzzing
         analysis ends (analysed or failed with a message) and every block is finite. */
     int fuzzSoundFile (const uint8_t* data, size_t size);
 
+    /** An application settings file, as the format alone and as the program opens it at start:
+        settings read save to a file that reads back the same; a damaged file is reported and
+        kept aside whole, and the defaults hold; the program's readings of the keys run on what
+        was read. */
+    int fuzzSettingsFile (const uint8_t* data, size_t size);
+
+    /** A translation file: taken exactly when it is UTF-8 text, and then with the entries read
+        and nothing else; its bytes as the locale give a plain language code. */
+    int fuzzTranslations (const uint8_t* data, size_t size);
+
+    /** An equation file opened in the equation editor: the voices read the text the editor
+        shows, and the editor's save opens again and saves to the same file. */
+    int fuzzEquationFile (const uint8_t* data, size_t size);
+
+    /** An automata settings file opened from the File menu into the document and the automata
+        window: the choices shown are those a launch uses, and the document keeps the file's
+        texts. */
+    int fuzzAutomataOpen (const uint8_t* data, size_t size);
+
     /** Big integers from a sequence of operations: every result agrees with its inverse and with
         the other ways of computing it. */
     int fuzzBigInt (const uint8_t* data, size_t size);
