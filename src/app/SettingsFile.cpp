@@ -308,7 +308,9 @@ int SettingsFile::getIntValueWithin (juce::StringRef key, int lowest, int highes
 //==============================================================================
 juce::Result SettingsFile::parse (const void* data, size_t numBytes, juce::StringPairArray& values)
 {
+    // Keys keep their case, as the settings' own store does.
     values.clear();
+    values.setIgnoresCase (false);
 
     if (numBytes == 0)
         return juce::Result::ok();

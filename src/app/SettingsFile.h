@@ -61,8 +61,9 @@ public:
     int getIntValueWithin (juce::StringRef key, int lowest, int highest, int fallback) const;
 
     //==============================================================================
-    /** Reads the bytes of a settings file into `values`: the framework's XML form or its binary
-        forms. A failed Result, with a sentence for the user, when the bytes are none of them. */
+    /** Reads the bytes of a settings file into `values` (keys compared with their case): the
+        framework's XML form or its binary forms. A failed Result, with a sentence for the user,
+        and no values when the bytes are none of them. */
     static juce::Result parse (const void* data, size_t numBytes, juce::StringPairArray& values);
 
     /** The text of a settings file holding the values; `parse` reads it back to the same values,
