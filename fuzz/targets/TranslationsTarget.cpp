@@ -40,7 +40,7 @@ int fuzzing::fuzzTranslations (const uint8_t* data, size_t size)
     }
 
     // The bytes as the locale (an environment variable ends at its first zero byte).
-    const auto length = ::strnlen (reinterpret_cast<const char*> (data), size);
+    const auto length = size > 0 ? ::strnlen (reinterpret_cast<const char*> (data), size) : 0;
     const auto code = languageCodeOfLocaleBytes (reinterpret_cast<const char*> (data), length);
     check (TextBytes::isValidUtf8 (code.toRawUTF8(), code.getNumBytesAsUTF8()) && code.isNotEmpty()
                && ! code.containsAnyOf ("_.@"),

@@ -11,10 +11,10 @@
 
 namespace
 {
-struct Folder : ::testing::Test
+struct SavedFiles : ::testing::Test
 {
-    Folder() { folder.createDirectory(); }
-    ~Folder() override { folder.deleteRecursively(); }
+    SavedFiles() { folder.createDirectory(); }
+    ~SavedFiles() override { folder.deleteRecursively(); }
 
     juce::StringArray names() const
     {
@@ -28,7 +28,7 @@ struct Folder : ::testing::Test
     juce::File folder = juce::File::createTempFile ("replacement");
 };
 
-/** Set for the saving process that KilledSaves starts: the project it saves for ever. */
+/** Set for the saving process that the kill test starts: the project it saves for ever. */
 constexpr const char* saveForeverVariable = "SCRIBTONE_SAVE_FOREVER";
 
 constexpr int gesturesInProject = 600;
@@ -42,7 +42,7 @@ int gesturesIn (const juce::File& project)
 }
 } // namespace
 
-TEST_F (Folder, TheTemporaryFileIsHiddenBesideItsTargetAndWhatEarlierWritesLeftGoes)
+TEST_F (SavedFiles, TheTemporaryFileIsHiddenBesideItsTargetAndWhatEarlierWritesLeftGoes)
 {
     const auto target = folder.getChildFile ("song.zebxml");
     target.replaceWithText ("old");
@@ -86,7 +86,7 @@ TEST_F (Folder, TheTemporaryFileIsHiddenBesideItsTargetAndWhatEarlierWritesLeftG
 }
 
 /** Saves a project of many gestures: three times, then checks the folder; with the variable set
-    (by KilledSaves.LeaveTheWholeProjectAndAtMostOneHiddenFile), for ever, until it is killed. */
+    (by SavedFiles.KilledSavesLeaveTheWholeProjectAndAtMostOneHiddenFile), for ever, until it is killed. */
 TEST_F (GestureDocument, ProjectSavesLeaveOnlyTheProjectBesideTheUsersFiles)
 {
     const auto* forever = std::getenv (saveForeverVariable);
@@ -123,7 +123,7 @@ TEST_F (GestureDocument, ProjectSavesLeaveOnlyTheProjectBesideTheUsersFiles)
     EXPECT_EQ (names, juce::StringArray ({ "notes.txt", "song.zebxml" }));
 }
 
-TEST_F (Folder, KilledSavesLeaveTheWholeProjectAndAtMostOneHiddenFile)
+TEST_F (SavedFiles, KilledSavesLeaveTheWholeProjectAndAtMostOneHiddenFile)
 {
     const auto project = folder.getChildFile ("song.zebxml");
     const auto runner = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
