@@ -366,6 +366,11 @@ juce::Result CompositeSynthesisView::writeTextFile (const juce::File& file, cons
 
     const auto written = FileReplacement::write (file, [&text] (juce::OutputStream& out)
     {
+        // A reader takes a first U+FEFF as the byte-order mark and drops it: a text that begins
+        // with that character gets a mark before it, or each save would lose one.
+        if (text.startsWithChar (0xfeff) && ! out.write ("\xef\xbb\xbf", 3))
+            return false;
+
         return out.writeText (withCrLfLineEnds (text), false, false, nullptr);
     });
 

@@ -97,7 +97,8 @@ public:
     static juce::Result readEquationFile (const juce::File& file, juce::String& text);
 
     /** Writes `text` with "\r\n" line ends through a hidden temporary file that replaces the
-        target only when it is complete. */
+        target only when it is complete; a text beginning with U+FEFF is written after a UTF-8
+        byte-order mark, so that it opens again as it was. */
     static juce::Result writeTextFile (const juce::File& file, const juce::String& text);
 
     /** The parser's message for an equation that does not compile; empty for a good one. */
