@@ -4,8 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-namespace mu { class Parser; }
+namespace mu { class Parser; struct SToken; }
 
 /** A user's equation of the variable "x" (a waveform over one period, x from 0 to 2π).
 
@@ -36,8 +37,27 @@ public:
         Real-time safe. */
     double evaluate (double x) noexcept;
 
+    /** The most values evaluateBlock() takes at once. */
+    static constexpr int blockLength = 64;
+
+    /** The equation's values at `count` values of x (at most blockLength), exactly as evaluate()
+        gives them one by one, in one pass over the compiled equation per block instead of one
+        per value. Real-time safe: it neither allocates, throws nor starts a thread. */
+    void evaluateBlock (const double* xs, double* results, int count) noexcept;
+
+    /** True when evaluateBlock() runs the compiled equation over the whole block; false when it
+        has to evaluate value by value (an equation with a condition or an assignment, whose
+        order of evaluation a block cannot keep). */
+    bool evaluatesInBlocks() const noexcept   { return blockProgram != nullptr; }
+
 private:
+    struct BlockProgram;
+
+    void runBlockProgram (const double* xs, double* results, int count) const noexcept;
+    bool blockProgramMatchesParser();
+
     std::unique_ptr<mu::Parser> parser;
+    std::unique_ptr<BlockProgram> blockProgram;
     double variable = 0.0;  // muparser reads "x" from here, so the object must not move
     bool compiled = false;
     juce::String error;

@@ -314,8 +314,11 @@ void GestureAudioSource::renderWave (float* left, float* right, int numSamples, 
             if constexpr (Kind == equation)
             {
                 // Non-finite values are dropped by the evaluation.
+                static_assert (chunkLength <= EquationParser::blockLength);
+                alignas (16) double evaluated[chunkLength];
+                equationParser.evaluateBlock (phases, evaluated, count);
                 for (int k = 0; k < count; ++k)
-                    values[k] = (float) equationParser.evaluate (phases[k]);
+                    values[k] = (float) evaluated[k];
             }
         }
 

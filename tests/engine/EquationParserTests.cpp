@@ -2,8 +2,10 @@
 
 #include "engine/EquationParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 TEST (EquationParser, EvaluatesTheVariableConstantsAndFunctions)
 {
@@ -62,4 +64,57 @@ TEST (EquationParser, ValuesThatAreNotFiniteGiveZero)
 
     ASSERT_TRUE (equation.compile ("infinity"));
     EXPECT_EQ (equation.evaluate (0.0), 0.0);
+}
+
+TEST (EquationParser, BlocksGiveExactlyTheValuesOfOneByOneEvaluation)
+{
+    // Equations a block runs step by step, and those it must evaluate value by value (a condition
+    // chooses per value), with values that are not finite among them.
+    const struct { const char* text; bool inBlocks; } cases[] = {
+        { "sin(x)*0.5+sin(2*x)*0.25",         true },
+        { "x^2 - x^3 + x^4 - 2*x + 1",        true },
+        { "pow(x, 1.5) / (x - pi)",           true },   // infinite at pi, NaN below 0
+        { "(x > pi) + (x <= 1) * 2 - (x == 0) + (x != 3) + (x >= 2 && x < 4) + (x < 1 || x > 5)", true },
+        { "x % 2 + mod(x, 3) + floor(x) - sgn(x - 3)", true },
+        { "sum(x, 1, sin(x)) + min(x, 2, 3) - max(1, cos(x))", true },
+        { "clamp(-0.5, sin(3*x), 0.5) + hypot(x, 1)", true },
+        { "-x + pi * epsilon",                true },
+        { "1/x",                              true },
+        { "0.25",                             true },
+        { "x < pi ? sin(x) : -1",             false },
+    };
+
+    std::vector<double> xs;
+    for (int i = 0; i < 150; ++i)
+        xs.push_back (-1.0 + 8.5 * i / 149.0);
+    xs[3] = 0.0;
+    xs[40] = juce::MathConstants<double>::pi;
+
+    for (const auto& c : cases)
+    {
+        EquationParser equation;
+        ASSERT_TRUE (equation.compile (c.text)) << c.text << ": " << equation.getError();
+        EXPECT_EQ (equation.evaluatesInBlocks(), c.inBlocks) << c.text;
+
+        // Blocks of several lengths, the last one short.
+        for (int length : { 1, 7, EquationParser::blockLength })
+        {
+            for (size_t start = 0; start < xs.size(); start += (size_t) length)
+            {
+                const auto count = (int) std::min ((size_t) length, xs.size() - start);
+                double values[EquationParser::blockLength];
+                equation.evaluateBlock (xs.data() + start, values, count);
+
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ (values[i], equation.evaluate (xs[start + (size_t) i])) << c.text << " at x = " << xs[start + (size_t) i];
+            }
+        }
+    }
+
+    // An equation that did not compile gives zeros.
+    EquationParser broken;
+    broken.compile ("sin(x");
+    double values[3] = { 1.0, 2.0, 3.0 };
+    broken.evaluateBlock (xs.data(), values, 3);
+    EXPECT_EQ (values[0] + values[1] + values[2], 0.0);
 }
