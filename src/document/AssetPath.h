@@ -44,9 +44,21 @@ struct AssetPath
     /** The text of the equation sound's file that `path` names inside `folder` (either
         separator); nothing when the path leads outside the folder (a name from a project file
         must not), the file is not a regular file or it is larger than an equation ever is.
-        Reads the file: message thread.
+        The text is shared: a file is read again only once its status (size, modification time,
+        identity) shows that it changed, so that one file serves any number of gestures for the
+        price of a look at its status. Not for the audio thread.
     */
     static std::optional<juce::String> readEquationFile (const juce::File& folder, const juce::String& path);
+
+    /** While one lives, readEquationFile looks at a file's status only the first time it is asked
+        for it: a batch of gestures made in one call (an automata launch) reads each file's status
+        once. Message thread. */
+    struct ScopedEquationFileBatch
+    {
+        ScopedEquationFileBatch();
+        ~ScopedEquationFileBatch();
+        JUCE_DECLARE_NON_COPYABLE (ScopedEquationFileBatch)
+    };
 
     bool operator== (const AssetPath& other) const noexcept { return location == other.location && path == other.path; }
     bool operator!= (const AssetPath& other) const noexcept { return ! operator== (other); }

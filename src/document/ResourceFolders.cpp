@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace
 {
 bool isUsableFolderPath (const juce::File& folder)
@@ -27,10 +29,37 @@ juce::File productTempRoot()
 }
 } // namespace
 
+namespace
+{
+/** `parent`'s child `name`, made again only when `parent` is another folder than the last time
+    on this thread: every gesture made from a waveform file asks for its folder. */
+template <typename Tag>
+juce::File cachedChild (const juce::File& parent, const char* name)
+{
+    thread_local juce::File lastParent, lastChild;
+    if (lastChild == juce::File() || parent != lastParent)
+    {
+        lastParent = parent;
+        lastChild = parent.getChildFile (name);
+    }
+    return lastChild;
+}
+} // namespace
+
 juce::File getInstallFolder()
 {
     if (const char* overridden = std::getenv ("SCRIBTONE_INSTALL_DIR"); overridden != nullptr && *overridden != 0)
-        return juce::File (juce::CharPointer_UTF8 (overridden));
+    {
+        // The path is read into a folder only when it is another than the last time.
+        thread_local std::string lastText;
+        thread_local juce::File lastFolder;
+        if (lastText != overridden)
+        {
+            lastText = overridden;
+            lastFolder = juce::File (juce::CharPointer_UTF8 (overridden));
+        }
+        return lastFolder;
+    }
 
     // Finding the executable reads links in the file system; it does not move while it runs, and
     // every gesture made from a factory sound asks for the folder.
@@ -38,8 +67,8 @@ juce::File getInstallFolder()
     return executableFolder;
 }
 
-juce::File getDefaultSoundsFolder()    { return getInstallFolder().getChildFile ("DefaultSounds"); }
-juce::File getSynthesisFolder()        { return getInstallFolder().getChildFile ("Synthesis"); }
+juce::File getDefaultSoundsFolder()    { struct DefaultSounds; return cachedChild<DefaultSounds> (getInstallFolder(), "DefaultSounds"); }
+juce::File getSynthesisFolder()        { struct Synthesis; return cachedChild<Synthesis> (getInstallFolder(), "Synthesis"); }
 juce::File getLanguagesFolder()        { return getInstallFolder().getChildFile ("Languages"); }
 juce::File getDocumentationFolder()    { return getInstallFolder().getChildFile ("Documentation"); }
 juce::File getCompiledPluginsFolder()  { return getInstallFolder().getChildFile ("CompiledPlugins"); }

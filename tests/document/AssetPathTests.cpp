@@ -193,3 +193,32 @@ TEST (ResourceFolders, DocumentsFolderIsNeverTheFileSystemRoot)
     EXPECT_NE (documents.getParentDirectory(), juce::File ("/"));
     EXPECT_NE (documents.getFullPathName(), "/ScribtoneDocuments");
 }
+
+TEST (AssetPath, AnEquationFileIsReadAgainOnlyOnceItChanged)
+{
+    ScopedInstallFolder install;
+    const auto folder = getSynthesisFolder();
+    const auto file = folder.getChildFile ("Basic/Mine.txt");
+    const auto read = [&folder] { return AssetPath::readEquationFile (folder, "Basic\\Mine.txt").value_or ("<none>"); };
+
+    EXPECT_EQ (read(), "<none>");
+    writeTextFile (file, "sin(x)");
+    EXPECT_EQ (read(), "sin(x)");
+    EXPECT_EQ (read(), "sin(x)");
+
+    // Rewritten (another text of the same length), grown, removed and made again: each is seen
+    // at the next read.
+    writeTextFile (file, "cos(x)");
+    EXPECT_EQ (read(), "cos(x)");
+    writeTextFile (file, "cos(2*x)");
+    EXPECT_EQ (read(), "cos(2*x)");
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_EQ (read(), "<none>");
+    writeTextFile (file, "x");
+    EXPECT_EQ (read(), "x");
+
+    // A folder and a path outside it are still refused, and a folder of its own has its own text.
+    writeTextFile (folder.getChildFile ("Other/Basic/Mine.txt"), "tan(x)");
+    EXPECT_FALSE (AssetPath::readEquationFile (folder.getChildFile ("Other"), "../Basic/Mine.txt").has_value());
+    EXPECT_EQ (AssetPath::readEquationFile (folder.getChildFile ("Other"), "Basic/Mine.txt").value_or ("<none>"), "tan(x)");
+}
