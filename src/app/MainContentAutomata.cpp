@@ -24,24 +24,22 @@ void MainContentComponent::makeAutomataGestures (const AutomataPlan& plan)
     const auto sound = mediator.getSelectedSound();
     auto* layer = canvas->getDisplayGestures();
 
-    // Everything below is one undo step: nothing lets the message loop run in between.
-    mediator.getUndoManager().beginNewTransaction();
-    int made = 0;
-
+    std::vector<juce::Array<juce::Point<float>>> strokes;
+    strokes.reserve (plan.events.size());
     for (const auto& event : plan.events)
-    {
-        const juce::Array<juce::Point<float>> points { juce::Point<float> (event.start, event.pitch), juce::Point<float> (event.end, event.pitch) };
-        auto* gesture = mediator.createGesture (sound, points);
-        if (gesture == nullptr)
-            continue;
+        strokes.push_back ({ juce::Point<float> (event.start, event.pitch), juce::Point<float> (event.end, event.pitch) });
 
-        gesture->setGroup (group);
+    // One undo step, made in one pass: nothing lets the message loop run in between.
+    mediator.getUndoManager().beginNewTransaction();
+    const auto made = mediator.createGestures (sound, strokes, group);
+
+    for (auto* gesture : made)
+    {
         layer->addAndMakeVisible (gesture);
         gesture->updateBounds();
-        ++made;
     }
 
-    if (made == 0)
+    if (made.empty())
         automataView->showProblem (sound.path.isEmpty() ? TRANS ("No sound is selected: choose a sound in the side bar first, then launch again.")
                                                         : TRANS ("The selected sound cannot be found: choose another sound in the side bar, then launch again."));
 }

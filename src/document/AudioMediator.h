@@ -93,6 +93,16 @@ public:
     */
     Gesture* createGesture (const AssetPath& sound, const juce::Array<juce::Point<float>>& drawnPoints);
 
+    /** Many gestures on one sound in one pass, as createGesture makes each (an automata launch):
+        the sound is looked up once, every tree is filled before it joins the document (with
+        "Group" = `group` when that is not 0) and joins with one undoable step, and listeners hear
+        of the change once. Strokes createGesture would refuse make no gesture; the result holds
+        the others' gestures in the order of the strokes, and nothing when the sound's file does
+        not exist. The caller's transaction holds them all.
+    */
+    std::vector<Gesture*> createGestures (const AssetPath& sound, const std::vector<juce::Array<juce::Point<float>>>& strokes,
+                                          int group = 0);
+
     /** Removes the gesture's tree through the undo manager and deletes its component; a gesture
         that is not in the collection is ignored.
     */
@@ -269,6 +279,8 @@ private:
     Gesture* findGesture (const juce::String& uuidText) const;
     bool holdsGesture (const Gesture* gesture) const;
     Gesture* addGestureComponent (std::unique_ptr<Gesture> gesture);
+    Gesture* makeGestureFromStroke (const AssetPath& sound, const juce::String& portablePath,
+                                    const juce::Array<juce::Point<float>>& points, int group);
     void deleteGestureComponent (Gesture* gesture);
     juce::UndoManager* undoForWrites() noexcept;
     void changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove);

@@ -40,6 +40,25 @@ bool AudioMediator::holdsGesture (const Gesture* gesture) const
     return gesture != nullptr && findGesture (gesture->getUuid()) == gesture;
 }
 
+Gesture* AudioMediator::makeGestureFromStroke (const AssetPath& sound, const juce::String& portablePath,
+                                               const juce::Array<juce::Point<float>>& points, int group)
+{
+    std::unique_ptr<Gesture> gesture;
+
+    if (sound.location == ZebAssetManager::synthesis || sound.location == ZebAssetManager::customEquations)
+        gesture = std::make_unique<Gesture> (portablePath, points);
+    else
+        gesture = std::make_unique<Gesture> (getAudioMosaic (portablePath), points);
+
+    // Written before the tree joins the document: the undo of the gesture takes it out whole.
+    if (group != 0)
+        gesture->getState().setProperty (IDs::Group, group, nullptr);
+
+    auto* created = addGestureComponent (std::move (gesture));
+    getGesturesTree().appendChild (created->getState(), undoForWrites());
+    return created;
+}
+
 Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array<juce::Point<float>>& drawnPoints)
 {
     if (! AssetPath::existsAsFile (sound))
@@ -49,17 +68,31 @@ Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array
     if (points.isEmpty())
         return nullptr;
 
-    const auto portablePath = AssetPath::toPortableString (sound);
-    std::unique_ptr<Gesture> gesture;
-
-    if (sound.location == ZebAssetManager::synthesis || sound.location == ZebAssetManager::customEquations)
-        gesture = std::make_unique<Gesture> (portablePath, points);
-    else
-        gesture = std::make_unique<Gesture> (getAudioMosaic (portablePath), points);
-
-    auto* created = addGestureComponent (std::move (gesture));
-    getGesturesTree().appendChild (created->getState(), undoForWrites());
+    auto* created = makeGestureFromStroke (sound, AssetPath::toPortableString (sound), points, 0);
     sendChangeMessage();
+    return created;
+}
+
+std::vector<Gesture*> AudioMediator::createGestures (const AssetPath& sound, const std::vector<juce::Array<juce::Point<float>>>& strokes,
+                                                     int group)
+{
+    std::vector<Gesture*> created;
+    if (strokes.empty() || ! AssetPath::existsAsFile (sound))
+        return created;
+
+    const auto portablePath = AssetPath::toPortableString (sound);
+    const SoundsPlayer::ScopedScheduleHold scheduleOnce (runningPlayer());
+    const AssetPath::ScopedEquationFileBatch oneLookPerFile;
+    created.reserve (strokes.size());
+    gesturesByUuid.reserve (gesturesByUuid.size() + strokes.size());
+
+    for (const auto& stroke : strokes)
+        if (const auto points = Gesture::usableStrokePoints (stroke); ! points.isEmpty())
+            created.push_back (makeGestureFromStroke (sound, portablePath, points, group));
+
+    if (! created.empty())
+        sendChangeMessage();
+
     return created;
 }
 
@@ -241,11 +274,16 @@ std::vector<Gesture*> AudioMediator::duplicateGroup (int group, juce::Point<floa
     const auto timeOffset = (float) (dropPoint.x - earliest->getCueTime());
     const auto pitchOffset = (float) (dropPoint.y - earliest->getCentreMidics());
 
+    // In one pass: each copy's tree is complete (its group written) before it joins the document
+    // with one undoable step, and the voices are scheduled once.
+    const SoundsPlayer::ScopedScheduleHold scheduleOnce (runningPlayer());
+    copies.reserve ((size_t) members.size());
+
     for (auto* member : members)
     {
         auto tree = member->makeDuplicateTree (member->getCueTime() + timeOffset, member->getCentreMidics() + pitchOffset);
+        tree.setProperty (IDs::Group, newGroup, nullptr);
         auto* copy = addGestureComponent (std::make_unique<Gesture> (tree));
-        copy->setGroup (newGroup);
         getGesturesTree().appendChild (tree, undoForWrites());
         copies.push_back (copy);
     }

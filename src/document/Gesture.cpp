@@ -86,6 +86,7 @@ Gesture::Gesture (const juce::String& soundPortablePath, const juce::Array<juce:
     state = makeNewTree();
     buildFromPoints (drawnPoints);
     setUpSound (false, soundPortablePath);
+    fillingNewTree = false;
 }
 
 Gesture::Gesture (AudioMosaic::Ptr sample, const juce::Array<juce::Point<float>>& drawnPoints)
@@ -98,6 +99,7 @@ Gesture::Gesture (AudioMosaic::Ptr sample, const juce::Array<juce::Point<float>>
     state = makeNewTree();
     buildFromPoints (drawnPoints);
     setUpSound (false, sample != nullptr ? sample->getName() : juce::String());
+    fillingNewTree = false;
 }
 
 Gesture::~Gesture()
@@ -117,18 +119,25 @@ Gesture::~Gesture()
 }
 
 //==============================================================================
-juce::ValueTree Gesture::makeNewTree() const
+juce::ValueTree Gesture::makeNewTree()
 {
-    // The identity is written without undo and first, so that undo and redo, which replay the
-    // other writes, give back the tree exactly as it was made.
+    // A new tree is filled without undo: it is not in the document yet, and the undo of its
+    // creation takes it out of the document whole, so that redo puts it back as it was made.
+    // Undoing each of its first values as well would cost a record per value for nothing.
+    fillingNewTree = true;
     juce::ValueTree tree (IDs::Gesture);
     tree.setProperty (IDs::UUID, uuid.toString(), nullptr);
     return tree;
 }
 
+juce::UndoManager* Gesture::undoForWrites() const
+{
+    return fillingNewTree ? nullptr : AudioMediator::getUndoManagerForWrites();
+}
+
 void Gesture::write (juce::ValueTree tree, const juce::Identifier& property, const juce::var& value) const
 {
-    tree.setProperty (property, value, AudioMediator::getUndoManagerForWrites());
+    tree.setProperty (property, value, undoForWrites());
 }
 
 juce::Array<juce::Point<float>> Gesture::usableStrokePoints (const juce::Array<juce::Point<float>>& drawnPoints)
@@ -178,7 +187,7 @@ void Gesture::buildFromPoints (const juce::Array<juce::Point<float>>& strokePoin
     write (state, IDs::MinMidics, minMidics.load());
     write (state, IDs::MaxMidics, maxMidics.load());
     write (state, IDs::GestureSynthMethod, synthMethod);
-    writeCurve (pitchEnvelope, IDs::Pitch, AudioMediator::getUndoManagerForWrites());
+    writeCurve (pitchEnvelope, IDs::Pitch, undoForWrites());
 }
 
 Gesture::StoredValues Gesture::StoredValues::read (const juce::ValueTree& tree)

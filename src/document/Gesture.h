@@ -313,7 +313,10 @@ private:
 
     Gesture();
 
-    juce::ValueTree makeNewTree() const;
+    juce::ValueTree makeNewTree();
+
+    /** The hub's undo manager for the gesture's writes; none while a new gesture fills its tree. */
+    juce::UndoManager* undoForWrites() const;
     void buildFromPoints (const juce::Array<juce::Point<float>>& drawnPoints);
     void readTree (StoredValues stored);
     void setUpSound (bool fromTree, const juce::String& soundText);
@@ -377,6 +380,7 @@ private:
     juce::String laidOutName;
     juce::Rectangle<float> laidOutArea;
     bool completing = false;
+    bool fillingNewTree = false;   // from makeNewTree to the end of a new gesture's constructor
     juce::ValueTree state;
     juce::Uuid uuid { juce::Uuid::null() };   // made at random only where no stored one is used
     std::atomic<double> cueTime { 0.0 }, cueLength { 0.0 }, minMidics { 0.0 }, maxMidics { 0.0 };

@@ -35,29 +35,32 @@ juce::String GestureNameIndex::baseOf (const juce::String& name)
 
 void GestureNameIndex::add (const juce::String& name)
 {
-    ++counts.getReference (name);
+    ++counts[name];
 }
 
 void GestureNameIndex::remove (const juce::String& name)
 {
-    const int remaining = counts[name] - 1;
-    if (remaining > 0)
+    const auto found = counts.find (name);
+    if (found != counts.end() && found->second > 1)
     {
-        counts.set (name, remaining);
+        --found->second;
         return;
     }
 
-    counts.remove (name);
+    if (found != counts.end())
+        counts.erase (found);
 
     // A numbered name going away frees its number for its base.
     const int dash = name.lastIndexOfChar ('-');
     if (dash < 0)
         return;
 
-    const auto base = name.substring (0, dash);
     const auto number = canonicalNumberAfter (name, dash + 1);
-    if (number > 0 && firstPossiblyFree.contains (base) && number < firstPossiblyFree[base])
-        firstPossiblyFree.set (base, number);
+    if (number <= 0)
+        return;
+
+    if (const auto free = firstPossiblyFree.find (name.substring (0, dash)); free != firstPossiblyFree.end() && number < free->second)
+        free->second = number;
 }
 
 void GestureNameIndex::clear()
@@ -68,7 +71,8 @@ void GestureNameIndex::clear()
 
 int GestureNameIndex::count (const juce::String& name) const
 {
-    return counts[name];
+    const auto found = counts.find (name);
+    return found != counts.end() ? found->second : 0;
 }
 
 juce::String GestureNameIndex::makeUnique (const juce::String& name)
@@ -78,10 +82,11 @@ juce::String GestureNameIndex::makeUnique (const juce::String& name)
         return base;
 
     // Every number below the remembered one is taken.
-    auto number = juce::jmax ((juce::int64) 1, firstPossiblyFree[base]);
+    auto& firstFree = firstPossiblyFree[base];
+    auto number = juce::jmax ((juce::int64) 1, firstFree);
     while (count (base + "-" + juce::String (number)) > 0)
         ++number;
 
-    firstPossiblyFree.set (base, number);
+    firstFree = number;
     return base + "-" + juce::String (number);
 }

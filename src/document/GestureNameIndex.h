@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unordered_map>
+
 /** The display names of the document's gestures, counted, so that a unique name is found without
     looking at every gesture: documents made by automata hold thousands of gestures named after
     one sound ("Sine", "Sine-1", "Sine-2", ...).
@@ -31,8 +33,10 @@ public:
     static juce::String baseOf (const juce::String& name);
 
 private:
-    juce::HashMap<juce::String, int> counts;
-    juce::HashMap<juce::String, juce::int64> firstPossiblyFree;
+    // Tables that grow with the document: the framework's HashMap keeps its first 101 slots, and
+    // with thousands of names each look-up walked a long chain.
+    std::unordered_map<juce::String, int> counts;
+    std::unordered_map<juce::String, juce::int64> firstPossiblyFree;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GestureNameIndex)
 };

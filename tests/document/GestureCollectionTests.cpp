@@ -303,3 +303,55 @@ TEST_F (GestureCollection, PolyphonyCountsOverlapsOnTheCanvas)
     hub.updatePolyphony();
     EXPECT_EQ (player->getPolyphony(), 1);
 }
+
+TEST_F (GestureCollection, ManyStrokesMakeTheirGesturesInOneStep)
+{
+    // What one pass makes equals what drawing each stroke makes, in the group asked for, and one
+    // undo takes it all back; refused strokes are skipped.
+    auto* single = draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 64.0f } });
+    ASSERT_NE (single, nullptr);
+    undo.beginNewTransaction();
+    const auto before = documentText();
+
+    using P = juce::Point<float>;
+    const std::vector<juce::Array<P>> strokes {
+        juce::Array<P> (P (0.0f, 60.0f), P (1.0f, 64.0f)),
+        juce::Array<P> (P (3.0f, 60.0f)),   // no duration
+        juce::Array<P> (P (2.0f, 50.0f), P (2.5f, 51.0f), P (4.0f, 55.0f)),
+    };
+    const auto made = hub.createGestures (sine(), strokes, 7);
+    ASSERT_EQ (made.size(), 2u);
+    EXPECT_EQ (hub.getGestureComponents().size(), 3);
+
+    auto withoutIdentity = [] (juce::ValueTree tree)
+    {
+        tree = tree.createCopy();
+        for (auto id : { IDs::UUID, IDs::DisplayName, IDs::Group })
+            tree.removeProperty (id, nullptr);
+        return tree.toXmlString();
+    };
+
+    EXPECT_EQ (withoutIdentity (made[0]->getState()), withoutIdentity (single->getState()));
+    EXPECT_EQ (made[1]->getCueTime(), 2.0);
+    EXPECT_EQ (made[1]->getPitchEnvelope().getNumPoints(), 3);
+    for (auto* gesture : made)
+    {
+        EXPECT_EQ (gesture->getGroup(), 7);
+        EXPECT_EQ (gesture->getState().getParent(), hub.getGesturesTree());
+        EXPECT_NE (gesture->getSource(), nullptr);
+    }
+    EXPECT_EQ (made[0]->getDisplayName(), "Sine-1");
+    const auto after = documentText();
+
+    undo.undo();
+    EXPECT_EQ (documentText(), before);
+    EXPECT_EQ (hub.getGestureComponents().size(), 1);
+
+    undo.redo();
+    EXPECT_EQ (documentText(), after);
+    EXPECT_EQ (hub.getGestureComponents().size(), 3);
+
+    // A sound whose file is missing makes nothing.
+    EXPECT_TRUE (hub.createGestures ({ "Basic/Missing.txt", ZebAssetManager::synthesis }, strokes, 1).empty());
+    EXPECT_EQ (documentText(), after);
+}
