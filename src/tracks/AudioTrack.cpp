@@ -1,5 +1,7 @@
 #include "tracks/AudioTrack.h"
 
+#include <thread>
+
 AudioTrack::AudioTrack() = default;
 
 AudioTrack::~AudioTrack()
@@ -97,7 +99,51 @@ void AudioTrack::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
                 addVoices (buffer, done, juce::jmin (pieceLength, numSamples - done));
     }
 
+    // A chain being built sounds as no chain: silence (the voices still advance). The flag is
+    // raised before the state is read, so that the start of a building can wait for this block.
+    renderingChain.store (true);
+    if (chainBeingBuilt.load())
+    {
+        renderingChain.store (false);
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     juce::AudioProcessorGraph::processBlock (buffer, midi);
+    renderingChain.store (false, std::memory_order_release);
+}
+
+void AudioTrack::setChainBeingBuilt (bool beingBuilt)
+{
+    if (beingBuilt)
+    {
+        // A block that began before it saw this state is let finish with the graph: from here on
+        // no block touches it. (Sequentially consistent: either that block sees the state, or this
+        // sees the block.)
+        chainBeingBuilt.store (true);
+        while (renderingChain.load())
+            std::this_thread::yield();
+        return;
+    }
+
+    takeNewRenderSequence();
+    chainBeingBuilt.store (false);
+}
+
+void AudioTrack::takeNewRenderSequence()
+{
+    // Prepared: the voice buffer has the prepared length (and none once released).
+    const auto blockSize = voiceBuffer.getNumSamples();
+    if (blockSize <= 0 || getSampleRate() <= 0.0)
+        return;
+
+    // The render hands the graph two channels of the prepared length: the graph sizes its output
+    // buffer to exactly that (see AudioProcessorGraph's perform).
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    juce::MidiBuffer noMidi;
+    juce::AudioProcessorGraph::processBlock (silence, noMidi);
 }
 
 void AudioTrack::addVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -4,6 +4,7 @@
 
 #include "tracks/VoiceMixer.h"
 
+#include <atomic>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +59,23 @@ public:
     Node::Ptr audioInputNode, audioOutputNode;
 
     //==============================================================================
+    /** While its chain is being built (a new track's, or one restored from a file) the track
+        renders silence and leaves the graph alone. Each step of the building gives the graph a
+        new render sequence, and the graph resizes its buffers in the first block that renders a
+        new one: it would allocate and free in the render, block after block. Ending the building
+        first has the graph take up its last sequence here (takeNewRenderSequence). A track is
+        made with its chain built (empty). Message thread; the render reads the state. */
+    void setChainBeingBuilt (bool beingBuilt);
+    bool isChainBeingBuilt() const noexcept   { return chainBeingBuilt.load(); }
+
+    /** Has the graph take up the render sequence its last change built and size its buffers for
+        the prepared block, by rendering one silent block on this thread, so that the render's
+        next block finds them ready. Nothing when the track is not prepared. Message thread; the
+        caller makes sure that no block renders the track meanwhile (it is not in a mix, its chain
+        is being built, or the mix's render lock is held). */
+    void takeNewRenderSequence();
+
+    //==============================================================================
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -72,6 +90,7 @@ private:
 
     VoiceMixer sourceMixer;
     juce::AudioBuffer<float> voiceBuffer;
+    std::atomic<bool> chainBeingBuilt { false }, renderingChain { false };
 
     // Every call of addSource in order, with the places of each voice's entries, so that a
     // removal finds its entry without searching a list of thousands.

@@ -50,6 +50,7 @@ AudioTrackGraph::~AudioTrackGraph()
 void AudioTrackGraph::clear()
 {
     ++creationGeneration;
+    pendingCreations = 0;
     deletePluginWindows();
 
     // A chain order or recorded input and output naming nodes that are gone would only wire the
@@ -65,6 +66,7 @@ void AudioTrackGraph::clear()
 
 void AudioTrackGraph::addDefaultChain()
 {
+    track.setChainBeingBuilt (true);
     clear();
     setFile ({});
 
@@ -83,6 +85,17 @@ void AudioTrackGraph::addDefaultChain()
     addDefaultPlugin ("PanPlugin.vst3");
 
     track.enableAllBuses();
+}
+
+void AudioTrackGraph::finishChainLater()
+{
+    // After the graph's own deferred rebuilds, which were asked for before this: the sequence the
+    // track takes up is the last one.
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<AudioTrackGraph> (this), generation = creationGeneration]
+    {
+        if (auto* graph = weak.get(); graph != nullptr && generation == graph->creationGeneration && graph->pendingCreations == 0)
+            graph->track.setChainBeingBuilt (false);
+    });
 }
 
 void AudioTrackGraph::addDefaultPlugin (const juce::String& fileName)
@@ -117,6 +130,8 @@ void AudioTrackGraph::addPluginAt (const juce::PluginDescription& description, j
 
 void AudioTrackGraph::requestPlugin (const juce::PluginDescription& description, juce::Point<double> position)
 {
+    ++pendingCreations;
+
     formatManager.createPluginInstanceAsync (description, getCreationSampleRate(), getCreationBlockSize(),
         [weak = juce::WeakReference<AudioTrackGraph> (this), generation = creationGeneration, position]
         (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
@@ -129,6 +144,9 @@ void AudioTrackGraph::requestPlugin (const juce::PluginDescription& description,
                 return;
 
             graph->addPluginInstance (std::move (instance), error, position);
+
+            if (--graph->pendingCreations == 0 && graph->track.isChainBeingBuilt())
+                graph->finishChainLater();
         });
 }
 

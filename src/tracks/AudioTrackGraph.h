@@ -164,6 +164,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
+    /** Ends the building of the chain (see AudioTrack::setChainBeingBuilt) once the messages
+        already queued have been handled. */
+    void finishChainLater();
+
     struct RenderNode
     {
         int nodeId;
@@ -206,6 +210,7 @@ private:
 
     // Bumped by every clear or restore; a completion carrying an older value is dropped.
     int creationGeneration = 0;
+    int pendingCreations = 0;   // plug-ins asked for in this generation and not arrived yet
 
     // The nodes the render may reach, kept alive here and swapped under the spin lock.
     std::vector<RenderNode> renderNodes;

@@ -146,6 +146,7 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
 
     // The restore leaves the document unchanged once its own change messages have gone by.
     track.removeChangeListener (this);
+    track.setChainBeingBuilt (true);
     clear();
 
     for (auto& [filter, instance] : made)
@@ -179,6 +180,7 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
     deriveChainFromGraph();
     updateRenderNodes();
     restoreFinishedLater();
+    finishChainLater();
     return true;
 }
 

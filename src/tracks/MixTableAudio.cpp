@@ -1,6 +1,18 @@
 #include "tracks/MixTableAudio.h"
 
+#include "tracks/AudioTrack.h"
 #include "tracks/RenderLock.h"
+
+namespace
+{
+/** A track's graph takes up the sequence its preparation built, here rather than in the render's
+    next block (see AudioTrack::takeNewRenderSequence). Only while no block renders it. */
+void takeNewRenderSequence (juce::AudioProcessor* input)
+{
+    if (auto* track = dynamic_cast<AudioTrack*> (input); track != nullptr && ! track->isChainBeingBuilt())
+        track->takeNewRenderSequence();
+}
+} // namespace
 
 MixTableAudio::MixTableAudio() = default;
 
@@ -26,7 +38,10 @@ void MixTableAudio::addInput (juce::AudioProcessor* input)
     }
 
     if (sampleRate > 0.0)
+    {
         input->prepareToPlay (sampleRate, preparedSize);
+        takeNewRenderSequence (input);   // not in the list yet: no block renders it
+    }
 
     auto newInputs = inputs;
     newInputs.add (input);
@@ -66,7 +81,10 @@ void MixTableAudio::prepareToPlay (double sampleRate, int maximumExpectedSamples
     // lock (the caller makes sure no block renders the inputs meanwhile), and only the buffer and
     // the sizes the render reads are swapped under it.
     for (int i = inputs.size(); --i >= 0;)
+    {
         inputs.getUnchecked (i)->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+        takeNewRenderSequence (inputs.getUnchecked (i));
+    }
 
     juce::AudioBuffer<float> preparedBuffer (2, juce::jmax (0, maximumExpectedSamplesPerBlock));
     {

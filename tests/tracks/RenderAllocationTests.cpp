@@ -100,3 +100,75 @@ TEST (RenderAllocations, NoneAfterWarmUpInAnyRender)
     plain.removeAllSources();
     processed.removeAllSources();
 }
+
+TEST (RenderAllocations, NoneInTheFirstBlocksOfATrackAddedOrRebuiltWhilePlaying)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    // A graph resizes its buffers in the first block that renders a new render sequence: a track
+    // that joins a playing mix, or whose chain is built while it is in it, has them sized before
+    // any block renders it.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    InternalPluginFormat format;
+    MixTableAudio mix;
+    AudioTrack playing;
+    wireTrack (playing, internalPlugin (format, "Gain PlugIn"));
+    mix.addInput (&playing);
+    mix.prepareToPlay (rate, blockSize);
+
+    GestureAudioSource voice ("BasicOscillator", "Basic\\Sine.txt", "");
+    voice.setCueLength (10.0);
+    playing.addSource (&voice);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int index = 0;
+    const auto allocationsOfBlocks = [&] (int count)
+    {
+        ScopedAllocationCount counter;
+        for (int i = 0; i < count; ++i, ++index)
+        {
+            voice.setHandOver (60.0, 0.5, 0.001 * index);
+            mix.processBlock (block, midi);
+        }
+        return counter.get();
+    };
+
+    EXPECT_EQ (allocationsOfBlocks (1), 0);   // prepared before it played
+
+    // A track added with its chain complete.
+    AudioTrack added;
+    wireTrack (added, internalPlugin (format, "Gain PlugIn"), internalPlugin (format, "Reverb"));
+    mix.addInput (&added);
+    EXPECT_EQ (allocationsOfBlocks (3), 0);
+
+    // A track whose chain is built while it is in the mix: silent until it is complete.
+    AudioTrack building;
+    building.setChainBeingBuilt (true);
+    mix.addInput (&building);
+    GestureAudioSource voiceOnBuilding ("BasicOscillator", "Basic\\Sine.txt", "");
+    voiceOnBuilding.setCueLength (10.0);
+    building.addSource (&voiceOnBuilding);
+    EXPECT_EQ (allocationsOfBlocks (2), 0);
+
+    wireTrack (building, internalPlugin (format, "Gain PlugIn"));
+    playing.removeSource (&voice);
+    voiceOnBuilding.setHandOver (60.0, 0.5, 0.1);
+    EXPECT_EQ (allocationsOfBlocks (2), 0);
+    EXPECT_TRUE (block.hasBeenCleared() || block.getMagnitude (0, blockSize) == 0.0f) << "a chain being built is silent";
+
+    building.setChainBeingBuilt (false);
+    EXPECT_EQ (allocationsOfBlocks (3), 0);
+    EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f);
+
+    // Taken out again: the blocks after allocate nothing either.
+    mix.removeInput (&building);
+    mix.removeInput (&added);
+    EXPECT_EQ (allocationsOfBlocks (3), 0);
+
+    building.removeAllSources();
+    playing.removeAllSources();
+}
