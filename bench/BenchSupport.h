@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 /** Helpers for benchmarks that time a subject against an anchor in the same run. */
@@ -19,6 +21,49 @@ double secondsOf (Work&& work)
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+/** Seconds of the clock `clockId` that `work` takes. */
+template <typename Work>
+double clockSecondsOf (clockid_t clockId, Work&& work)
+{
+    const auto now = [clockId]
+    {
+        timespec t {};
+        clock_gettime (clockId, &t);
+        return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+    };
+
+    const auto start = now();
+    work();
+    return now() - start;
+}
+
+/** Processor seconds (user + system, all the process's threads) that `work` takes: on a shared
+    machine, unlike the wall clock, this leaves out the time other programs had the processor. */
+template <typename Work>
+double cpuSecondsOf (Work&& work)   { return clockSecondsOf (CLOCK_PROCESS_CPUTIME_ID, std::forward<Work> (work)); }
+
+/** Processor seconds (user + system) of the calling thread alone that `work` takes: the work
+    this thread does, without the process's other threads (a plug-in's idle message loop). */
+template <typename Work>
+double threadCpuSecondsOf (Work&& work)   { return clockSecondsOf (CLOCK_THREAD_CPUTIME_ID, std::forward<Work> (work)); }
+
+/** The middle value (the mean of the two middle ones for an even count); 0 for none. Per-step
+    times of a step timed many times: a step the machine paused for another program lands at the
+    top, and the median stays with the others. */
+inline double median (std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+
+    const auto middle = values.size() / 2;
+    std::nth_element (values.begin(), values.begin() + (long) middle, values.end());
+    const auto upper = values[middle];
+    if (values.size() % 2 == 1)
+        return upper;
+
+    return 0.5 * (upper + *std::max_element (values.begin(), values.begin() + (long) middle));
 }
 
 /** Has the allocator finish its clean-up of what was freed so far. The C library merges freed

@@ -32,7 +32,7 @@ static void openProjectIntoEmptyDocument (benchmark::State& state)
             state.SkipWithError ("the save failed");
     });
 
-    double openSeconds = 0.0, parseSeconds = 0.0;
+    double openSeconds = 0.0, parseSeconds = 0.0, openCpu = 0.0, parseCpu = 0.0;
 
     for (auto _ : state)
     {
@@ -42,17 +42,27 @@ static void openProjectIntoEmptyDocument (benchmark::State& state)
         bench_support::settleAllocator();
         state.ResumeTiming();
 
-        parseSeconds += bench_support::secondsOf ([&] { benchmark::DoNotOptimize (juce::parseXML (file)); });
+        parseCpu += bench_support::cpuSecondsOf ([&]
+        {
+            parseSeconds += bench_support::secondsOf ([&] { benchmark::DoNotOptimize (juce::parseXML (file)); });
+        });
         bench_support::settleAllocator();
 
-        openSeconds += bench_support::secondsOf ([&]
+        openCpu += bench_support::cpuSecondsOf ([&]
         {
-            if (! ProjectFile::open (hub, mixer.get(), file).opened || hub.getGestureComponents().size() != count)
-                state.SkipWithError ("the open failed");
+            openSeconds += bench_support::secondsOf ([&]
+            {
+                if (! ProjectFile::open (hub, mixer.get(), file).opened || hub.getGestureComponents().size() != count)
+                    state.SkipWithError ("the open failed");
+            });
         });
     }
 
     bench_support::reportRatio (state, openSeconds, parseSeconds, (double) state.iterations());
+    // The same in processor time (every thread of the process, user and system).
+    state.counters["cpu_ratio"] = parseCpu > 0.0 ? openCpu / parseCpu : 0.0;
+    state.counters["open_cpu_ms"] = openCpu / (double) state.iterations() * 1000.0;
+    state.counters["parse_cpu_ms"] = parseCpu / (double) state.iterations() * 1000.0;
     state.counters["open_us_per_gesture"] = openSeconds / (double) state.iterations() / count * 1.0e6;
     state.counters["save_ms"] = saveSeconds * 1000.0;
     state.counters["file_MB"] = (double) file.getSize() / 1.0e6;

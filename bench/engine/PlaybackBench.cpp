@@ -49,7 +49,7 @@ static void exportSixtySecondPiece (benchmark::State& state)
     BenchmarkApplication application;
     BenchmarkApplication::makeSixtySecondPiece();
     const auto file = juce::File::createTempFile (".wav");
-    double exportSeconds = 0.0, voicesSeconds = 0.0;
+    double exportSeconds = 0.0, voicesSeconds = 0.0, exportCpu = 0.0, voicesCpu = 0.0, exportThread = 0.0, voicesThread = 0.0;
 
     for (auto _ : state)
     {
@@ -60,11 +60,20 @@ static void exportSixtySecondPiece (benchmark::State& state)
         file.deleteFile();
         sync();
 
-        voicesSeconds += bench_support::secondsOf ([] { renderVoicesAlone (60.0); });
-        exportSeconds += bench_support::secondsOf ([&]
+        voicesThread += bench_support::threadCpuSecondsOf ([&]
         {
-            if (BenchmarkApplication::player().renderToFile (file, 0.0f).failed())
-                state.SkipWithError ("the export failed");
+            voicesCpu += bench_support::cpuSecondsOf ([&] { voicesSeconds += bench_support::secondsOf ([] { renderVoicesAlone (60.0); }); });
+        });
+        exportThread += bench_support::threadCpuSecondsOf ([&]
+        {
+            exportCpu += bench_support::cpuSecondsOf ([&]
+            {
+                exportSeconds += bench_support::secondsOf ([&]
+                {
+                    if (BenchmarkApplication::player().renderToFile (file, 0.0f).failed())
+                        state.SkipWithError ("the export failed");
+                });
+            });
         });
     }
 
@@ -72,6 +81,12 @@ static void exportSixtySecondPiece (benchmark::State& state)
     bench_support::reportRatio (state, exportSeconds, voicesSeconds, (double) state.iterations());
     state.counters["x_realtime"] = 60.0 * (double) state.iterations() / exportSeconds;
     state.counters["speed_of_voices_alone"] = voicesSeconds / exportSeconds;
+    // The same in processor time, of the whole process (the writing thread's too, and the idle
+    // loops of the plug-ins' message thread) and of the rendering thread alone.
+    state.counters["cpu_speed_of_voices_alone"] = voicesCpu / exportCpu;
+    state.counters["thread_cpu_speed_of_voices_alone"] = voicesThread / exportThread;
+    state.counters["export_cpu_ms"] = exportCpu / (double) state.iterations() * 1000.0;
+    state.counters["voices_cpu_ms"] = voicesCpu / (double) state.iterations() * 1000.0;
 }
 BENCHMARK (exportSixtySecondPiece)->Unit (benchmark::kMillisecond)->Iterations (3)->Apply (bench_support::withMinimum);
 

@@ -145,15 +145,39 @@ void edit (juce::Random& random, std::vector<AudioTrackGraph*>& extraTracks)
 }
 } // namespace
 
-static void worstBlockWhileEditing (benchmark::State& state)
+namespace
 {
-    BenchmarkApplication application;
+void reportAgainstStill (benchmark::State& state, const WorstBlocks& editing, const WorstBlocks& still)
+{
+    state.counters["worst_ms"] = editing.worst * 1000.0;
+    state.counters["worst_ms_without_edits"] = still.worst * 1000.0;
+    state.counters["ratio"] = editing.worst / still.worst;
+    state.counters["worst_cpu_ms"] = editing.worstCpu * 1000.0;
+    state.counters["worst_cpu_ms_without_edits"] = still.worstCpu * 1000.0;
+    state.counters["over_half_budget"] = editing.overHalfBudget;
+    state.counters["over_half_budget_without_edits"] = still.overHalfBudget;
+    state.counters["blocks_that_slept"] = editing.blocksThatSlept;
+    state.counters["blocks_that_slept_without_edits"] = still.blocksThatSlept;
+    state.counters["edits"] = editing.edits;
+    state.counters["mean_us"] = editing.total / blockCount * 1.0e6;
+    state.counters["mean_us_without_edits"] = still.total / blockCount * 1.0e6;
+}
+
+void makeStressPiece()
+{
     juce::Random random (3);
     for (int i = 0; i < voiceCount; ++i)
         addGesture (random);
 
     BenchmarkApplication::player().setPolyphony (voiceCount);
     BenchmarkApplication::settle();
+}
+} // namespace
+
+static void worstBlockWhileEditing (benchmark::State& state)
+{
+    BenchmarkApplication application;
+    makeStressPiece();
 
     for (auto _ : state)
     {
@@ -165,18 +189,43 @@ static void worstBlockWhileEditing (benchmark::State& state)
         for (auto* track : extraTracks)
             BenchmarkApplication::player().removeTrack (track);
 
-        state.counters["worst_ms"] = editing.worst * 1000.0;
-        state.counters["worst_ms_without_edits"] = still.worst * 1000.0;
-        state.counters["ratio"] = editing.worst / still.worst;
-        state.counters["worst_cpu_ms"] = editing.worstCpu * 1000.0;
-        state.counters["worst_cpu_ms_without_edits"] = still.worstCpu * 1000.0;
-        state.counters["over_half_budget"] = editing.overHalfBudget;
-        state.counters["over_half_budget_without_edits"] = still.overHalfBudget;
-        state.counters["blocks_that_slept"] = editing.blocksThatSlept;
-        state.counters["blocks_that_slept_without_edits"] = still.blocksThatSlept;
-        state.counters["edits"] = editing.edits;
-        state.counters["mean_us"] = editing.total / blockCount * 1.0e6;
-        state.counters["mean_us_without_edits"] = still.total / blockCount * 1.0e6;
+        reportAgainstStill (state, editing, still);
     }
 }
 BENCHMARK (worstBlockWhileEditing)->Unit (benchmark::kSecond)->Iterations (1)->Apply (bench_support::withMinimum);
+
+// The same piece while the message thread only adds a track (with its default chain) and takes
+// it out again, one edit each time its messages have been handled, against the piece rendered
+// while it only handles its messages: no block should take longer because of it.
+static void worstBlockWhileAddingTracks (benchmark::State& state)
+{
+    BenchmarkApplication application;
+    makeStressPiece();
+    auto& player = BenchmarkApplication::player();
+
+    for (auto _ : state)
+    {
+        const auto still = renderWhile ([] (juce::Random&) {});
+
+        AudioTrackGraph* added = nullptr;
+        const auto editing = renderWhile ([&] (juce::Random&)
+        {
+            if (added == nullptr)
+            {
+                added = player.addTrack (2);
+                BenchmarkApplication::waitForChain (*added);
+            }
+            else
+            {
+                player.removeTrack (added);
+                added = nullptr;
+            }
+        });
+
+        if (added != nullptr)
+            player.removeTrack (added);
+
+        reportAgainstStill (state, editing, still);
+    }
+}
+BENCHMARK (worstBlockWhileAddingTracks)->Unit (benchmark::kSecond)->Iterations (1)->Apply (bench_support::withMinimum);
