@@ -4,11 +4,14 @@
 // while the message thread only handles its messages. "over_half_budget" counts the blocks that
 // took more than half of a 512-frame block at 48 kHz (5.33 ms); "blocks_that_slept" those in
 // which the render thread gave up its processor of its own accord (to wait on a lock or the
-// allocator), which no block should.
+// allocator), and "blocks_that_allocated" those in which it allocated or freed memory, which no
+// block should. (The factory gain and pan plug-ins allocate and free in every block: the framework's
+// VST3 wrapper inside them maps its channels anew for each call, so with them every block counts.)
 #include "BenchSupport.h"
 #include "BenchmarkPiece.h"
 
 #include "document/Gesture.h"
+#include "engine/AllocationCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +30,7 @@ struct WorstBlocks
     double worstCpu = 0.0;   // the render thread's own processor time in its worst block
     int overHalfBudget = 0;
     int blocksThatSlept = 0;
+    int blocksThatAllocated = 0;   // allocated or freed memory, which the render must never do
     int edits = 0;   // made while the blocks rendered
 };
 
@@ -72,7 +76,14 @@ WorstBlocks renderWhile (Edit&& edit)
 
             const auto switchesBefore = voluntarySwitches();
             const auto cpuStart = threadCpuSeconds();
-            const auto seconds = bench_support::secondsOf ([&] { player.getNextAudioBlock ({ &block, 0, block.getNumSamples() }); });
+            long allocations = 0;
+            const auto seconds = bench_support::secondsOf ([&]
+            {
+                const ScopedAllocationCount counter;
+                player.getNextAudioBlock ({ &block, 0, block.getNumSamples() });
+                allocations = counter.get();
+            });
+            result.blocksThatAllocated += allocations > 0 ? 1 : 0;
             result.blocksThatSlept += voluntarySwitches() > switchesBefore ? 1 : 0;
             result.worstCpu = std::max (result.worstCpu, threadCpuSeconds() - cpuStart);
             result.worst = std::max (result.worst, seconds);
@@ -158,6 +169,8 @@ void reportAgainstStill (benchmark::State& state, const WorstBlocks& editing, co
     state.counters["over_half_budget_without_edits"] = still.overHalfBudget;
     state.counters["blocks_that_slept"] = editing.blocksThatSlept;
     state.counters["blocks_that_slept_without_edits"] = still.blocksThatSlept;
+    state.counters["blocks_that_allocated"] = editing.blocksThatAllocated;
+    state.counters["blocks_that_allocated_without_edits"] = still.blocksThatAllocated;
     state.counters["edits"] = editing.edits;
     state.counters["mean_us"] = editing.total / blockCount * 1.0e6;
     state.counters["mean_us_without_edits"] = still.total / blockCount * 1.0e6;
