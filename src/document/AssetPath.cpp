@@ -30,17 +30,23 @@ bool appliesTo (const SearchStep& step, Location location)
 
 juce::String AssetPath::getPlaceholder (int location)
 {
+    // Made once: every gesture made or read parses and writes its sound's path with these, and a
+    // copy of a made text only counts a reference.
+    static const juce::String factory ("%FactorySounds%/"), user ("%UserSounds%/"), recorded ("%RecordedSounds%/"),
+                              project ("%ProjectFiles%/"), documentation ("%Documentation%/"), synthesis ("%Synthesis%/"),
+                              equations ("%CustomEquations%/"), plugins ("%CompiledPlugins%/"), absolute ("%*%/");
+
     switch (location)
     {
-        case ZebAssetManager::factorySounds:   return "%FactorySounds%/";
-        case ZebAssetManager::userSounds:      return "%UserSounds%/";
-        case ZebAssetManager::recordedSounds:  return "%RecordedSounds%/";
-        case ZebAssetManager::projectFiles:    return "%ProjectFiles%/";
-        case ZebAssetManager::documentation:   return "%Documentation%/";
-        case ZebAssetManager::synthesis:       return "%Synthesis%/";
-        case ZebAssetManager::customEquations: return "%CustomEquations%/";
-        case ZebAssetManager::compiledPlugins: return "%CompiledPlugins%/";
-        default:                               return "%*%/";
+        case ZebAssetManager::factorySounds:   return factory;
+        case ZebAssetManager::userSounds:      return user;
+        case ZebAssetManager::recordedSounds:  return recorded;
+        case ZebAssetManager::projectFiles:    return project;
+        case ZebAssetManager::documentation:   return documentation;
+        case ZebAssetManager::synthesis:       return synthesis;
+        case ZebAssetManager::customEquations: return equations;
+        case ZebAssetManager::compiledPlugins: return plugins;
+        default:                               return absolute;
     }
 }
 

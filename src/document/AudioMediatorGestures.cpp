@@ -203,11 +203,11 @@ Gesture* AudioMediator::findGesture (const juce::Uuid& uuid) const
 Gesture* AudioMediator::findGesture (const juce::String& uuidText) const
 {
     // Components' identities are written in one form only: a text in any other form names none.
-    const juce::Uuid uuid (uuidText);
-    if (uuid.isNull() || uuid.toString() != uuidText)
+    const auto uuid = Gesture::uuidFromWrittenText (uuidText);
+    if (! uuid.has_value() || uuid->isNull())
         return nullptr;
 
-    return findGesture (uuid);
+    return findGesture (*uuid);
 }
 
 //==============================================================================

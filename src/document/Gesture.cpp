@@ -12,35 +12,6 @@ using namespace gesture_numbers;
 
 namespace
 {
-/** The identity a text names when it is in the form the program writes it (32 lower-case
-    hexadecimal digits, as juce::Uuid::toString gives), else none. Read without the framework's
-    parser, which builds a memory block for each: a document opens thousands of these. */
-std::optional<juce::Uuid> uuidInWrittenForm (const juce::String& text)
-{
-    const auto digitValue = [] (juce::juce_wchar c)
-    {
-        return c >= '0' && c <= '9' ? (int) (c - '0') : c >= 'a' && c <= 'f' ? (int) (c - 'a') + 10 : -1;
-    };
-
-    juce::uint8 bytes[16];
-    auto p = text.getCharPointer();
-
-    for (auto& byte : bytes)
-    {
-        const auto high = digitValue (p.getAndAdvance());
-        const auto low = high < 0 ? -1 : digitValue (p.getAndAdvance());
-        if (low < 0)
-            return std::nullopt;
-
-        byte = (juce::uint8) (high * 16 + low);
-    }
-
-    if (! p.isEmpty())
-        return std::nullopt;
-
-    return juce::Uuid (bytes);
-}
-
 const juce::String oscillatorMethod ("BasicOscillator");
 const juce::String sampleMethod ("ResynthFromSampleV2");
 
@@ -194,7 +165,7 @@ Gesture::StoredValues Gesture::StoredValues::read (const juce::ValueTree& tree)
 {
     StoredValues stored;
 
-    if (auto parsed = uuidInWrittenForm (tree.getProperty (IDs::UUID).toString()); parsed.has_value() && ! parsed->isNull())
+    if (auto parsed = uuidFromWrittenText (tree.getProperty (IDs::UUID).toString()); parsed.has_value() && ! parsed->isNull())
         stored.uuid = parsed;
 
     if (tree.hasProperty (IDs::AssignedTrack))
@@ -300,7 +271,10 @@ void Gesture::setDisplayName (const juce::String& newName)
 
 juce::String Gesture::getDisplayName() const
 {
-    return state.getProperty (IDs::DisplayName, "unnamed").toString();
+    if (const auto* name = state.getPropertyPointer (IDs::DisplayName))
+        return name->toString();
+
+    return "unnamed";
 }
 //==============================================================================
 juce::ValueTree Gesture::makeDuplicateTree (double time, double pitch) const
@@ -488,4 +462,30 @@ bool Gesture::isGestureTree (const juce::ValueTree& tree)
 juce::String Gesture::getGestureTreeUuid (const juce::ValueTree& gestureTree)
 {
     return gestureTree.getProperty (IDs::UUID).toString();
+}
+
+std::optional<juce::Uuid> Gesture::uuidFromWrittenText (const juce::String& text)
+{
+    const auto digitValue = [] (juce::juce_wchar c)
+    {
+        return c >= '0' && c <= '9' ? (int) (c - '0') : c >= 'a' && c <= 'f' ? (int) (c - 'a') + 10 : -1;
+    };
+
+    juce::uint8 bytes[16];
+    auto p = text.getCharPointer();
+
+    for (auto& byte : bytes)
+    {
+        const auto high = digitValue (p.getAndAdvance());
+        const auto low = high < 0 ? -1 : digitValue (p.getAndAdvance());
+        if (low < 0)
+            return std::nullopt;
+
+        byte = (juce::uint8) (high * 16 + low);
+    }
+
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    return juce::Uuid (bytes);
 }

@@ -273,6 +273,12 @@ public:
     /** The "UUID" of a gesture tree, empty when it has none. */
     static juce::String getGestureTreeUuid (const juce::ValueTree& gestureTree);
 
+    /** The identity a text names when it is in the form the program writes it (32 lower-case
+        hexadecimal digits, as juce::Uuid::toString gives), else none. Read without the
+        framework's parser, which builds a memory block for each: a document opens thousands of
+        these, and the hub looks one up for every gesture made or taken out. */
+    static std::optional<juce::Uuid> uuidFromWrittenText (const juce::String& text);
+
     /** The location an "OriginalLocation" text names: "Factory", "User", "Recorded", "Synth",
         "CustomEquations"; anything else is an absolute path (location 0).
     */

@@ -84,9 +84,12 @@ juce::String GestureNameIndex::makeUnique (const juce::String& name)
     // Every number below the remembered one is taken.
     auto& firstFree = firstPossiblyFree[base];
     auto number = juce::jmax ((juce::int64) 1, firstFree);
-    while (count (base + "-" + juce::String (number)) > 0)
-        ++number;
+    const auto prefix = base + "-";
+    auto candidate = prefix + juce::String (number);
+
+    while (count (candidate) > 0)
+        candidate = prefix + juce::String (++number);
 
     firstFree = number;
-    return base + "-" + juce::String (number);
+    return candidate;
 }

@@ -41,7 +41,6 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
 
     if (! fromTree)
     {
-        state.setProperty (IDs::UUID, uuid.toString(), nullptr);
         write (state, IDs::OriginalFile, sound.path);
 
         if (const auto locationName = nameOfLocation (sound.location); locationName.isNotEmpty())
@@ -56,7 +55,9 @@ void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
         }
     }
 
-    setComponentID (uuid.toString());
+    // The tree holds the identity in its written form by now (a new tree from the start, a read
+    // one once readTree checked or replaced it): the component shares that text.
+    setComponentID (getGestureTreeUuid (state));
 
     if (displayName.isEmpty())
     {
@@ -207,7 +208,9 @@ juce::String Gesture::nameOfLocation (ZebAssetManager::Location location)
 
 juce::String Gesture::nameFromSoundPath (const juce::String& relativePath)
 {
-    // Older projects separate with '\', newer ones with '/'.
-    const auto fileName = relativePath.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
-    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
+    // Older projects separate with '\', newer ones with '/'. One substring: every new gesture is
+    // named this way.
+    const int start = juce::jmax (relativePath.lastIndexOfChar ('\\'), relativePath.lastIndexOfChar ('/')) + 1;
+    const int dot = relativePath.lastIndexOfChar ('.');
+    return relativePath.substring (start, dot >= start ? dot : relativePath.length());
 }
