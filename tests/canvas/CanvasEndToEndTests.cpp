@@ -163,10 +163,14 @@ protected:
     }
 
     /** Clicks an item of the open pop-up menu at a place relative to the menu. The menu follows
-        the pointer on a timer of its own, so the click waits until the item shows highlighted. */
+        the pointer on a timer of its own, so the click waits until the item shows highlighted.
+        The framework's menu also takes no click in the first quarter second after it opens (so
+        that the press which opened it chooses nothing): a user is never that quick, and on a
+        quiet machine this test was, so the click comes no sooner than a user's would. */
     bool chooseMenuItem (juce::Point<int> placeInMenu)
     {
         const auto menu = display.waitForWindow ("^menu$");
+        const auto shownAt = juce::Time::getMillisecondCounter();
         juce::Rectangle<int> area;
         if (menu.isEmpty() || ! waitUntil (15000, [&] { area = windowArea (menu); return ! area.isEmpty(); })
             || ! waitForDrawing (area))
@@ -177,6 +181,9 @@ protected:
         display.run ("xdotool mousemove " + juce::String (place.x) + " " + juce::String (place.y));
         if (! waitForChange (area, before))
             return false;
+        const auto shownFor = (int) (juce::Time::getMillisecondCounter() - shownAt);
+        if (shownFor < userReactionMs)
+            juce::Thread::sleep (userReactionMs - shownFor);
         display.run ("xdotool click 1");
         return waitUntil (15000, [&] { return ! display.hasWindowNamed ("\"menu\""); });
     }
@@ -252,6 +259,7 @@ protected:
     ProgramSandbox sandbox;
     std::unique_ptr<ProgramRun> program;
     int windowX = 0, windowY = 0, windowWidth = 0, contentTop = 0, toolbarHeight = 0;
+    static constexpr int userReactionMs = 400;
     juce::Rectangle<int> canvas;
 };
 } // namespace
