@@ -2,7 +2,8 @@
 // own (as the device would, unpaced), while the message thread adds, removes and moves gestures,
 // reassigns them and adds and removes tracks for the whole run; against the same piece rendered
 // while the message thread only handles its messages. "over_half_budget" counts the blocks that
-// took more than half of a 512-frame block at 48 kHz (5.33 ms); "blocks_that_slept" those in
+// took more than half of a 512-frame block at 48 kHz (5.33 ms) by the clock ("..._cpu": by the
+// render thread's own processor time); "blocks_that_slept" those in
 // which the render thread gave up its processor of its own accord (to wait on a lock or the
 // allocator), and "blocks_that_allocated" those in which it allocated or freed memory, which no
 // block should. (The factory gain and pan plug-ins allocate and free in every block: the framework's
@@ -29,6 +30,7 @@ struct WorstBlocks
     double worst = 0.0, total = 0.0;
     double worstCpu = 0.0;   // the render thread's own processor time in its worst block
     int overHalfBudget = 0;
+    int overHalfBudgetCpu = 0;   // by the render thread's own processor time: what the render did
     int blocksThatSlept = 0;
     int blocksThatAllocated = 0;   // allocated or freed memory, which the render must never do
     int edits = 0;   // made while the blocks rendered
@@ -85,7 +87,9 @@ WorstBlocks renderWhile (Edit&& edit)
             });
             result.blocksThatAllocated += allocations > 0 ? 1 : 0;
             result.blocksThatSlept += voluntarySwitches() > switchesBefore ? 1 : 0;
-            result.worstCpu = std::max (result.worstCpu, threadCpuSeconds() - cpuStart);
+            const auto cpuSeconds = threadCpuSeconds() - cpuStart;
+            result.worstCpu = std::max (result.worstCpu, cpuSeconds);
+            result.overHalfBudgetCpu += cpuSeconds > halfBudget ? 1 : 0;
             result.worst = std::max (result.worst, seconds);
             result.total += seconds;
             result.overHalfBudget += seconds > halfBudget ? 1 : 0;
@@ -167,6 +171,10 @@ void reportAgainstStill (benchmark::State& state, const WorstBlocks& editing, co
     state.counters["worst_cpu_ms_without_edits"] = still.worstCpu * 1000.0;
     state.counters["over_half_budget"] = editing.overHalfBudget;
     state.counters["over_half_budget_without_edits"] = still.overHalfBudget;
+    // The same by the render thread's processor time: on a loaded machine the clock also counts
+    // the time other programs had the processor, which no change to the render can take back.
+    state.counters["over_half_budget_cpu"] = editing.overHalfBudgetCpu;
+    state.counters["over_half_budget_cpu_without_edits"] = still.overHalfBudgetCpu;
     state.counters["blocks_that_slept"] = editing.blocksThatSlept;
     state.counters["blocks_that_slept_without_edits"] = still.blocksThatSlept;
     state.counters["blocks_that_allocated"] = editing.blocksThatAllocated;
