@@ -145,12 +145,17 @@ void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, con
     const SoundsPlayer::ScopedScheduleHold scheduleOnce (runningPlayer());
     gesturesByUuid.reserve (gesturesByUuid.size() + readAhead.size());
 
+    Gesture* last = nullptr;
     for (size_t i = 0; i < readAhead.size(); ++i)
     {
-        auto* gesture = addGestureComponent (std::make_unique<Gesture> (readAhead.tree (i), readAhead.take (i)));
-        setCurrentGesture (gesture);
-        gesture->updateBounds();
+        last = addGestureComponent (std::make_unique<Gesture> (readAhead.tree (i), readAhead.take (i)));
+        last->updateBounds();
     }
+
+    // The last gesture read is the current one, as if each had been made current in turn: a
+    // gesture made current and left again is as it was before.
+    if (last != nullptr)
+        setCurrentGesture (last);
 
     sendChangeMessage();
 }

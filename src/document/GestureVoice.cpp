@@ -24,20 +24,20 @@ SoundsPlayer* Gesture::runningEngine()
 
 void Gesture::setUpSound (bool fromTree, const juce::String& soundText)
 {
-    juce::String soundPath;
-    if (audioMosaic != nullptr)
-        soundPath = audioMosaic->getName();
-    else if (soundText.startsWith ("%"))
-        soundPath = soundText;
-    else
-        soundPath = AssetPath::getPlaceholder (ZebAssetManager::synthesis) + soundText;
+    const auto soundPath = [&]
+    {
+        if (audioMosaic != nullptr)
+            return audioMosaic->getName();
+
+        return soundText.startsWith ("%") ? soundText : AssetPath::getPlaceholder (ZebAssetManager::synthesis) + soundText;
+    };
 
     setOpaque (false);
 
     setUpComponentParts();
 
     // A gesture read from a document with its name needs nothing of its sound's path here.
-    const auto sound = ! fromTree || displayName.isEmpty() ? AssetPath::fromPortableString (soundPath) : AssetPath {};
+    const auto sound = ! fromTree || displayName.isEmpty() ? AssetPath::fromPortableString (soundPath()) : AssetPath {};
 
     if (! fromTree)
     {
