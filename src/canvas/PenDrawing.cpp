@@ -112,11 +112,8 @@ void DisplayGestures::finishStroke (bool recountPolyphony)
     const auto points = stroke.timesAndPitches;
     strokeTool.reset();
 
-    if (auto* gesture = hub.createGesture (hub.getSelectedSound(), points))
-    {
-        addAndMakeVisible (gesture);
-        gesture->updateBounds();
-    }
+    // The hub shows the new gesture on this layer, its gesture host.
+    hub.createGesture (hub.getSelectedSound(), points);
 
     if (recountPolyphony)
         hub.updatePolyphony();
