@@ -49,8 +49,20 @@ void DisplayArea::setVisibleArea (juce::Rectangle<float> area)
 {
     // The gestures are placed from the gesture layer's own area, which posts their placement.
     visibleArea = VisibleArea::limitedPitchArea (area);
+
+    // The strip shares the canvas's time axis, so that its grid, its curves and its play line
+    // stand under the gestures of the same time.
+    if (parameterLayer != nullptr)
+        parameterLayer->setVisibleArea (parameterLayer->getVisibleArea().withX (visibleArea.getX()).withWidth (visibleArea.getWidth()));
+
     updatePlayheadStartMarker();
     repaint();
+}
+
+void DisplayArea::setVisibleTime (float start, float duration)
+{
+    if (gestureLayer != nullptr)
+        gestureLayer->setVisibleArea (gestureLayer->getVisibleArea().withX (start).withWidth (duration));
 }
 
 void DisplayArea::updatePlayheadStartMarker()

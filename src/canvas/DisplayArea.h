@@ -17,9 +17,13 @@ class SoundsPlayer;
     strip at the bottom (min (250 px, its height)), and the start marker over both.
 
     It keeps its own copy of the visible area (the gesture layer pushes its own into it), the
-    playback start time and the play time. Its 33 ms timer follows the engine while it plays:
-    it hands the play time to both layers, which repaint only the strip their play line crossed,
-    pages both layers when the play time leaves the view, and stops playback at 3600 s.
+    playback start time and the play time. It is the one place that keeps the three views in
+    step: whatever moves the canvas's time range (the gesture layer's navigation, a jump from the
+    gesture list, showing everything, paging) moves the parameter strip's time range and the start
+    marker with it, and the strip's own pan and wheel move the canvas's time range through it.
+    Its 33 ms timer follows the engine while it plays: it hands the play time to both layers,
+    which repaint only the strip their play line crossed, pages both layers when the play time
+    leaves the view, and stops playback at 3600 s.
     Message thread.
 */
 class DisplayArea : public juce::Component,
@@ -33,9 +37,15 @@ public:
     ~DisplayArea() override;
 
     /** Start time (s), lowest pitch, duration (s), pitch span of the holder, held within the
-        canvas's limits; moves the start marker. The layers keep areas of their own. */
+        canvas's limits. The parameter strip takes the same start and duration, keeping its own
+        value range, and the start marker moves. The gesture layer calls it after every change
+        of its own area. */
     void setVisibleArea (juce::Rectangle<float> area);
     juce::Rectangle<float> getVisibleArea() const noexcept { return visibleArea; }
+
+    /** Moves the canvas's time range (start and duration, s) for the parameter strip's own pan and
+        wheel: the gesture layer takes it with its own pitch range, and the rest follows it. */
+    void setVisibleTime (float start, float duration);
 
     /** Shows the start marker at the playback start time, or hides it when that lies outside the
         view (it stays shown up to one second left of it). */

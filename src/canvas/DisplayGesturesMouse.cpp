@@ -1,9 +1,8 @@
 // The gesture layer's mouse: the press anchor, the lasso, the navigate tool's pan and Ctrl zoom,
-// and the wheel zoom. The pens are in PenDrawing.cpp.
+// and the wheel zoom. The pens are in PenDrawing.cpp. Each moves this layer's own area only: the
+// canvas holder moves the parameter strip and the start marker with it.
 #include "app/AppServices.h"
-#include "canvas/DisplayArea.h"
 #include "canvas/DisplayGestures.h"
-#include "canvas/DisplayPluginParam.h"
 #include "canvas/VisibleArea.h"
 #include "document/Gesture.h"
 
@@ -114,15 +113,7 @@ void DisplayGestures::navigateDrag (const juce::MouseEvent& e)
     auto& anchor = anchors.front();
     anchor.x = e.position.x;
     anchor.y = e.position.y;
-    const juce::Point<float> pressed (anchor.time, anchor.pitch);
-    panView (pressed, e.position);
-
-    if (auto* holder = findParentComponentOfClass<DisplayArea>())
-    {
-        if (auto* parameterLayer = holder->getDisplayPluginParam())
-            parameterLayer->panView (pressed, e.position);
-        holder->updatePlayheadStartMarker();
-    }
+    panView ({ anchor.time, anchor.pitch }, e.position);
 }
 
 void DisplayGestures::zoomDrag (juce::Point<float> pointer)
@@ -161,19 +152,5 @@ void DisplayGestures::zoomDrag (juce::Point<float> pointer)
 
 void DisplayGestures::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    const auto factor = (float) (1.0 - (double) wheel.deltaY);
     setVisibleArea (VisibleArea::wheelZoomed (visibleArea, xToTime (e.position.x), yToMidics (e.position.y), wheel.deltaY));
-
-    // The parameter layer's time axis follows around the same time; its value range stays.
-    auto* holder = findParentComponentOfClass<DisplayArea>();
-    auto* parameterLayer = holder != nullptr ? holder->getDisplayPluginParam() : nullptr;
-    if (parameterLayer == nullptr)
-        return;
-
-    const float t = xToTime (e.position.x);
-    const auto area = parameterLayer->getVisibleArea();
-    const float bottom = juce::jlimit (0.0f, 1.0f, area.getY());
-    const float top = juce::jlimit (0.0f, 1.0f, area.getBottom());
-    const auto time = VisibleArea::zoomedAround (t, area.getX(), area.getRight(), factor);
-    parameterLayer->setVisibleArea ({ time.getStart(), bottom, time.getLength(), top - bottom });
 }

@@ -218,12 +218,6 @@ DisplayArea* DisplayPluginParam::getCanvas() const
     return findParentComponentOfClass<DisplayArea>();
 }
 
-DisplayGestures* DisplayPluginParam::getGestureLayer() const
-{
-    auto* canvas = getCanvas();
-    return canvas != nullptr ? canvas->getDisplayGestures() : nullptr;
-}
-
 DisplayPluginParam::PressRecord DisplayPluginParam::recordAt (juce::Point<float> position) const
 {
     PressRecord record;
@@ -283,7 +277,7 @@ void DisplayPluginParam::mouseDrag (const juce::MouseEvent& event)
             const float startBefore = visibleArea.getX();
             panView (pressed, pointer);
             if (visibleArea.getX() != startBefore)
-                moveGestureLayerTime (visibleArea.getX(), visibleArea.getWidth());
+                moveCanvasTime (visibleArea.getX(), visibleArea.getWidth());
         }
     }
 
@@ -316,13 +310,13 @@ void DisplayPluginParam::modifierKeysChanged (const juce::ModifierKeys& modifier
 void DisplayPluginParam::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
     setVisibleArea (wheelZoomedArea (visibleArea, xToTime (event.position.x), wheel.deltaY));
-    moveGestureLayerTime (visibleArea.getX(), visibleArea.getWidth());
+    moveCanvasTime (visibleArea.getX(), visibleArea.getWidth());
 }
 
-void DisplayPluginParam::moveGestureLayerTime (float start, float duration)
+void DisplayPluginParam::moveCanvasTime (float start, float duration)
 {
-    if (auto* gestures = getGestureLayer())
-        gestures->setVisibleArea (gestures->getVisibleArea().withX (start).withWidth (duration));
+    if (auto* canvas = getCanvas())
+        canvas->setVisibleTime (start, duration);
 }
 
 //==============================================================================

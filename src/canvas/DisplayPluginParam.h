@@ -9,7 +9,6 @@
 #include <vector>
 
 class DisplayArea;
-class DisplayGestures;
 class ParamPluginChooser;
 
 /** The canvas's parameter layer: the strip at the bottom of the canvas where the plug-in
@@ -128,10 +127,9 @@ private:
     PressRecord recordAt (juce::Point<float> position) const;
     void setDragOver (bool hovering);
     DisplayArea* getCanvas() const;
-    DisplayGestures* getGestureLayer() const;
 
-    /** Gives the gesture layer this layer's new time range, keeping its own pitch range. */
-    void moveGestureLayerTime (float start, float duration);
+    /** Gives the canvas this layer's new time range; the gesture layer keeps its own pitch range. */
+    void moveCanvasTime (float start, float duration);
 
     float pitchOfCopy (const juce::String& dropDescription) const;
 

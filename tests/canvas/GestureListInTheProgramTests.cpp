@@ -100,6 +100,25 @@ TEST_F (ProgramWithList, APressOnAGestureOutOfSightBringsItIntoTheCanvas)
     EXPECT_EQ (gestures->getVisibleArea(), juce::Rectangle<float> (98.0f, 56.0f, 6.0f, 12.0f));
 }
 
+TEST_F (ProgramWithList, TheStripFollowsTheCanvasToAGesturePressedInTheList)
+{
+    ASSERT_NE (draw (100.0f, 2.0f, 60.0f, 64.0f), nullptr);
+    auto* gestures = canvas->getDisplayGestures();
+    auto* strip = canvas->getDisplayPluginParam();
+    gestures->setVisibleArea ({ 0.0f, 40.0f, 25.0f, 40.0f });
+
+    ASSERT_NE (row (0), nullptr);
+    SyntheticMouse mouse (*row (0));
+    mouse.press ({ 240.0f, 13.0f });
+    mouse.release ({ 240.0f, 13.0f });
+    pumpMessages();
+
+    const auto shown = gestures->getVisibleArea();
+    ASSERT_EQ (shown.getX(), 98.0f);
+    EXPECT_EQ (strip->getVisibleArea().getX(), shown.getX());
+    EXPECT_EQ (strip->getVisibleArea().getWidth(), shown.getWidth());
+}
+
 TEST_F (ProgramWithList, RowsDraggedWithThePointerAreCopiedOnTheStrip)
 {
     if (commandOutput ("command -v xdotool").isEmpty())

@@ -1,8 +1,12 @@
 // The parameter layer inside the canvas: the strip shares the gesture layer's time range (wheel and
-// navigate pan on the strip move both; Ctrl zoom only the strip), presses reach a curve only with
-// the select tool, and the playhead's timer moves the strip's play line.
+// navigate pan on the strip move both; Ctrl zoom only the strip; every change of the canvas's range
+// moves the strip), presses reach a curve only with the select tool, and the playhead's timer moves
+// the strip's play line.
 #include "CanvasTestSupport.h"
 #include "canvas/ParamEnvelopeEditor.h"
+#include "canvas/VisibleArea.h"
+
+#include <functional>
 
 using Area = juce::Rectangle<float>;
 
@@ -104,4 +108,65 @@ TEST_F (StripOnCanvas, ThePlayheadTimerMovesTheStripsPlayLineAndPagesIt)
     EXPECT_EQ (strip.getVisibleArea().getX(), layer.getVisibleArea().getX());
     EXPECT_LE (strip.getVisibleArea().getX(), 12.0f);
     EXPECT_GT (strip.getVisibleArea().getRight(), 12.0f);
+}
+
+TEST_F (StripOnCanvas, EveryChangeOfTheCanvasTimeRangeMovesTheStripAndTheStartMarkerWithIt)
+{
+    auto* far = drawSpan (120.0f, 4.0f, 60.0f, 70.0f);
+    drawSpan (2.0f, 3.0f, 50.0f, 70.0f);
+    player.prepareToPlay (512, 48000.0);
+    canvas.setPlayheadStartTime (12.0f);
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+
+    struct Case { const char* change; std::function<void()> make; };
+    const Case cases[] = {
+        { "a jump from the gesture list", [&] { layer.showGesture (*far); } },
+        { "showing everything", [&] { layer.showAllGestures(); } },
+        { "the wheel", [&]
+          {
+              juce::MouseWheelDetails wheel {};
+              wheel.deltaY = -0.5f;
+              layer.mouseWheelMove (mouse.eventFor (layer, { 300, 200 }, {}), wheel);
+          } },
+        { "a navigate pan", [&]
+          {
+              ScribtoneApp::setCurrentTool (1);
+              mouse.dragAlong ({ 500, 200 }, { 300, 150 });
+          } },
+        { "a Ctrl zoom", [&]
+          {
+              ScribtoneApp::setCurrentTool (1);
+              layer.modifierKeysChanged (ctrl);
+              mouse.dragAlong ({ 500, 200 }, { 600, 200 }, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier));
+              layer.modifierKeysChanged ({});
+          } },
+        { "paging while playing", [&]
+          {
+              player.setPlayState (SoundsPlayer::playing);
+              player.setPlayPosition ((juce::int64) (31.0 * 48000.0));
+              canvas.followPlayback();
+              player.setPlayState (SoundsPlayer::stopped);
+          } },
+        { "scrolling to the start", [&] { canvas.scrollToStart(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The strip out of step first, as its own Ctrl zoom leaves it.
+        ScribtoneApp::setCurrentTool (0);
+        layer.setVisibleArea ({ 10.0f, 40.0f, 10.0f, 40.0f });
+        strip.setVisibleArea ({ 50.0f, 0.0f, 7.0f, 1.0f });
+        c.make();
+        pumpMessages();
+
+        const auto canvasArea = layer.getVisibleArea(), stripArea = strip.getVisibleArea();
+        EXPECT_NE (canvasArea, Area (10.0f, 40.0f, 10.0f, 40.0f)) << c.change << " moves the canvas";
+        EXPECT_EQ (canvas.getVisibleArea(), canvasArea) << c.change;
+        EXPECT_EQ (stripArea, Area (canvasArea.getX(), 0.0f, canvasArea.getWidth(), 1.0f)) << c.change;
+
+        auto& marker = canvas.getStartMarker();
+        EXPECT_EQ (marker.isVisible(), VisibleArea::markerX (stripArea, 12.0, strip.getWidth()).has_value()) << c.change;
+        if (marker.isVisible())
+            EXPECT_EQ (marker.getX(), VisibleArea::xOfTime (stripArea, 12.0, strip.getWidth())) << c.change;
+    }
 }
