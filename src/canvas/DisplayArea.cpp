@@ -168,25 +168,12 @@ void DisplayArea::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
-void DisplayArea::setDragOver (bool isOver)
-{
-    dragOver = isOver;
-    repaint();
-}
-
-void DisplayArea::itemDragEnter (const SourceDetails&) { setDragOver (true); }
-void DisplayArea::itemDragExit (const SourceDetails&)  { setDragOver (false); }
-
 void DisplayArea::itemDropped (const SourceDetails& details)
 {
-    dragOver = false;
+    dragEnded();
     repaint();
 
     // A drop over the start marker copies onto the gesture layer, at the layer's time and pitch.
     gestureLayer->dropDescription (details.description.toString(),
                                    gestureLayer->getLocalPoint (this, details.localPosition.toFloat()));
 }
-
-void DisplayArea::fileDragEnter (const juce::StringArray&, int, int) { setDragOver (true); }
-void DisplayArea::fileDragExit (const juce::StringArray&)            { setDragOver (false); }
-void DisplayArea::filesDropped (const juce::StringArray&, int, int)  { setDragOver (false); }

@@ -4,6 +4,7 @@
 
 #include "canvas/DisplayGestures.h"
 #include "canvas/DisplayPluginParam.h"
+#include "canvas/GestureDrop.h"
 #include "canvas/PlayheadStartTimeDragger.h"
 #include "document/DisplayStyle.h"
 
@@ -27,8 +28,7 @@ class SoundsPlayer;
     Message thread.
 */
 class DisplayArea : public juce::Component,
-                    public juce::DragAndDropTarget,
-                    public juce::FileDragAndDropTarget,
+                    public GestureDrop::Target,
                     public juce::ChangeListener,
                     private juce::Timer
 {
@@ -83,18 +83,10 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
-    void fileDragEnter (const juce::StringArray&, int, int) override;
-    void fileDragExit (const juce::StringArray&) override;
-    void filesDropped (const juce::StringArray&, int, int) override;
 
 private:
     void timerCallback() override { followPlayback(); }
-    void setDragOver (bool);
 
     AudioMediator& hub;
     SoundsPlayer& player;
@@ -104,7 +96,6 @@ private:
     juce::Rectangle<float> visibleArea;
     DisplayStyle displayStyle;
     float playbackStartTime = 0.0f;
-    bool dragOver = false;
     float playTime = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayArea)

@@ -197,7 +197,7 @@ void DisplayGestures::paint (juce::Graphics& g)
 {
     g.fillAll (displayStyle.onlyPitchCurvesAreDisplayed ? pitchOnlyBackground : displayStyle.colours[1]);
 
-    if (dragOver)
+    if (isDragHovering())
     {
         g.setColour (juce::Colour (0xffff0000));
         g.drawRect (getLocalBounds(), 3);
@@ -300,18 +300,9 @@ void DisplayGestures::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
-void DisplayGestures::setDragOver (bool isOver)
-{
-    dragOver = isOver;
-    repaint();
-}
-
-void DisplayGestures::itemDragEnter (const SourceDetails&) { setDragOver (true); }
-void DisplayGestures::itemDragExit (const SourceDetails&)  { setDragOver (false); }
-
 void DisplayGestures::itemDropped (const SourceDetails& details)
 {
-    dragOver = false;
+    dragEnded();
     dropDescription (details.description.toString(), details.localPosition.toFloat());
 }
 
@@ -325,7 +316,3 @@ void DisplayGestures::dropDescription (const juce::String& description, juce::Po
     else
         repaint();
 }
-
-void DisplayGestures::fileDragEnter (const juce::StringArray&, int, int) { setDragOver (true); }
-void DisplayGestures::fileDragExit (const juce::StringArray&)            { setDragOver (false); }
-void DisplayGestures::filesDropped (const juce::StringArray&, int, int)  { setDragOver (false); }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "canvas/GestureDrop.h"
 #include "document/AudioMediator.h"
 #include "document/DisplayStyle.h"
 
@@ -63,8 +64,7 @@ public:
     Message thread.
 */
 class DisplayGestures : public juce::Component,
-                        public juce::DragAndDropTarget,
-                        public juce::FileDragAndDropTarget,
+                        public GestureDrop::Target,
                         public juce::ChangeListener,
                         public juce::LassoSource<Gesture*>,
                         private AudioMediator::GestureHost
@@ -140,14 +140,7 @@ public:
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
-    void fileDragEnter (const juce::StringArray&, int, int) override;
-    void fileDragExit (const juce::StringArray&) override;
-    void filesDropped (const juce::StringArray&, int, int) override;
 
 private:
     /** The lasso selection, which keeps each gesture's selected flag equal to its membership. */
@@ -160,7 +153,6 @@ private:
 
     void showGestureComponent (Gesture&) override;
     void placeAllGesturesLater();
-    void setDragOver (bool);
     void paintGrid (juce::Graphics&);
 
     // Navigation (DisplayGesturesMouse.cpp)
@@ -198,7 +190,6 @@ private:
     PenStroke stroke;
     bool pointByPoint = false;
     std::optional<CanvasTool> strokeTool;   // the pen of the stroke in progress, if any
-    bool dragOver = false;
     bool ctrlDown = false;
     bool shiftDown = false;
     float playTime = 0.0f;

@@ -128,7 +128,7 @@ void DisplayPluginParam::paint (juce::Graphics& g)
 
     g.fillAll (displayStyle.colours[1]);
 
-    if (dragOver)
+    if (isDragHovering())
     {
         g.setColour (juce::Colour (0xffff0000));
         g.drawRect (getLocalBounds(), 3);
@@ -340,21 +340,9 @@ void DisplayPluginParam::openParameterChooser()
 }
 
 //==============================================================================
-void DisplayPluginParam::setDragOver (bool hovering)
-{
-    dragOver = hovering;
-    repaint();
-}
-
-void DisplayPluginParam::fileDragEnter (const juce::StringArray&, int, int) { setDragOver (true); }
-void DisplayPluginParam::fileDragExit (const juce::StringArray&)            { setDragOver (false); }
-void DisplayPluginParam::filesDropped (const juce::StringArray&, int, int)  { setDragOver (false); }
-void DisplayPluginParam::itemDragEnter (const SourceDetails&)               { setDragOver (true); }
-void DisplayPluginParam::itemDragExit (const SourceDetails&)                { setDragOver (false); }
-
 void DisplayPluginParam::itemDropped (const SourceDetails& details)
 {
-    dragOver = false;
+    dragEnded();
 
     const auto description = details.description.toString();
     const auto time = xToTime ((float) details.localPosition.x);

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "canvas/GestureDrop.h"
 #include "document/AudioMediator.h"
 #include "document/DisplayStyle.h"
 
@@ -24,8 +25,7 @@ class ParamPluginChooser;
     Message thread.
 */
 class DisplayPluginParam : public juce::Component,
-                           public juce::DragAndDropTarget,
-                           public juce::FileDragAndDropTarget,
+                           public GestureDrop::Target,
                            public juce::ChangeListener,
                            private AudioMediator::ParameterCurveHost
 {
@@ -96,18 +96,9 @@ public:
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return true; }
-    void fileDragEnter (const juce::StringArray&, int, int) override;
-    void fileDragExit (const juce::StringArray&) override;
-    void filesDropped (const juce::StringArray&, int, int) override;
-
-    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
 
     bool isZoomMode() const noexcept       { return zoomMode; }
-    bool isDragHovering() const noexcept   { return dragOver; }
     juce::PopupMenu* getMenu() const noexcept { return menu.get(); }
 
     /** The typeface of the grid's labels. */
@@ -125,7 +116,6 @@ private:
     void placeCurves();
     void schedulePlacement();
     PressRecord recordAt (juce::Point<float> position) const;
-    void setDragOver (bool hovering);
     DisplayArea* getCanvas() const;
 
     /** Gives the canvas this layer's new time range; the gesture layer keeps its own pitch range. */
@@ -146,7 +136,6 @@ private:
     juce::Rectangle<float> visibleArea { 0.0f, 0.0f, 0.0f, 0.0f };
     const DisplayStyle displayStyle;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    bool dragOver = false;
     bool zoomMode = false;
     float playTime = 0.0f;
     std::unique_ptr<ParamPluginChooser> parameterChooser;   // its close button only hides it

@@ -36,4 +36,14 @@ void showNotAGestureMessage (const std::function<void (const juce::String&, cons
         show (TRANS ("Oops!"), TRANS ("For using a sound, please select the Pen tool. If you intend to drag & drop something, "
                                       "it should be an already created gesture from the gestures list."));
 }
+
+void Target::setDragOver (bool isOver)
+{
+    dragOver = isOver;
+
+    // The target is a component (see the class comment); reached across, as the framework's own
+    // drag-and-drop container reaches its component.
+    if (auto* component = dynamic_cast<juce::Component*> (this))
+        component->repaint();
+}
 } // namespace GestureDrop
