@@ -5,6 +5,7 @@
 
 #include "engine/JackTestSupport.h"
 #include "support/ProgramRun.h"
+#include "support/ProgramSandbox.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -76,24 +77,6 @@ juce::String display;
 
 juce::String onDisplay (const juce::String& command) { return commandOutput ("DISPLAY=" + display + " " + command); }
 
-/** A throw-away home and temporary folder for one run of the program. */
-struct Home
-{
-    juce::File root = juce::File::createTempFile ("e2e");
-    juce::File home = root.getChildFile ("home"), tmp = root.getChildFile ("tmp");
-
-    Home()  { home.createDirectory(); tmp.createDirectory(); }
-    ~Home() { root.deleteRecursively(); }
-
-    std::map<std::string, std::string> environment() const
-    {
-        return { { "HOME", home.getFullPathName().toStdString() }, { "TMPDIR", tmp.getFullPathName().toStdString() },
-                 { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" }, { "DISPLAY", display.toStdString() } };
-    }
-
-    juce::File recordings() const { return home.getChildFile ("Documents/ScribtoneDocuments/UserRecordedSounds"); }
-};
-
 void xdotool (const juce::String& arguments)
 {
     onDisplay ("xdotool " + arguments);
@@ -159,8 +142,8 @@ constexpr int automataMenu = 7, playMenu = 2;
 
 struct RunningProgram
 {
-    explicit RunningProgram (const Home& home)
-        : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), home.environment()) {}
+    explicit RunningProgram (const ProgramSandbox& sandbox)
+        : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentOn (display)) {}
 
     /** The main window is shown once its content is built, audio device included. */
     bool isUp()
@@ -196,8 +179,8 @@ struct EndToEnd : ::testing::Test
 
 TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing)
 {
-    Home home;
-    RunningProgram program (home);
+    ProgramSandbox sandbox;
+    RunningProgram program (sandbox);
     ASSERT_TRUE (program.isUp()) << program.run.standardError();
     const auto mainWindow = windowBounds ("Scribtone3");
 
@@ -228,8 +211,8 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
         GTEST_SKIP() << "needs jackd (the jackd2 package) to run a JACK server with the dummy driver";
     ASSERT_TRUE (server.isRunning()) << "the test's own JACK server did not start";
 
-    Home home;
-    RunningProgram program (home);
+    ProgramSandbox sandbox;
+    RunningProgram program (sandbox);
     ASSERT_TRUE (program.isUp()) << program.run.standardError();
     const auto mainWindow = windowBounds ("Scribtone3");
 
@@ -248,7 +231,7 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
     juce::Thread::sleep (700);
 
     // Record again ends the take.
-    const auto take = home.recordings().getChildFile ("Snd.wav");
+    const auto take = sandbox.documents().getChildFile ("UserRecordedSounds/Snd.wav");
     ASSERT_TRUE (chooseMenuItem (mainWindow, playMenu, 2, [&] { return take.existsAsFile(); }));
 
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (take.createInputStream().release(), true));

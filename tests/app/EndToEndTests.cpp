@@ -5,6 +5,7 @@
 
 #include "document/AudioMediator.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProgramSandbox.h"
 #include "support/TestApplication.h"
 
 namespace
@@ -41,27 +42,16 @@ TEST (ProjectEndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
     PrivateDisplay display;
     ASSERT_TRUE (display.isRunning());
 
-    const auto sandbox = juce::File::createTempFile ("end-to-end");
-    const auto home = sandbox.getChildFile ("home");
-    const auto projects = home.getChildFile ("Documents/ScribtoneDocuments/ProjectFiles");
+    ProgramSandbox sandbox;
+    const auto projects = sandbox.documents().getChildFile ("ProjectFiles");
     ASSERT_TRUE (projects.createDirectory());
-    sandbox.getChildFile ("tmp").createDirectory();
 
     const auto original = projects.getChildFile ("start.zebxml");
     writeProject (original);
     ASSERT_EQ (gesturesIn (original), 2);
     const auto originalText = original.loadFileAsString();
 
-    std::map<std::string, std::string> environment {
-        { "HOME", home.getFullPathName().toStdString() },
-        { "TMPDIR", sandbox.getChildFile ("tmp").getFullPathName().toStdString() },
-        { "DISPLAY", display.getName().toStdString() },
-        { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" } };
-    // With the test JACK server the program has an audio device and opens no settings window.
-    if (const char* jack = std::getenv ("SCRIBTONE_TEST_JACK_SERVER"))
-        environment["JACK_DEFAULT_SERVER"] = jack;
-
-    ProgramRun program (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+    ProgramRun program (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentWithTestDevice (display.getName()));
     ASSERT_TRUE (program.started());
     ASSERT_TRUE (display.waitForWindow ("^Scribtone3$").isNotEmpty()) << program.standardError();
     juce::Thread::sleep (1000);
@@ -102,6 +92,4 @@ TEST (ProjectEndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
     EXPECT_EQ (juce::parseXML (renamed)->getChildByName ("ProjectSettings")->getStringAttribute ("Version"), "3.5.2");
     EXPECT_EQ (original.loadFileAsString(), originalText);
     EXPECT_TRUE (program.standardError().trim().isEmpty()) << program.standardError();
-
-    sandbox.deleteRecursively();
 }

@@ -28,11 +28,8 @@ protected:
     /** Starts the program for a user of `locale` and waits for its main window. */
     void start (const char* locale)
     {
-        auto environment = sandbox.environment();
-        environment["DISPLAY"] = display.getName().toStdString();
+        auto environment = sandbox.environmentWithTestDevice (display.getName());
         environment["LC_ALL"] = locale;
-        if (const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER"))
-            environment["JACK_DEFAULT_SERVER"] = server;
 
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
         ASSERT_TRUE (program->started());

@@ -8,6 +8,7 @@
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "support/PrivateDisplay.h"
+#include "support/ProgramSandbox.h"
 #include "support/TestApplication.h"
 #include "tracks/TrackGraphTestSupport.h"
 
@@ -107,23 +108,10 @@ double levelBetween (const juce::File& sound, double from, double to)
 /** One run of the program on the private display, in a home of the test's own. */
 struct Session
 {
-    Session (const PrivateDisplay& displayToUse, const juce::File& home)
+    Session (const PrivateDisplay& displayToUse, const ProgramSandbox& sandbox)
         : display (displayToUse),
-          program (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment (display, home))
+          program (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentWithTestDevice (display.getName()))
     {
-    }
-
-    static std::map<std::string, std::string> environment (const PrivateDisplay& display, const juce::File& home)
-    {
-        std::map<std::string, std::string> variables {
-            { "HOME", home.getFullPathName().toStdString() },
-            { "TMPDIR", home.getSiblingFile ("tmp").getFullPathName().toStdString() },
-            { "DISPLAY", display.getName().toStdString() },
-            { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" } };
-        // With the test JACK server the program has an audio device and opens no settings window.
-        if (const char* jack = std::getenv ("SCRIBTONE_TEST_JACK_SERVER"))
-            variables["JACK_DEFAULT_SERVER"] = jack;
-        return variables;
     }
 
     bool started()
@@ -236,12 +224,10 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     PrivateDisplay display;
     ASSERT_TRUE (display.isRunning());
 
-    const auto sandbox = juce::File::createTempFile ("curves-and-list");
-    const auto home = sandbox.getChildFile ("home");
-    const auto documents = home.getChildFile ("Documents/ScribtoneDocuments");
-    const auto projects = documents.getChildFile ("ProjectFiles");
-    const auto sounds = documents.getChildFile ("UserSounds");
-    ASSERT_TRUE (projects.createDirectory() && sounds.createDirectory() && sandbox.getChildFile ("tmp").createDirectory());
+    ProgramSandbox sandbox;
+    const auto projects = sandbox.documents().getChildFile ("ProjectFiles");
+    const auto sounds = sandbox.documents().getChildFile ("UserSounds");
+    ASSERT_TRUE (projects.createDirectory() && sounds.createDirectory());
 
     const auto project = projects.getChildFile ("piece.zebxml");
     writeProject (project);
@@ -263,7 +249,7 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     };
 
     {
-        Session run (display, home);
+        Session run (display, sandbox);
         ASSERT_TRUE (run.started()) << run.program.standardError();
         ASSERT_TRUE (run.open ("piece.zebxml")) << run.program.standardError();
 
@@ -277,7 +263,7 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
         // The gesture list (View > Gestures List); "bell" is its second row (no groups here).
         display.pressKey ("ctrl+4");
         juce::Thread::sleep (700);
-        const auto list = findGestureList (display, sandbox.getChildFile ("list.png"));
+        const auto list = findGestureList (display, sandbox.root.getChildFile ("list.png"));
         ASSERT_GE (list.x, 0) << "no gesture list on the screen";
         const auto rowCentreY = [&] (int row) { return list.y + 3 + 26 * row + 13; };
         const int bell = names.indexOf ("bell");
@@ -328,7 +314,7 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     // Opened again in a new run (its plug-in chains restored from the file): exported, it sounds
     // the same; saved, it reads the same, curve and names included.
     {
-        Session run (display, home);
+        Session run (display, sandbox);
         ASSERT_TRUE (run.started()) << run.program.standardError();
         ASSERT_TRUE (run.open ("piece.zebxml")) << run.program.standardError();
 
@@ -346,6 +332,4 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     EXPECT_NEAR (levelBetween (second, 3.5, 5.5), late, early * 0.02);
     EXPECT_EQ (gestureNames (project), savedNames);
     EXPECT_EQ (gainCurve (project), curve);
-
-    sandbox.deleteRecursively();
 }

@@ -104,9 +104,7 @@ struct MixerEndToEnd : ::testing::Test
 
 TEST_F (MixerEndToEnd, AddABuiltInPlugInFromTheMenusAndSaveTheTrackWithTheKeyboard)
 {
-    auto environment = sandbox.environment();
-    environment["DISPLAY"] = display.getName().toStdString();
-    ProgramRun run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+    ProgramRun run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentOn (display.getName()));
     ASSERT_TRUE (run.started());
 
     ASSERT_TRUE (waitUntil (60000, [&] { return visibleWindow ("Scribtone3").isNotEmpty() && anyWindow ("Plugin Tracks").isNotEmpty(); }))

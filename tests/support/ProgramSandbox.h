@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -25,5 +26,24 @@ struct ProgramSandbox
     {
         return { { "HOME", home.getFullPathName().toStdString() }, { "TMPDIR", tmp.getFullPathName().toStdString() },
                  { "JACK_NO_START_SERVER", "1" }, { "LANG", "C" } };
+    }
+
+    /** That environment on the X display `display`. */
+    std::map<std::string, std::string> environmentOn (const juce::String& display) const
+    {
+        auto variables = environment();
+        variables["DISPLAY"] = display.toStdString();
+        return variables;
+    }
+
+    /** That environment on the X display `display`, with the JACK server that scripts/test runs
+        (when it runs one) as the program's audio device: the program then opens no settings
+        window for want of a device. */
+    std::map<std::string, std::string> environmentWithTestDevice (const juce::String& display) const
+    {
+        auto variables = environmentOn (display);
+        if (const char* server = std::getenv ("SCRIBTONE_TEST_JACK_SERVER"))
+            variables["JACK_DEFAULT_SERVER"] = server;
+        return variables;
     }
 };
