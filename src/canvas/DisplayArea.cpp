@@ -61,6 +61,7 @@ void DisplayArea::setVisibleArea (juce::Rectangle<float> area)
 
 void DisplayArea::setVisibleTime (float start, float duration)
 {
+    // The gesture layer hands its new area back to setVisibleArea, which moves the rest.
     if (gestureLayer != nullptr)
         gestureLayer->setVisibleArea (gestureLayer->getVisibleArea().withX (start).withWidth (duration));
 }
@@ -87,11 +88,7 @@ void DisplayArea::setPlayheadStartTime (float seconds)
 
 void DisplayArea::scrollToStart()
 {
-    if (gestureLayer != nullptr)
-        gestureLayer->setVisibleArea (gestureLayer->getVisibleArea().withX (0.0f));
-    if (parameterLayer != nullptr)
-        parameterLayer->setVisibleArea (parameterLayer->getVisibleArea().withX (0.0f));
-    setVisibleArea (visibleArea.withX (0.0f));
+    setVisibleTime (0.0f, visibleArea.getWidth());
 }
 
 void DisplayArea::showAllGestures()
@@ -120,19 +117,8 @@ void DisplayArea::followPlayback()
     parameterLayer->setPlayTime (playTime);
 
     if (auto paged = VisibleArea::pagedFor (visibleArea.getX(), visibleArea.getWidth(), playTime))
-    {
-        const auto page = [&paged] (juce::Rectangle<float> area)
-        {
-            return area.withX (paged->getStart()).withWidth (paged->getLength());
-        };
-
-        if (page (visibleArea) != visibleArea)
-        {
-            setVisibleArea (page (visibleArea));
-            gestureLayer->setVisibleArea (page (visibleArea));
-            parameterLayer->setVisibleArea (page (parameterLayer->getVisibleArea()));
-        }
-    }
+        if (paged->getStart() != visibleArea.getX() || paged->getLength() != visibleArea.getWidth())
+            setVisibleTime (paged->getStart(), paged->getLength());
 
     if (playTime >= VisibleArea::pieceEnd)
         player.stopAndRewind ((int) playbackStartTime);

@@ -43,8 +43,9 @@ public:
     void setVisibleArea (juce::Rectangle<float> area);
     juce::Rectangle<float> getVisibleArea() const noexcept { return visibleArea; }
 
-    /** Moves the canvas's time range (start and duration, s) for the parameter strip's own pan and
-        wheel: the gesture layer takes it with its own pitch range, and the rest follows it. */
+    /** Moves the canvas's time range (start and duration, s), for the strip's own pan and wheel,
+        scrolling to the start and paging: the gesture layer takes it with its own pitch range,
+        and the strip and the start marker follow it. */
     void setVisibleTime (float start, float duration);
 
     /** Shows the start marker at the playback start time, or hides it when that lies outside the
@@ -57,7 +58,7 @@ public:
     /** The play time the timer last read. */
     float getPlayTime() const noexcept { return playTime; }
 
-    /** Both layers and the holder scroll to 0 s, keeping their zoom and ranges. */
+    /** The canvas scrolls to 0 s, keeping its zoom and the layers' pitch and value ranges. */
     void scrollToStart();
 
     /** Fits the holder's own area to all gestures. */

@@ -167,6 +167,8 @@ TEST_F (StripOnCanvas, EveryChangeOfTheCanvasTimeRangeMovesTheStripAndTheStartMa
         auto& marker = canvas.getStartMarker();
         EXPECT_EQ (marker.isVisible(), VisibleArea::markerX (stripArea, 12.0, strip.getWidth()).has_value()) << c.change;
         if (marker.isVisible())
+        {
             EXPECT_EQ (marker.getX(), VisibleArea::xOfTime (stripArea, 12.0, strip.getWidth())) << c.change;
+        }
     }
 }
