@@ -8,6 +8,7 @@
 #include "support/TestApplication.h"
 #include "support/TestSignals.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,38 @@ struct GestureDocument : ::testing::Test
         writeSineWav (file, 44100.0, 2.0, 220.0);
         return "%*%/" + file.getFullPathName();
     }
+
+    /** Keeps every thread of the hub's pool busy until it is let go, so that an analysis asked
+        for meanwhile waits in the queue: the sample is certainly still being analysed, however
+        fast the machine would have analysed it. */
+    class PoolHold
+    {
+    public:
+        explicit PoolHold (juce::ThreadPool& poolToHold) : pool (poolToHold)
+        {
+            const auto threads = pool.getNumThreads();
+            for (int i = 0; i < threads; ++i)
+                pool.addJob ([this] { ++holding; released.wait(); ++left; });
+
+            for (int waited = 0; waited < 20000 && holding.load() < threads; ++waited)
+                juce::Thread::sleep (1);
+        }
+
+        ~PoolHold()
+        {
+            // The jobs touch this object until they have left it.
+            letGo();
+            for (int waited = 0; waited < 20000 && left.load() < holding.load(); ++waited)
+                juce::Thread::sleep (1);
+        }
+
+        void letGo() { released.signal(); }
+
+    private:
+        juce::ThreadPool& pool;
+        std::atomic<int> holding { 0 }, left { 0 };
+        juce::WaitableEvent released { true };
+    };
 
     /** Gives a sample an analysis curve of (position, frequency) points and marks it analysed. */
     static void finishAnalysis (AudioMosaic& sample, std::initializer_list<std::pair<int, double>> curve, bool announce = true)

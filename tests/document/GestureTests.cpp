@@ -296,6 +296,7 @@ TEST_F (GestureModel, OlderDrawnPitchIsConverted)
 TEST_F (GestureModel, EmptyCurvesAreCompletedFromTheAnalysis)
 {
     const auto soundPath = writeSample();
+    PoolHold analysisWaits (hub.getThreadPool());
     auto sample = hub.getAudioMosaic (soundPath);
     ASSERT_EQ (sample->getLengthInSamples(), 88200);
 
@@ -305,6 +306,7 @@ TEST_F (GestureModel, EmptyCurvesAreCompletedFromTheAnalysis)
     EXPECT_EQ (waiting->getPitchEnvelope().getNumPoints(), 0);
     EXPECT_EQ (waiting->getAmplitudeAt (0.5), 1.0);
 
+    analysisWaits.letGo();
     finishAnalysis (*sample, { { 0, 220.0 }, { 11025, -1.0 }, { 22050, 440.0 }, { 44100, 220.0 } });
     pumpMessages();
 
