@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "support/Fixtures.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
 #include "support/ProgramSandbox.h"
@@ -30,6 +31,7 @@ protected:
     {
         auto environment = sandbox.environmentWithTestDevice (display.getName());
         environment["LC_ALL"] = locale;
+        environment["SCRIBTONE_INSTALL_DIR"] = installFolderWithAFileThatIsNoSound().getFullPathName().toStdString();
 
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
         ASSERT_TRUE (program->started());
@@ -62,6 +64,25 @@ protected:
         sideBarTop = window.getY() + 24 + contentHeight / 11;
         sideBarHeight = contentHeight - contentHeight / 11;
         ASSERT_GT (contentHeight, 0);
+    }
+
+    /** The build's factory material, with a file named like a sound that holds no audio among
+        the factory sounds, so that the user can be shown what a sound the program cannot read
+        gives. The factory itself ships no such file. */
+    juce::File installFolderWithAFileThatIsNoSound() const
+    {
+        const juce::File build (SCRIBTONE_BINARY_DIR), install = sandbox.root.getChildFile ("install");
+        install.createDirectory();
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (SCRIBTONE_FACTORY_DIR), false, "*", juce::File::findDirectories))
+            if (entry.getFile().getFileName() != "DefaultSounds")
+                build.getChildFile (entry.getFile().getFileName()).createSymbolicLink (install.getChildFile (entry.getFile().getFileName()), true);
+
+        const auto sounds = install.getChildFile ("DefaultSounds");
+        sounds.createDirectory();
+        for (const auto& entry : juce::RangedDirectoryIterator (build.getChildFile ("DefaultSounds"), false))
+            entry.getFile().createSymbolicLink (sounds.getChildFile (entry.getFile().getFileName()), true);
+        fixtureFile ("NotAudio.wav").createSymbolicLink (sounds.getChildFile ("NotAudio.wav"), true);
+        return install;
     }
 
     /** Quits as the system asks a program to, and checks that it ends well. */
@@ -152,7 +173,8 @@ TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
     if (HasFatalFailure())
         return;
 
-    // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, NotAudio, ...
+    // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, NotAudio (the
+    // test's), ...
     EXPECT_TRUE (previewIsReported (3, "This sound cannot be played", "No valid sound selected"))   // NotAudio.wav
         << "a file that is no sound is reported";
     keys ("Return");

@@ -2,23 +2,21 @@
 
 #include "document/AssetPath.h"
 #include "document/ResourceFolders.h"
+#include "support/Fixtures.h"
 
-TEST (FactoryMaterial, SoundsReadAndTheNonAudioFileIsRefused)
+TEST (FactoryMaterial, EveryFactorySoundReadsAndAFileThatIsNoSoundIsRefused)
 {
     auto manager = ZebAssetManager::getShared();
-    const auto sounds = getDefaultSoundsFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
+    EXPECT_EQ (manager->createReaderFor (AssetPath { fixtureFile ("NotAudio.wav").getFullPathName(), ZebAssetManager::absolutePath }), nullptr);
+
+    // Every user sees the factory sounds in the side bar: each of them is a sound.
+    const auto sounds = juce::File (SCRIBTONE_FACTORY_DIR).getChildFile ("DefaultSounds").findChildFiles (juce::File::findFiles, false, "*");
     ASSERT_GE (sounds.size(), 5) << getDefaultSoundsFolder().getFullPathName();
 
     int mono = 0, stereo = 0;
     for (const auto& file : sounds)
     {
         auto reader = manager->createReaderFor (AssetPath { file.getFileName(), ZebAssetManager::factorySounds });
-        if (file.getFileName() == "NotAudio.wav")
-        {
-            EXPECT_EQ (reader, nullptr);
-            continue;
-        }
-
         ASSERT_NE (reader, nullptr) << file.getFileName();
         EXPECT_GT (reader->lengthInSamples, reader->sampleRate / 2) << file.getFileName();
         (reader->numChannels == 1 ? mono : stereo)++;

@@ -2,6 +2,7 @@
 // drops, driven by mouse sequences with the select tool.
 #include "canvas/CanvasTestSupport.h"
 #include "document/ResourceFolders.h"
+#include "support/Fixtures.h"
 
 namespace
 {
@@ -235,7 +236,7 @@ TEST_F (GestureOnLayer, DroppedSoundsAndGestureListItems)
     ASSERT_NE (sampled, nullptr);
     undo.beginNewTransaction();
 
-    for (auto bad : { juce::String ("Dragged from FileTreeView"), getDefaultSoundsFolder().getChildFile ("NotAudio.wav").getFullPathName() })
+    for (auto bad : { juce::String ("Dragged from FileTreeView"), fixtureFile ("NotAudio.wav").getFullPathName() })
         sampled->itemDropped (SourceDetails (bad, &source, { 10, 10 }));
     EXPECT_EQ (sampled->getState().getProperty (IDs::OriginalFile).toString(), "Harmonic220.wav");
 

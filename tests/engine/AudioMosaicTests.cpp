@@ -3,6 +3,7 @@
 #include "engine/AudioMeasures.h"
 #include "engine/AudioMosaicJob.h"
 #include "engine/MosaicFixtures.h"
+#include "support/Fixtures.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -266,7 +267,7 @@ TEST (AudioMosaic, BadInputFailsOrGivesASilentAnalysisAndNeverReadsOutsideTheSam
     };
 
     Case cases[] = {
-        { "not audio",       readerOf (factorySound ("NotAudio.wav")), rate },
+        { "not audio",       readerOf (fixtureFile ("NotAudio.wav")), rate },
         { "header only",     readerOf (wavBytes (juce::AudioBuffer<float> (1, 0), rate)), rate },
         { "one sample",      readerOf (wavBytes (makeSound (rate, 1.0 / rate, constant (0.5f)), rate)), rate },
         { "silence",         readerOf (wavBytes (makeSound (rate, 1.0, constant (0.0f)), rate)), rate },
