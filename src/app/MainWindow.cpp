@@ -62,6 +62,16 @@ juce::StringArray ScribtoneApp::MainMMenu::getMenuBarNames()
     return names;
 }
 
+juce::String ScribtoneApp::MainMMenu::describeKeys (const juce::Array<juce::KeyPress>& keys)
+{
+    // The framework writes a key without modifiers as "shortcut: 'R'" beside the others' "ctrl + S":
+    // every key is written the one way here.
+    juce::StringArray texts;
+    for (const auto& key : keys)
+        texts.add (key.getTextDescriptionWithIcons());
+    return texts.joinIntoString (", ");
+}
+
 juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const juce::String&)
 {
     using C = MainContentComponent;
@@ -88,6 +98,10 @@ juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const j
             else
                 menu.addCommandItem (&commands, id);
         }
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (auto& item = it.getItem(); item.commandManager != nullptr)
+                item.shortcutKeyDescription = describeKeys (commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID));
         return menu;
     }
 

@@ -132,6 +132,9 @@ public:
     static constexpr int firstWindowItemId = 1000;
 
 private:
+    /** The keys of a command as its menu item shows them, each as the key's own description. */
+    static juce::String describeKeys (const juce::Array<juce::KeyPress>& keys);
+
     juce::Array<juce::WeakReference<juce::Component>> windowsInMenu;
 };
 

@@ -115,13 +115,19 @@ TEST_F (MainWindow, TheNineMenusHoldTheirCommandsWithNamesAndKeys)
             EXPECT_EQ (items[i].text, text) << id;
             EXPECT_TRUE (items[i].enabled) << id;
             EXPECT_FALSE (items[i].ticked) << id;
-            // A command item shows the first key of the command's mapping.
+            // A command item shows the first key of the command's mapping, written as the key's own
+            // description whether or not it has modifiers ("R", as "ctrl + S").
             const auto assigned = ScribtoneApp::getCommandManager().getKeyMappings()->getKeyPressesAssignedToCommand (id);
             const auto key = keys.find (id);
             EXPECT_EQ (assigned.isEmpty() ? juce::String() : assigned.getFirst().getTextDescriptionWithIcons(),
                        key != keys.end() ? key->second : juce::String()) << id;
+            EXPECT_EQ (items[i].key.upToFirstOccurrenceOf (",", false, false), key != keys.end() ? key->second : juce::String()) << id;
         }
     }
+
+    const auto play = itemsOf (model.getMenuForIndex (2, {}));
+    EXPECT_EQ (play[0].key, "spacebar");
+    EXPECT_EQ (play[2].key, "R");
 
     // The content's commands, then the engine's: 24 + 5, Delete with its three keys.
     auto& commands = ScribtoneApp::getCommandManager();
