@@ -224,7 +224,7 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
     xdotool ("key Return");
     ASSERT_TRUE (waitUntil (5000, [] { return ! hasWindow ("Do you want to record a sound?"); }));
 
-    ASSERT_TRUE (waitUntil (10000, [&] { return tone.connectTo ("JUCEJack[^:]*:in_1"); })) << "the program's input";
+    ASSERT_TRUE (waitUntil (10000, [&] { return tone.connectTo ("Scribtone3[^:]*:in_1"); })) << "the program's input";
     juce::Thread::sleep (500);
     tone.playTone();
     ASSERT_TRUE (waitUntil (5000, [&] { return tone.hasPlayedTone(); }));

@@ -63,7 +63,7 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
 
     JackToneClient tone (440.0, 0.5f, 24000);
     ASSERT_TRUE (tone.isOpen());
-    ASSERT_TRUE (tone.connectTo ("JUCEJack[^:]*:in_1"));
+    ASSERT_TRUE (tone.connectTo ("Scribtone3[^:]*:in_1"));
 
     // The Record command asks first.
     juce::ApplicationCommandTarget::InvocationInfo record (SoundsPlayer::recordCommand);

@@ -118,7 +118,7 @@ public:
     double getSampleRate() const noexcept { return rate; }
 
     /** Connects the tone to every input port whose name matches `pattern` (a regular
-        expression, e.g. "JUCEJack[^:]*:in_1": a client that reopens quickly may come back with a
+        expression, e.g. "Scribtone3[^:]*:in_1": a client that reopens quickly may come back with a
         suffix to its name); true when one is connected, or was already. */
     bool connectTo (const char* pattern)
     {

@@ -48,7 +48,7 @@ TEST (RecordingThroughAudioDevice, TheStoredTakeHoldsTheTonePlayedIntoTheInputTr
 
     JackToneClient tone (toneHz, toneLevel, toneFrames);
     ASSERT_TRUE (tone.isOpen());
-    ASSERT_TRUE (tone.connectTo ("JUCEJack[^:]*:in_1"));
+    ASSERT_TRUE (tone.connectTo ("Scribtone3[^:]*:in_1"));
 
     const auto folder = juce::File::createTempFile ("recorded");
     folder.createDirectory();
