@@ -5,6 +5,7 @@
 #include "app/ScribtoneApp.h"
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
+#include "app/WindowPlacement.h"
 #include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
@@ -46,7 +47,9 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
 
     mixerWindow = new MixTableWindow (ScribtoneApp::getPluginFormatManager(), devices);
     mixerWindow->setUsingNativeTitleBar (true);
-    mixerWindow->setBounds (mixerWindow->getX(), mixerWindow->getY(), 1400, 200);
+    // 1400 wide where the screen has room for it; narrower (and moved in) where it has not, so
+    // that every strip's buttons stay on the screen.
+    WindowPlacement::fit (*mixerWindow, mixerWindow->getBounds().withSize (1400, 200), false);
 
     canvas = std::make_unique<DisplayArea> (mediator, player);
     addAndMakeVisible (*canvas);
@@ -77,10 +80,6 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     toolbar = std::make_unique<QuorToolbar> (*this);
     addAndMakeVisible (*toolbar);
 
-    // No device is a normal state: the user is offered the settings to choose one.
-    if (devices.getCurrentAudioDevice() == nullptr)
-        showSettingsWindow (true);
-
     automataWindow = std::make_unique<SettingsWindow> ("Automaton Settings", juce::Colour (0xff808080),
                                                        juce::DocumentWindow::closeButton, *this);
     automataWindow->setResizable (true, false);
@@ -96,10 +95,7 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     languageWindow = std::make_unique<LanguageSettingsWindow> ("Language Settings", juce::Colour (0xff808080),
                                                                juce::DocumentWindow::closeButton, isDisplayAvailable());
     languageWindow->setAlwaysOnTop (true);
-    if (isDisplayAvailable())
-        languageWindow->centreWithSize (300, 200);
-    else
-        languageWindow->setSize (300, 200);
+    WindowPlacement::fit (*languageWindow, { 300, 200 }, true);
 
     // Sizes out of the range of int are as unusable as any other damage.
     const auto savedWidth = programSettings->getIntValueWithin ("Width", 0, std::numeric_limits<int>::max(), 0);
@@ -301,18 +297,19 @@ void MainContentComponent::showAutomataWindow()
     automataWindow->setUsingNativeTitleBar (true);
     automataView->setBounds (0, 0, 400, 400);
     automataWindow->setContentNonOwned (automataView.get(), true);
+    // Placed before it shows: a window manager takes a new window on where it is then.
+    WindowPlacement::fit (*automataWindow, { 400, 400 }, true);
     automataWindow->setVisible (true);
     automataWindow->toFront (true);
-    automataWindow->centreWithSize (400, 400);
     refreshMenuBar();
 }
 
 void MainContentComponent::showLanguageWindow()
 {
     settingsPanel->setVisible (false);
-    languageWindow->centreWithSize (300, 200);
     languageWindow->setResizable (true, false);
     languageWindow->setUsingNativeTitleBar (true);
+    WindowPlacement::fit (*languageWindow, { 300, 200 }, true);
     languageWindow->setVisible (true);
     languageWindow->toFront (true);
 }

@@ -1,6 +1,7 @@
 #include "app/ScribtoneApp.h"
 
 #include "app/MainContentComponent.h"
+#include "app/WindowPlacement.h"
 #include "engine/SoundsPlayer.h"
 
 ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDeviceManager& deviceManager, AudioMediator& hub)
@@ -17,18 +18,11 @@ ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDevic
     setContentNonOwned (mainContent.get(), true);
     setResizable (true, true);
 
-    // The content takes the whole user area on a first start; with the menu bar (and a title
-    // bar) the window would reach past the screen's edge, so the window is fitted to the user
-    // area and the content shrinks by what they take.
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-    {
-        auto limit = display->userArea;
-        if (auto* peer = getPeer())
-            limit = peer->getFrameSize().subtractedFrom (limit);
-        setSize (juce::jmin (getWidth(), limit.getWidth()), juce::jmin (getHeight(), limit.getHeight()));
-    }
-
-    centreWithSize (getWidth(), getHeight());
+    // The content takes the whole user area on a first start; with the menu bar and the window
+    // manager's title bar the window would reach past the screen's edge, so the window is fitted
+    // to the user area, decorations included, and the content shrinks by what they take. The
+    // content then saves a size that opens the same way the next time.
+    WindowPlacement::fit (*this, getBounds(), true);
     setVisible (true);
 }
 

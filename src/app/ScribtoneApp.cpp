@@ -82,9 +82,11 @@ void ScribtoneApp::createMainWindow()
     commandManager.setFirstCommandTarget (content);
     engineKeys = std::make_unique<EngineKeyForwarder> (commandManager, SoundsPlayer::playCommand, SoundsPlayer::muteCommand);
 
-    // A settings window opened for want of an audio device stays in front of the window that
-    // was shown after it.
-    content->showSettingsWindow (false);
+    // No device is a normal state: the user is offered the settings to choose one. The window
+    // opens once the main window is shown, so that it opens in front of it: without a window
+    // manager nothing brings a window forward, and the newest window is the one in front.
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        content->showSettingsWindow (true);
 }
 
 void ScribtoneApp::destroyMainWindow()

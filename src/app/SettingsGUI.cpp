@@ -4,6 +4,7 @@
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
 #include "app/WindowPlace.h"
+#include "app/WindowPlacement.h"
 #include "canvas/DisplayGestures.h"
 #include "document/AudioMediator.h"
 #include "plugin_ui/WarningBox.h"
@@ -32,6 +33,8 @@ SettingsGUI::SettingsGUI (DisplayGestures* layer, juce::AudioDeviceManager& devi
       hub (ScribtoneApp::getAudioMediator()),
       devices (deviceManager)
 {
+    setLookAndFeel (&panelLook);
+
     deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 2, 0, 2, false, false, true, true);
     addAndMakeVisible (*deviceSelector);
 
@@ -54,6 +57,15 @@ SettingsGUI::~SettingsGUI()
     devices.removeChangeListener (this);
     for (auto* value : { &horizontalLines, &verticalLines, &pitchStyle, &displayChoice, &grid })
         value->removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+juce::Rectangle<int> SettingsGUI::PanelLookAndFeel::getPropertyComponentContentPosition (juce::PropertyComponent& component)
+{
+    // The labels take up to 55 % of the row, and at most what the longest one needs.
+    constexpr int widestLabel = 290;
+    const int labelWidth = juce::jmin (widestLabel, component.getWidth() * 55 / 100);
+    return { labelWidth, 1, component.getWidth() - labelWidth - 1, component.getHeight() - 3 };
 }
 
 //==============================================================================
@@ -235,13 +247,16 @@ SettingsGUIWindow::SettingsGUIWindow (MainContentComponent& ownerToTell, juce::C
     panel.setVisible (true);
     setResizable (true, false);
     setResizeLimits (300, 400, 800, 1500);
-    setBounds (60, 60, getWidth(), getHeight());
+    // The limits alone would make a new window 300 by 400, which squeezes the rows and cuts
+    // their labels: a new window opens large enough for them.
+    setBounds (60, 60, defaultWidth, defaultHeight);
 
-    // An empty or unreadable place leaves the window where it is; the framework brings a place
-    // off the screens back onto them.
+    // An empty or unreadable place leaves the window where it is. Wherever it is, it lies on the
+    // screen, which may be smaller than the one it was closed on.
     if (ScribtoneApp::getApp() != nullptr)
         if (auto* settings = ScribtoneApp::getAppProperties().getUserSettings())
             restoreWindowPlace (*this, settings->getValue (positionKey));
+    WindowPlacement::fit (*this);
 
     setVisible (true);
 }

@@ -61,9 +61,17 @@ private:
     void buildPanel (bool firstBuild);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** The framework's look, with labels wide enough for this panel's: the framework cuts
+        them at 200 pixels whatever the panel's width. */
+    struct PanelLookAndFeel final : public juce::LookAndFeel_V4
+    {
+        juce::Rectangle<int> getPropertyComponentContentPosition (juce::PropertyComponent&) override;
+    };
+
     DisplayGestures* targetLayer;
     AudioMediator* hub;
     juce::AudioDeviceManager& devices;
+    PanelLookAndFeel panelLook;   // outlives the components below, which draw with it
     std::unique_ptr<juce::AudioDeviceSelectorComponent> deviceSelector;
     juce::ConcertinaPanel concertina;
     juce::Array<juce::PropertyComponent*> gridProperties;
@@ -90,6 +98,9 @@ public:
 
     /** The application settings' key of the window's place. */
     static constexpr const char* positionKey = "listWindowPos";
+
+    /** The size of a new window, whose place was never saved. */
+    static constexpr int defaultWidth = 560, defaultHeight = 720;
 
 private:
     MainContentComponent* owner;

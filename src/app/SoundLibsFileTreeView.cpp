@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/ScribtoneApp.h"
+#include "app/WindowPlacement.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
@@ -127,8 +128,9 @@ void SoundLibsFileTreeView::fileClicked (const juce::File& file, const juce::Mou
     window->setResizeLimits (5, 5, 500, 1500);
     window->setTitleBarHeight (4);
 
+    // Beside the mouse, and on the screen even where the mouse is at its edge.
     const auto mouse = e.getScreenPosition();
-    window->setBounds (mouse.x + 20, juce::jmax (0, mouse.y - 25), 200, 50);
+    WindowPlacement::fit (*window, { mouse.x + 20, juce::jmax (0, mouse.y - 25), 200, 50 }, false);
 
     content->startClosingTimer();
 }

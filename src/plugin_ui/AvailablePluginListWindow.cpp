@@ -4,6 +4,7 @@
 #include "app/MainContentComponent.h"
 #include "app/ScribtoneApp.h"
 #include "app/WindowPlace.h"
+#include "app/WindowPlacement.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/WarningBox.h"
 #include "tracks/FilterGraphFormat.h"
@@ -37,6 +38,7 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
 
     if (settings != nullptr)
         restoreWindowPlace (*this, settings->getValue ("listWindowPos"));
+    WindowPlacement::fit (*this);
 
     if (onScreen)
         setVisible (true);

@@ -1,6 +1,7 @@
 #include "plugin_ui/ParamPluginChooser.h"
 
 #include "app/ScribtoneApp.h"
+#include "app/WindowPlacement.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/WarningBox.h"
@@ -281,6 +282,7 @@ ParamPluginChooser::ParamPluginChooser (juce::ValueTree tracksTree)
     if (isDisplayAvailable())
     {
         addToDesktop();
+        WindowPlacement::fit (*this, getBounds(), true);
         setVisible (true);
     }
 }

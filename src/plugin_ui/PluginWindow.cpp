@@ -1,6 +1,7 @@
 #include "plugin_ui/PluginWindow.h"
 
 #include "app/ScribtoneApp.h"
+#include "app/WindowPlacement.h"
 #include "document/AudioMediator.h"
 #include "plugin_ui/ParameterAudioProcessorEditor.h"
 #include "plugin_ui/PluginDebugWindow.h"
@@ -39,7 +40,8 @@ PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node::Ptr shownNode, int 
     auto& random = juce::Random::getSystemRandom();
     const auto y = properties.contains (lastYPropertyName (kind)) ? (int) properties[lastYPropertyName (kind)] : random.nextInt (500);
     const auto x = properties.contains (lastXPropertyName (kind)) ? (int) properties[lastXPropertyName (kind)] : random.nextInt (500);
-    setTopLeftPosition (x, y);
+    // A random place, or one kept from a larger screen, may put part of the window off this one.
+    WindowPlacement::fit (*this, getBounds().withPosition (x, y), false);
 
     properties.set (openPropertyName (kind), true);
 

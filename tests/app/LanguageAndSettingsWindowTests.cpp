@@ -175,7 +175,7 @@ TEST (SettingsWindow, OpensAtItsPlaceOrWhereItWasClosedWithItsPanelFillingIt)
     content.showSettingsWindow (true);
     auto* window = content.getSettingsWindow();
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (60, 60, 300, 400));
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (60, 60, SettingsGUIWindow::defaultWidth, SettingsGUIWindow::defaultHeight));
     EXPECT_EQ (window->getName(), "Settings");
     EXPECT_NE (window->getCloseButton(), nullptr);
     EXPECT_NE (window->getMinimiseButton(), nullptr);
@@ -212,6 +212,6 @@ TEST (SettingsWindow, OpensAtItsPlaceOrWhereItWasClosedWithItsPanelFillingIt)
 
     settings->setValue (SettingsGUIWindow::positionKey, "not a place");
     content.showSettingsWindow (true);
-    EXPECT_EQ (content.getSettingsWindow()->getBounds(), juce::Rectangle<int> (60, 60, 300, 400));
+    EXPECT_EQ (content.getSettingsWindow()->getBounds(), juce::Rectangle<int> (60, 60, SettingsGUIWindow::defaultWidth, SettingsGUIWindow::defaultHeight));
     content.settingsWindowClosed();
 }

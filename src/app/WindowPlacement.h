@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Where the program's windows go: wholly on the screen's user area (the screen less the
+    desktop's panels), the window manager's decorations included, at the size each window asks
+    for wherever that fits. A window that asks for more than the screen has gets what there is.
+    Message thread.
+*/
+namespace WindowPlacement
+{
+    /** The bounds to give a window: its own area, inside the decorations.
+
+        `userArea` is the screen's user area; `frame` the decorations' widths round the window's
+        own area (none without a window manager); `wanted` the size and place the window asks
+        for, or only the size when `centred`, which puts the window in the middle of the user
+        area. The size shrinks to what the user area has room for, and the place moves just
+        enough for the decorations to lie inside the user area too.
+    */
+    juce::Rectangle<int> place (juce::Rectangle<int> userArea, juce::BorderSize<int> frame,
+                                juce::Rectangle<int> wanted, bool centred);
+
+    /** Gives a window those bounds on the screen it asks to be on (the main screen when it is
+        centred). A window manager tells the size of its decorations only once it has taken the
+        window on: until then none are counted, and the window is placed again as soon as they
+        are known. Without a screen the window just takes `wanted`. */
+    void fit (juce::ResizableWindow& window, juce::Rectangle<int> wanted, bool centred);
+
+    /** The same, for the bounds the window has now. */
+    void fit (juce::ResizableWindow& window);
+}
