@@ -30,6 +30,8 @@ public:
     std::function<void()> onLoadingFinished;
 
 protected:
+    /** A page is asked for but not yet on its way: there is nothing to wait for. */
+    void pageRequested (const juce::String& url);
     void loadingStarted (const juce::String& url);
     void loadingFinished();
 
@@ -41,7 +43,12 @@ private:
 using HelpPageViewFactory = std::function<std::unique_ptr<HelpPageView>()>;
 
 /** The page in a WebKitGTK web view. Only the application makes these: its entry point serves
-    the web view's helper process. */
+    the web view's helper process.
+
+    Until the first page has arrived, the view shows the page's title and that it is loading: the
+    web view's helper takes a few seconds to start, during which the program waits for it. The
+    web page's own window goes off the screen whenever the view is hidden, and never takes the
+    keyboard, so the program's keys work while a page is shown. */
 std::unique_ptr<HelpPageView> createWebHelpPageView();
 
 /** A stand-in that shows only the page's address; it "loads" at once. */

@@ -145,6 +145,7 @@ MainContentComponent::~MainContentComponent()
     if (webView != nullptr)
     {
         webView->onLoadingFinished = nullptr;
+        webView->setVisible (false);
         for (int waited = 0; webView->isLoading() && waited < 3000; waited += 50)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -320,6 +321,8 @@ void MainContentComponent::showSideBarTab (int tab)
     rememberedSideBarTab = (tab == 0 || tab == 1) ? tab : bar.getCurrentTabIndex();
 
     showSettingsWindow (false);
+    // The side bar comes back beside the canvas, not beside a help page.
+    closeWebView();
     sideBar->repaint();
     sideBar->setVisible (true);
     bar.setCurrentTabIndex (tab == -1 ? rememberedSideBarTab : tab);
@@ -369,7 +372,8 @@ void MainContentComponent::closeWebView()
 {
     // Hidden, and kept for the next page until the content goes: the embedded browser's window
     // still has X events on their way after it is hidden, and deleting the view under them
-    // crashed the program (see HelpPageView on waiting for a page that is loading).
+    // crashed the program (see HelpPageView on waiting for a page that is loading). The view
+    // takes its page's window off the screen when hidden, which uncovers the canvas.
     if (webView != nullptr)
         webView->setVisible (false);
 }

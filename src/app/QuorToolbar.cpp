@@ -295,6 +295,9 @@ void QuorToolbar::penModeChosen (int menuResult)
 
 void QuorToolbar::setTool (CanvasTool tool)
 {
+    // A canvas tool is for the canvas: a help page over it goes.
+    content.closeWebView();
+
     // A stroke of the previous pen ends with the tool, without a gesture.
     if (tool != AppServices::currentTool())
         if (auto* canvas = content.getDisplayArea())

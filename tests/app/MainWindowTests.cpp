@@ -2,6 +2,7 @@
 // open / save / save as / new / quit sequences with the user's answers given by the test.
 #include <gtest/gtest.h>
 
+#include "app/QuorToolbar.h"
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
 #include "canvas/DisplayArea.h"
@@ -611,6 +612,39 @@ TEST_F (MainWindow, HelpPagesCoverTheCanvasAndAreNeverDeletedWhileLoading)
     // Both pages are there to be shown.
     for (auto* path : { MainContentComponent::infoPagePath, MainContentComponent::userManualPath })
         EXPECT_TRUE (juce::File (SCRIBTONE_FACTORY_DIR).getChildFile ("Documentation").getChildFile (path).existsAsFile()) << path;
+}
+
+TEST_F (MainWindow, TheCanvasToolsTheSideBarAndTheListenedButtonsBringTheCanvasBack)
+{
+    auto& content = ui->content();
+    auto& bar = *content.getToolbar();
+
+    // Each action after About, the file group's and the edit group's buttons shown as they need.
+    const std::vector<std::pair<const char*, std::function<void()>>> closers {
+        { "SWITCH", [&] { bar.switchButton->triggerClick(); } },
+        { "RESET", [&] { bar.showEditGroup (true); bar.resetButton->triggerClick(); } },
+        { "Select", [&] { bar.showEditGroup (true); bar.selectButton->triggerClick(); } },
+        { "NAV", [&] { bar.showEditGroup (true); bar.navButton->setToggleState (false, juce::dontSendNotification); bar.navButton->triggerClick(); } },
+        { "MultiTool", [&] { bar.showEditGroup (true); bar.multiToolButton->triggerClick(); } },
+        { "View > Sounds Library", [&] { ui->invoke (C::showSoundsLibrary); } },
+        { "View > Gestures List", [&] { ui->invoke (C::showGesturesList); } },
+    };
+    for (const auto& [name, close] : closers)
+    {
+        ui->invoke (C::showAbout);
+        ASSERT_TRUE (content.getWebView()->isVisible()) << name;
+        close();
+        pumpMessages (50);
+        EXPECT_FALSE (content.getWebView()->isVisible()) << name << " leaves the page over the canvas";
+    }
+
+    // HELP keeps the page, showing the manual instead.
+    ui->invoke (C::showAbout);
+    bar.showEditGroup (true);
+    bar.helpButton->triggerClick();
+    pumpMessages (50);
+    EXPECT_TRUE (content.getWebView()->isVisible());
+    EXPECT_TRUE (content.getWebView()->getCurrentURL().endsWith (MainContentComponent::userManualPath));
 }
 
 TEST_F (MainWindow, TheContentSizeIsSavedAndRestored)
