@@ -1,4 +1,5 @@
 #include "app/HelpPageView.h"
+#include "app/ProcessLifetime.h"
 #include "app/ScribtoneApp.h"
 
 /** The program itself: as the application object, but its help pages are shown in a real web
@@ -13,4 +14,14 @@ public:
     }
 };
 
-START_JUCE_APPLICATION (ScribtoneDesktopApp)
+JUCE_CREATE_APPLICATION_DEFINE (ScribtoneDesktopApp)
+
+// JUCE's own main() with one step before it: the web view's helper is tied to the program's
+// life before JUCE runs it.
+int main (int argc, char* argv[])
+{
+    ProcessLifetime::setUpWebViewHelper (argc, argv);
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -3,6 +3,7 @@
 #include "app/EngineKeyForwarder.h"
 #include "app/HelpPageView.h"
 #include "app/MainContentComponent.h"
+#include "app/ProcessLifetime.h"
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
 #include "app/Translations.h"
@@ -57,6 +58,10 @@ void ScribtoneApp::initialise (const juce::String&)
         quit();
         return;
     }
+
+    // The desktop's ways of ending a program (an interrupt, a termination, a hang-up) quit it
+    // through the whole shutdown.
+    ProcessLifetime::quitOnSignals ([this] { quitOnSignal(); });
 
     createServices();
     createMainWindow();
@@ -146,6 +151,8 @@ void ScribtoneApp::shutdown()
 
     if (appProperties != nullptr)
         saveOrSay (appProperties->getUserSettings());
+
+    ProcessLifetime::stopQuittingOnSignals();
 }
 
 void ScribtoneApp::systemRequestedQuit()
@@ -165,6 +172,17 @@ void ScribtoneApp::systemRequestedQuit()
 void ScribtoneApp::quitNow()
 {
     quit();
+}
+
+void ScribtoneApp::quitOnSignal()
+{
+    // Nobody is there to answer a question about unsaved work: the program ends as it does on
+    // an interrupt, and says what it could not keep.
+    if (mainWindow != nullptr)
+        if (auto* content = mainWindow->getMainContent(); content != nullptr && content->hasUnsavedChanges())
+            std::cerr << "Scribtone3: ended by a signal; the changes made since the project was last saved are lost" << std::endl;
+
+    quitNow();
 }
 
 std::unique_ptr<HelpPageView> ScribtoneApp::createHelpPageView()

@@ -102,6 +102,9 @@ protected:
     /** Ends the message loop, after which shutdown() runs. */
     virtual void quitNow();
 
+    /** What an interrupt, a termination or a hang-up does: quits without a question. */
+    void quitOnSignal();
+
 private:
     juce::String language;
     std::unique_ptr<ApplicationSettings> appProperties;

@@ -69,8 +69,21 @@ public:
         unsetenv ("JACK_DEFAULT_SERVER");
         if (pid > 0)
         {
+            // A server whose client was killed in the middle of a cycle may never finish its own
+            // shutdown: it is given some seconds, then killed.
             kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
+            bool ended = false;
+            for (int waited = 0; waited < 5000 && ! ended; waited += 20)
+            {
+                ended = waitpid (pid, nullptr, WNOHANG) == pid;
+                if (! ended)
+                    juce::Thread::sleep (20);
+            }
+            if (! ended)
+            {
+                kill (pid, SIGKILL);
+                waitpid (pid, nullptr, 0);
+            }
         }
     }
 

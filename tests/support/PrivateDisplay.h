@@ -2,6 +2,9 @@
 
 #include "support/ProgramRun.h"
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
 #include <utility>
 
 /** An X server of a test's own (Xvfb, 1280 by 1024), so that no other test's window takes the
@@ -13,12 +16,12 @@ public:
 
     /** `endsWithItsParent` also ends the server when the process that started it dies without
         running its destructors (a crash, a timeout's kill). */
-    explicit PrivateDisplay (Lifetime lifetime = endsWithThisObject)
+    explicit PrivateDisplay (Lifetime lifetime = endsWithThisObject, const juce::String& screenSize = "1280x1024")
     {
         juce::StringArray command;
         if (lifetime == endsWithItsParent)
             command.addArray ({ "setpriv", "--pdeathsig", "KILL" });
-        command.addArray ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+        command.addArray ({ "Xvfb", "-displayfd", "1", "-screen", "0", screenSize + "x24", "-nolisten", "tcp" });
 
         if (! server.start (command, juce::ChildProcess::wantStdOut))
             return;
@@ -37,7 +40,32 @@ public:
             name = ":" + output.trim();
     }
 
-    ~PrivateDisplay() { server.kill(); }
+    ~PrivateDisplay()
+    {
+        if (windowManager != nullptr)
+            windowManager->kill();
+        server.kill();
+    }
+
+    /** Starts a window manager (openbox) on this display and waits until it has taken the
+        screen over; false when it is not installed or did not. */
+    bool startWindowManager()
+    {
+        if (commandOutput ("command -v openbox").trim().isEmpty())
+            return false;
+
+        windowManager = std::make_unique<juce::ChildProcess>();
+        if (! windowManager->start (juce::StringArray { "env", "DISPLAY=" + name, "openbox" }, 0))
+            return false;
+
+        return waitUntil (10000, [&] { return run ("xprop -root _NET_SUPPORTING_WM_CHECK").contains ("window id"); });
+    }
+
+    /** True when a window manager (openbox, from Debian) can be started. */
+    static bool windowManagerIsInstalled()
+    {
+        return commandOutput ("command -v openbox").trim().isNotEmpty();
+    }
 
     bool isRunning() const { return name.isNotEmpty(); }
     const juce::String& getName() const { return name; }
@@ -114,6 +142,71 @@ public:
         juce::Thread::sleep (300);
     }
 
+    /** Where a window's own area lies on the screen, without the window manager's decorations
+        ("-root" for the screen itself). */
+    juce::Rectangle<int> windowArea (const juce::String& windowId) const
+    {
+        const auto info = run ("xwininfo " + (windowId == "-root" ? windowId : "-id " + windowId));
+        const auto number = [&] (const char* label) { return info.fromFirstOccurrenceOf (label, false, false).trim().getIntValue(); };
+        return { number ("Absolute upper-left X:"), number ("Absolute upper-left Y:"), number ("Width:"), number ("Height:") };
+    }
+
+    /** A window's own area with the window manager's decorations round it. */
+    juce::Rectangle<int> windowFrame (const juce::String& windowId) const
+    {
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"; none without a window manager.
+        const auto extents = juce::StringArray::fromTokens (run ("xprop -id " + windowId + " _NET_FRAME_EXTENTS")
+                                                                .fromFirstOccurrenceOf ("=", false, false), ",", "");
+        const auto area = windowArea (windowId);
+        if (extents.size() != 4)
+            return area;
+
+        const auto extent = [&] (int index) { return extents[index].trim().getIntValue(); };
+        return juce::BorderSize<int> (extent (2), extent (0), extent (3), extent (1)).addedTo (area);
+    }
+
+    /** The shown top-level windows of a process: their ids. */
+    juce::StringArray shownWindowsOf (pid_t pid) const
+    {
+        return juce::StringArray::fromLines (run ("xdotool search --onlyvisible --pid " + juce::String (pid)).trim());
+    }
+
+    /** The names of the top-level windows, the front one first; a window manager's frame goes by
+        the name of the window inside it. */
+    juce::StringArray windowsFrontToBack() const
+    {
+        // xwininfo lists the root's children front to back, each with its own children indented
+        // below it.
+        juce::StringArray names;
+        int frameIndent = -1;
+        for (const auto& line : juce::StringArray::fromLines (run ("xwininfo -root -tree")))
+        {
+            const auto indent = line.indexOfAnyOf ("0123456789");
+            if (! line.trimStart().startsWith ("0x"))
+                continue;
+            if (frameIndent < 0)
+                frameIndent = indent;
+            const auto windowName = line.contains ("(has no name)") ? juce::String()
+                                                                    : line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+            if (indent == frameIndent)
+                names.add (windowName);
+            else if (names.size() > 0 && names[names.size() - 1].isEmpty())
+                names.set (names.size() - 1, windowName);
+        }
+        names.removeEmptyStrings();
+        return names;
+    }
+
+    /** The screen as it is now; an invalid image when it cannot be taken. */
+    juce::Image screenshot() const
+    {
+        const auto file = juce::File::createTempFile (".png");
+        run ("import -window root " + file.getFullPathName().quoted());
+        auto image = juce::ImageFileFormat::loadFrom (file);
+        file.deleteFile();
+        return image;
+    }
+
     /** True when a top-level window's name contains `text`. */
     bool hasWindowNamed (const juce::String& text) const
     {
@@ -131,5 +224,6 @@ public:
 
 private:
     juce::ChildProcess server;
+    std::unique_ptr<juce::ChildProcess> windowManager;
     juce::String name;
 };

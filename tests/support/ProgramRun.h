@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +124,65 @@ bool waitUntil (int timeoutMs, Condition condition)
         juce::Thread::sleep (50);
     }
     return condition();
+}
+
+/** The bytes of a file of /proc (whose size says nothing), NULs and all. */
+inline std::string procFile (pid_t pid, const char* name)
+{
+    std::ifstream in ("/proc/" + std::to_string (pid) + "/" + name, std::ios::binary);
+    return std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+}
+
+/** A process's state letter and parent, from /proc; state 0 when there is no such process. */
+inline std::pair<char, pid_t> processStateAndParent (pid_t pid)
+{
+    const juce::String stat (procFile (pid, "stat"));
+    // "pid (name) state parent ...": the name may hold blanks and parentheses.
+    const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
+    if (fields.size() < 2 || fields[0].isEmpty())
+        return { 0, 0 };
+    return { (char) fields[0][0], (pid_t) fields[1].getIntValue() };
+}
+
+/** True while a process runs: it exists and has not ended (a zombie has). */
+inline bool isProcessRunning (pid_t pid)
+{
+    const auto state = processStateAndParent (pid).first;
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
+/** The processes that `pid` started, and those they started, to any depth. */
+inline std::vector<pid_t> descendantsOf (pid_t pid)
+{
+    std::multimap<pid_t, pid_t> childrenOf;
+    for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        if (entry.getFileName().containsOnly ("0123456789"))
+        {
+            const auto child = (pid_t) entry.getFileName().getIntValue();
+            childrenOf.emplace (processStateAndParent (child).second, child);
+        }
+
+    std::vector<pid_t> found;
+    std::vector<pid_t> toVisit { pid };
+    while (! toVisit.empty())
+    {
+        const auto parent = toVisit.back();
+        toVisit.pop_back();
+        for (auto [it, end] = childrenOf.equal_range (parent); it != end; ++it)
+        {
+            found.push_back (it->second);
+            toVisit.push_back (it->second);
+        }
+    }
+    return found;
+}
+
+/** The command line of a process, its arguments separated by blanks. */
+inline juce::String commandLineOf (pid_t pid)
+{
+    auto arguments = procFile (pid, "cmdline");
+    std::replace (arguments.begin(), arguments.end(), '\0', ' ');
+    return juce::String (arguments).trim();
 }
 
 /** The output of a short command, run through the shell. */

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+/** How the program's processes end together. The help pages' web view runs in a helper process
+    (the program started again with JUCE's "--juce-gtkwebkitfork-child"), which starts WebKit's
+    own processes; all of them end with the program, however it ends. And the signals by which a
+    desktop ends a program (an interrupt, a termination, a hang-up) quit it cleanly. Linux only;
+    elsewhere these do nothing.
+*/
+namespace ProcessLifetime
+{
+    /** The helper's argument that JUCE's entry point looks for. */
+    constexpr const char* webViewHelperArgument = "--juce-gtkwebkitfork-child";
+
+    /** To be called first in main(). In the web view's helper process: the helper ends when the
+        program that started it ends (also when the program is killed or crashes, and at once
+        when it has already gone), and it lets go of everything it inherited from the program (the
+        audio device's connection among them) but the two pipes the web view talks through. In
+        the program itself: nothing. */
+    void setUpWebViewHelper (int argc, char* argv[]);
+
+    /** From now on an interrupt (Ctrl+C), a termination (kill, the session ending) or a hang-up
+        calls `quit` on the message thread. Should the program still run `gracePeriodSeconds`
+        later, or another such signal come meanwhile, the signal's own action ends it: it never
+        hangs. Message thread. */
+    void quitOnSignals (std::function<void()> quit, unsigned int gracePeriodSeconds = 10);
+
+    /** Gives the three signals back their default actions. Message thread. */
+    void stopQuittingOnSignals();
+}

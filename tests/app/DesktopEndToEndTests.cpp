@@ -1,0 +1,403 @@
+// The real program on a desktop, driven from outside with X input events and signals, on a
+// screen of its own with a window manager (openbox) and without one: a help page closes and
+// uncovers the canvas (as the screen shows it, not as the components think), the program's keys
+// work while one is shown, a signal ends the program with every process it started and gives
+// the JACK server back its client, and every window lies on the screen.
+#include <gtest/gtest.h>
+
+#include "app/SettingsGUI.h"
+#include "engine/JackTestSupport.h"
+#include "support/PrivateDisplay.h"
+#include "support/ProgramSandbox.h"
+
+#include <map>
+
+namespace
+{
+enum class Desktop { bare, withWindowManager };
+
+/** The program started on a screen of its own, in a throw-away home. */
+class DrivenProgram
+{
+public:
+    explicit DrivenProgram (Desktop desktopToUse, const juce::String& screenSize = "1280x1024")
+        : display (PrivateDisplay::endsWithThisObject, screenSize), desktop (desktopToUse)
+    {
+        if (! display.isRunning() || (desktop == Desktop::withWindowManager && ! display.startWindowManager()))
+            return;
+
+        auto environment = sandbox.environment();
+        environment["DISPLAY"] = display.getName().toStdString();
+        if (const char* jack = std::getenv ("JACK_DEFAULT_SERVER"))
+            environment["JACK_DEFAULT_SERVER"] = jack;
+        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+
+        mainWindow = shownMainWindow (display, program->getPid());
+        // Placed where the window manager leaves it.
+        if (mainWindow.isNotEmpty() && desktop == Desktop::withWindowManager)
+            waitUntil (10000, [&] { return display.windowFrame (mainWindow) != display.windowArea (mainWindow); });
+    }
+
+    /** The main window once it is shown, as wide as the screen. (A first window made for it is
+        replaced by one with the native title bar; the help page's window goes by the same name.) */
+    static juce::String shownMainWindow (const PrivateDisplay& display, pid_t pid)
+    {
+        const auto screenWidth = display.windowArea ("-root").getWidth();
+        juce::String found;
+        waitUntil (30000, [&]
+        {
+            for (const auto& id : display.shownWindowsOf (pid))
+                if (display.run ("xdotool getwindowname " + id).trim() == "Scribtone3" && display.windowArea (id).getWidth() >= screenWidth - 10)
+                    found = id;
+            return found.isNotEmpty();
+        });
+        return found;
+    }
+
+    bool isUp() const { return program != nullptr && mainWindow.isNotEmpty(); }
+    juce::String failure() const { return program != nullptr ? program->standardError() : juce::String ("the program did not start"); }
+
+    /** The main window's own area, and in it the content's (below the 24-pixel menu bar). */
+    juce::Rectangle<int> mainArea() const { return display.windowArea (mainWindow); }
+    juce::Rectangle<int> contentArea() const { return mainArea().withTrimmedTop (24); }
+
+    /** A strip of the canvas at its right edge, below the tool bar: right of any side bar and
+        any settings window, and where a help page has only its white margin. */
+    juce::Rectangle<int> canvasSample() const
+    {
+        const auto content = contentArea();
+        const int toolbar = content.getHeight() / 11;
+        return { content.getX() + content.getWidth() * 88 / 100, content.getY() + toolbar + 40,
+                 content.getWidth() * 10 / 100, content.getHeight() / 2 };
+    }
+
+    /** The share of the screen's pixels in `area` that are near white, as a page is. */
+    double whiteShare (juce::Rectangle<int> area) const
+    {
+        const auto screen = display.screenshot();
+        if (! screen.isValid())
+            return -1.0;
+
+        int white = 0, all = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 4)
+            for (int x = area.getX(); x < area.getRight(); x += 4, ++all)
+                if (screen.getPixelAt (x, y).getPerceivedBrightness() > 0.9f)
+                    ++white;
+        return all > 0 ? (double) white / all : -1.0;
+    }
+
+    bool showsPage() const   { return whiteShare (canvasSample()) > 0.9; }
+
+    /** The help page's helper process (the program started again for its web view), if any. */
+    pid_t webViewHelper() const
+    {
+        for (auto child : descendantsOf (program->getPid()))
+            if (commandLineOf (child).contains ("--juce-gtkwebkitfork-child"))
+                return child;
+        return 0;
+    }
+
+    /** True while the web page's own window is on the screen (not only the program's view of
+        it, which shows that the page is loading until it has arrived). */
+    bool showsPageWindow() const
+    {
+        const auto helper = webViewHelper();
+        return helper != 0 && ! display.shownWindowsOf (helper).isEmpty();
+    }
+    bool showsCanvas() const { const auto share = whiteShare (canvasSample()); return share >= 0.0 && share < 0.05; }
+
+    /** Chooses an item of the menu bar with the keyboard, as a user may: the first menu is
+        clicked open, the arrows move to the menu and down to the item. A program still settling
+        may miss the first click: the choice is made again until `chosen` holds. */
+    template <typename Condition>
+    bool chooseMenuItem (int menuIndex, int itemIndex, Condition chosen)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            display.run ("xdotool key Escape");
+            display.clickAt (mainArea().getX() + 20, mainArea().getY() + 10);
+            // Keys a moment apart: a menu opening meanwhile may miss one sent at once.
+            const auto key = [&] (const char* name) { display.run (juce::String ("xdotool key ") + name); juce::Thread::sleep (150); };
+            for (int i = 0; i < menuIndex; ++i)
+                key ("Right");
+            for (int i = 0; i <= itemIndex; ++i)
+                key ("Down");
+            key ("Return");
+
+            if (waitUntil (8000, chosen))
+                return true;
+        }
+        return false;
+    }
+
+    /** Clicks the tool-bar button at `slot` (0 is SWITCH, at the left end), `across` of the way
+        from its left edge to its right: the settings window, open for want of an audio device,
+        covers part of the bar. */
+    void clickToolbarButton (int slot, float across = 0.5f) const
+    {
+        const auto content = contentArea();
+        const int size = content.getHeight() / 11;
+        display.clickAt (content.getX() + slot * size + juce::roundToInt ((float) size * across), content.getY() + size / 2);
+    }
+
+    void clickSwitch() const { clickToolbarButton (switchButton, 0.25f); }
+
+    /** True when a window of the program with that exact name is on the screen. */
+    bool showsWindow (const juce::String& name) const
+    {
+        for (const auto& id : display.shownWindowsOf (program->getPid()))
+            if (display.run ("xdotool getwindowname " + id).trim() == name)
+                return true;
+        return false;
+    }
+
+    static constexpr int helpMenu = 4, aboutItem = 0, manualItem = 1;
+    static constexpr int pluginsMenu = 6, pluginListItem = 1, automataMenu = 7;
+    // The edit group's buttons, which show at start; SWITCH swaps in the file group.
+    static constexpr int switchButton = 0, resetButton = 7, languageButton = 9;
+
+    /** Opens a help page from the Help menu and waits until the page itself is on the screen. */
+    bool showHelpPage (int item)
+    {
+        return chooseMenuItem (helpMenu, item, [&] { return showsPage(); })
+            && waitUntil (20000, [&] { return showsPageWindow() && showsPage(); });
+    }
+
+    PrivateDisplay display;
+    ProgramSandbox sandbox;
+    Desktop desktop;
+    std::unique_ptr<ProgramRun> program;
+    juce::String mainWindow;
+};
+
+bool canDrive (Desktop desktop)
+{
+    return PrivateDisplay::toolsAreInstalled() && commandOutput ("command -v import").trim().isNotEmpty()
+        && (desktop == Desktop::bare || PrivateDisplay::windowManagerIsInstalled());
+}
+
+class OnEachDesktop : public ::testing::TestWithParam<Desktop>
+{
+protected:
+    void SetUp() override
+    {
+        if (! canDrive (GetParam()))
+            GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, ImageMagick and openbox (scripts/install-deps installs them)";
+    }
+};
+
+std::string desktopName (const ::testing::TestParamInfo<Desktop>& info)
+{
+    return info.param == Desktop::bare ? "WithoutAWindowManager" : "WithOpenbox";
+}
+} // namespace
+
+//==============================================================================
+using HelpPageEndToEnd = OnEachDesktop;
+
+TEST_P (HelpPageEndToEnd, AboutThenSwitchShowsTheCanvasAgain)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    ASSERT_TRUE (waitUntil (10000, [&] { return program.showsCanvas(); }));
+
+    ASSERT_TRUE (program.showHelpPage (DrivenProgram::aboutItem)) << "About shows its page over the canvas";
+
+    program.clickSwitch();
+    EXPECT_TRUE (waitUntil (5000, [&] { return program.showsCanvas(); })) << "the page's window is still on the screen";
+    EXPECT_FALSE (program.showsPageWindow());
+
+    // Opened again (the file group is shown now: SWITCH again first), it closes again, this
+    // time by RESET.
+    program.clickSwitch();
+    ASSERT_TRUE (program.showHelpPage (DrivenProgram::manualItem));
+    program.clickToolbarButton (DrivenProgram::resetButton);
+    EXPECT_TRUE (waitUntil (5000, [&] { return program.showsCanvas(); })) << "the page's window is still on the screen";
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (15000));
+}
+
+TEST_P (HelpPageEndToEnd, CtrlQQuitsWhileAPageIsShownAndHasBeenClicked)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    ASSERT_TRUE (program.showHelpPage (DrivenProgram::manualItem));
+
+    // The user reads, clicks into the page, and quits.
+    const auto page = program.canvasSample();
+    program.display.clickAt (page.getCentreX(), page.getCentreY());
+    program.display.pressKey ("ctrl+q");
+
+    ASSERT_TRUE (program.program->waitForExit (15000)) << "Ctrl+Q did not reach the program";
+    EXPECT_TRUE (program.program->exitedNormally());
+    EXPECT_EQ (program.program->exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, HelpPageEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
+
+//==============================================================================
+TEST (ProgramLifetimeEndToEnd, ATerminationWithAHelpPageShownEndsEveryProcessAndFreesTheJackClient)
+{
+    if (! canDrive (Desktop::bare))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and ImageMagick (scripts/install-deps installs them)";
+    PrivateJackServer server;
+    if (! PrivateJackServer::isInstalled())
+        GTEST_SKIP() << "needs jackd (the jackd2 package) to run a JACK server with the dummy driver";
+    ASSERT_TRUE (server.isRunning()) << "the test's own JACK server did not start";
+    const auto jackPorts = [&] { return commandOutput ("jack_lsp -s " + juce::String (server.getName()) + " 2>/dev/null"); };
+
+    DrivenProgram program (Desktop::bare);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    EXPECT_TRUE (waitUntil (10000, [&] { return jackPorts().contains ("Scribtone3:"); })) << "the program's JACK client goes by its name:\n" << jackPorts();
+
+    ASSERT_TRUE (program.showHelpPage (DrivenProgram::manualItem));
+    const auto pid = program.program->getPid();
+    const auto started = descendantsOf (pid);
+    ASSERT_GE (started.size(), 3u) << "the web view's helper and WebKit's own processes";
+
+    program.program->signal (SIGTERM);
+    ASSERT_TRUE (program.program->waitForExit (5000)) << "the program still runs 5 s after SIGTERM";
+    EXPECT_TRUE (program.program->exitedNormally()) << "it ends through its shutdown, not by the signal";
+
+    juce::StringArray leftBehind;
+    waitUntil (5000, [&]
+    {
+        leftBehind.clear();
+        for (auto child : started)
+            if (isProcessRunning (child))
+                leftBehind.add (juce::String (child) + " " + commandLineOf (child));
+        return leftBehind.isEmpty();
+    });
+    EXPECT_TRUE (leftBehind.isEmpty()) << leftBehind.joinIntoString ("\n");
+
+    EXPECT_TRUE (waitUntil (5000, [&] { return ! jackPorts().contains ("Scribtone3"); })) << jackPorts();
+    EXPECT_TRUE (jackPorts().contains ("system:playback_1")) << "the JACK server no longer answers";
+}
+
+TEST (ProgramLifetimeEndToEnd, AHangUpQuitsThroughTheShutdown)
+{
+    if (! canDrive (Desktop::bare))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and ImageMagick (scripts/install-deps installs them)";
+
+    DrivenProgram program (Desktop::bare);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    const auto temporary = program.sandbox.tmp;
+    ASSERT_TRUE (waitUntil (10000, [&] { return temporary.getNumberOfChildFiles (juce::File::findDirectories) > 0; }));
+
+    program.program->signal (SIGHUP);
+    ASSERT_TRUE (program.program->waitForExit (10000));
+    EXPECT_TRUE (program.program->exitedNormally());
+    EXPECT_EQ (program.program->exitCode(), 0);
+    EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the shutdown deletes the temporary folder";
+}
+
+//==============================================================================
+namespace
+{
+struct PlacementCase
+{
+    Desktop desktop;
+    const char* screen;
+};
+
+class WindowPlacementEndToEnd : public ::testing::TestWithParam<PlacementCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (! canDrive (GetParam().desktop))
+            GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, ImageMagick and openbox (scripts/install-deps installs them)";
+    }
+};
+
+std::string placementName (const ::testing::TestParamInfo<PlacementCase>& info)
+{
+    return (juce::String (info.param.desktop == Desktop::bare ? "WithoutAWindowManager" : "WithOpenbox")
+            + "At" + juce::String (info.param.screen).replace ("x", "By")).toStdString();
+}
+} // namespace
+
+TEST_P (WindowPlacementEndToEnd, EveryWindowLiesOnTheScreenAndTheSettingsOpenInFront)
+{
+    const auto screenSize = juce::StringArray::fromTokens (GetParam().screen, "x", "");
+    const juce::Rectangle<int> screen (screenSize[0].getIntValue(), screenSize[1].getIntValue());
+
+    DrivenProgram program (GetParam().desktop, GetParam().screen);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+
+    // No audio device: the settings open, in front of the main window.
+    ASSERT_TRUE (display.waitForWindow ("^Settings$").isNotEmpty());
+    const auto inFront = [&] { const auto order = display.windowsFrontToBack(); return order.indexOf ("Settings") < order.indexOf ("Scribtone3"); };
+    EXPECT_TRUE (waitUntil (5000, inFront)) << display.windowsFrontToBack().joinIntoString (", ");
+
+    // The other windows the program opens.
+    // (A program still settling may miss a click: it is made again.)
+    const auto languageShown = [&] { return program.showsWindow ("Language Settings"); };
+    for (int attempt = 0; attempt < 3 && ! languageShown(); ++attempt)
+    {
+        program.clickToolbarButton (DrivenProgram::languageButton, 0.8f);
+        waitUntil (5000, languageShown);
+    }
+    EXPECT_TRUE (languageShown());
+    EXPECT_TRUE (program.chooseMenuItem (DrivenProgram::automataMenu, 0, [&] { return program.showsWindow ("Automaton Settings"); }));
+    EXPECT_TRUE (program.chooseMenuItem (DrivenProgram::pluginsMenu, DrivenProgram::pluginListItem,
+                                         [&] { return program.showsWindow ("Available Plugins"); }));
+
+    const auto pid = program.program->getPid();
+    std::map<juce::String, juce::Rectangle<int>> frames, areas;
+    const auto allOnScreen = [&]
+    {
+        frames.clear();
+        areas.clear();
+        for (const auto& id : display.shownWindowsOf (pid))
+        {
+            const auto name = display.run ("xdotool getwindowname " + id).trim();
+            frames[name] = display.windowFrame (id);
+            areas[name] = display.windowArea (id);
+        }
+        for (const auto& [name, frame] : frames)
+            if (! screen.contains (frame))
+                return false;
+        return frames.size() >= 6;
+    };
+    const bool placed = waitUntil (10000, allOnScreen);
+    juce::String report;
+    for (const auto& [name, frame] : frames)
+        report << name << ": " << frame.toString() << "\n";
+    EXPECT_TRUE (placed) << report;
+
+    // Each keeps its size where the screen has room for it.
+    const auto widthFor = [&] (const juce::String& name, int wanted)
+    {
+        return juce::jmin (wanted, screen.getWidth() - (frames[name].getWidth() - areas[name].getWidth()));
+    };
+    EXPECT_EQ (areas["Plugin Tracks"].getWidth(), widthFor ("Plugin Tracks", 1400)) << report;
+    EXPECT_EQ (areas["Settings"].getWidth(), SettingsGUIWindow::defaultWidth) << report;
+    EXPECT_EQ (areas["Settings"].getHeight(), SettingsGUIWindow::defaultHeight) << report;
+    EXPECT_EQ (areas["Language Settings"].getWidth(), 300) << report;
+    EXPECT_EQ (areas["Automaton Settings"].getWidth(), 400) << report;
+
+    // Quit, and start again: the main window opens as it was, not a menu bar taller.
+    const auto firstMain = program.mainArea();
+    ASSERT_FALSE (firstMain.isEmpty()) << "the program is gone: " << program.failure();
+    program.program->signal (SIGINT);
+    ASSERT_TRUE (program.program->waitForExit (15000));
+
+    auto environment = program.sandbox.environment();
+    environment["DISPLAY"] = display.getName().toStdString();
+    ProgramRun again (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+    const auto mainWindow = DrivenProgram::shownMainWindow (display, again.getPid());
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << again.standardError();
+    EXPECT_TRUE (waitUntil (10000, [&] { return display.windowArea (mainWindow) == firstMain && screen.contains (display.windowFrame (mainWindow)); }))
+        << display.windowArea (mainWindow).toString() << " after " << firstMain.toString();
+    again.signal (SIGINT);
+    EXPECT_TRUE (again.waitForExit (15000));
+}
+
+INSTANTIATE_TEST_SUITE_P (Screens, WindowPlacementEndToEnd,
+                          ::testing::Values (PlacementCase { Desktop::bare, "1280x1024" }, PlacementCase { Desktop::bare, "1024x768" },
+                                             PlacementCase { Desktop::withWindowManager, "1280x1024" },
+                                             PlacementCase { Desktop::withWindowManager, "1024x768" }),
+                          placementName);
