@@ -26,8 +26,8 @@ public:
         if (! display.isRunning() || (desktop == Desktop::withWindowManager && ! display.startWindowManager()))
             return;
 
-        auto environment = sandbox.environment();
-        environment["DISPLAY"] = display.getName().toStdString();
+        // No audio device unless the test runs a JACK server of its own.
+        auto environment = sandbox.environmentOn (display.getName());
         if (const char* jack = std::getenv ("JACK_DEFAULT_SERVER"))
             environment["JACK_DEFAULT_SERVER"] = jack;
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
@@ -385,9 +385,7 @@ TEST_P (WindowPlacementEndToEnd, EveryWindowLiesOnTheScreenAndTheSettingsOpenInF
     program.program->signal (SIGINT);
     ASSERT_TRUE (program.program->waitForExit (15000));
 
-    auto environment = program.sandbox.environment();
-    environment["DISPLAY"] = display.getName().toStdString();
-    ProgramRun again (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+    ProgramRun again (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), program.sandbox.environmentOn (display.getName()));
     const auto mainWindow = DrivenProgram::shownMainWindow (display, again.getPid());
     ASSERT_TRUE (mainWindow.isNotEmpty()) << again.standardError();
     EXPECT_TRUE (waitUntil (10000, [&] { return display.windowArea (mainWindow) == firstMain && screen.contains (display.windowFrame (mainWindow)); }))
