@@ -1,6 +1,8 @@
 #include "document/ProjectFile.h"
 
 #include "app/ScribtoneApp.h"
+#include "app/SettingsGUI.h"
+#include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
@@ -129,6 +131,7 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
         app->setMainWindowTitle (file.getFileName());
 
     hub.replaceDocument (settings, gestures);
+    showDisplaySettings (hub);
 
     if (olderFile)
     {
@@ -150,6 +153,29 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
 
     result.opened = true;
     return result;
+}
+
+void ProjectFile::showDisplaySettings (AudioMediator& hub)
+{
+    // Read from what the file holds, without creating a "DisplaySettings" it did not hold: the
+    // next save is then the file opened.
+    const DisplayStyle style (hub.getProjectSettingsTree().getChildWithName (IDs::DisplaySettings));
+
+    if (auto* canvas = ScribtoneApp::getDisplayArea())
+    {
+        canvas->setDisplayStyle (style);
+
+        // The layer is drawn with its own copy, which the settings panel edits: it shows the
+        // file's settings at once, not only once the panel's values have told it.
+        if (auto* layer = canvas->getDisplayGestures())
+        {
+            layer->getDisplayStyle() = style;
+            layer->repaint();
+        }
+    }
+
+    if (auto* panel = ScribtoneApp::getSettingsGUI())
+        panel->setDisplayStyle (style);
 }
 
 void ProjectFile::restoreParameterCurves (AudioMediator& hub)

@@ -48,6 +48,7 @@ public:
     static constexpr const char* currentVersion = "3.5.2";
 
 private:
+    static void showDisplaySettings (AudioMediator& hub);
     static void restoreParameterCurves (AudioMediator& hub);
     static void rebuildTracksForOlderFile (AudioMediator& hub, MixTableWindow* mixer);
     static void restoreTrackGraphs (const juce::XmlElement& project, MixTableWindow& mixer, juce::StringArray& skipped);

@@ -487,6 +487,62 @@ TEST_F (MainWindow, NewProjectAsksClearsAndForgetsTheProjectFile)
     EXPECT_EQ (ui->confirmations.size(), 2);
 }
 
+TEST_F (MainWindow, AnOpenedProjectIsDrawnWithItsDisplaySettingsAndNewKeepsThem)
+{
+    const auto written = projects.getChildFile ("display.zebxml");
+    written.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scribtone><ProjectSettings Version=\"3.5.2\">"
+                             "<DisplaySettings vertLinesPerSec=\"4\" horizLinesPerOct=\"1\" pitchStyle=\"PitchMidics\""
+                             " onlyPitchCurvesAreDisplayed=\"1\" shouldShowGrid=\"0\"/></ProjectSettings><Gestures/></Scribtone>");
+    const auto plain = projects.getChildFile ("plain.zebxml");
+    plain.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scribtone><ProjectSettings Version=\"3.5.2\"/><Gestures/></Scribtone>");
+
+    auto& canvas = *ui->content().getDisplayArea();
+    auto& panel = *ui->content().getSettingsGUI();
+    const auto expectShown = [&] (const juce::String& pitchStyle, float perOctave, float perSecond, bool grid, bool onlyCurves)
+    {
+        for (const DisplayStyle* style : std::initializer_list<const DisplayStyle*> { &canvas.getDisplayGestures()->getDisplayStyle(), &canvas.getDisplayStyle() })
+        {
+            EXPECT_EQ (style->pitchStyle, pitchStyle);
+            EXPECT_EQ (style->horizLinesPerOct, perOctave);
+            EXPECT_EQ (style->vertLinesPerSec, perSecond);
+            EXPECT_EQ (style->gridIsDrawn, grid);
+            EXPECT_EQ (style->onlyPitchCurvesAreDisplayed, onlyCurves);
+        }
+        EXPECT_EQ (panel.getPitchStyleValue().toString(), pitchStyle);
+        EXPECT_EQ ((int) panel.getHorizontalLinesValue().getValue(), (int) perOctave);
+        EXPECT_EQ ((int) panel.getVerticalLinesValue().getValue(), (int) perSecond);
+        EXPECT_EQ ((bool) panel.getGridValue().getValue(), grid);
+        EXPECT_EQ ((bool) panel.getDisplayChoiceValue().getValue(), onlyCurves);
+    };
+
+    ui->chosenFiles.push_back (written);
+    ui->invoke (C::openProject);
+    pumpMessages();
+    expectShown ("PitchMidics", 1.0f, 4.0f, false, true);
+    const auto display = ui->hub().getDisplaySettingsTree();
+    EXPECT_EQ (display.getProperty ("pitchStyle").toString(), "PitchMidics");
+    EXPECT_EQ ((int) display.getProperty ("horizLinesPerOct"), 1);
+    EXPECT_EQ ((int) display.getProperty ("vertLinesPerSec"), 4);
+    EXPECT_FALSE ((bool) display.getProperty ("shouldShowGrid"));
+    EXPECT_FALSE (ui->content().hasUnsavedChanges()) << "showing the file's settings is no change to it";
+
+    // New Project clears the drawing, not how it is drawn.
+    ui->drawGesture();
+    ui->unsavedChangesAnswers.push_back (Answer::discard);
+    ui->invoke (C::newProject);
+    pumpMessages();
+    EXPECT_EQ (gestureCount(), 0);
+    expectShown ("PitchMidics", 1.0f, 4.0f, false, true);
+
+    // A project without display settings is drawn with the defaults.
+    ui->unsavedChangesAnswers.push_back (Answer::discard);
+    ui->chosenFiles.push_back (plain);
+    ui->invoke (C::openProject);
+    pumpMessages();
+    ASSERT_EQ (ui->content().getCurrentProjectFile(), plain);
+    expectShown ("PitchNames", 12.0f, 1.0f, true, false);
+}
+
 TEST_F (MainWindow, QuitAsksOnlyWhenSomethingWouldBeLost)
 {
     // Nothing changed: Ctrl+Q quits at once.
