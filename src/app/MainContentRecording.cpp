@@ -154,7 +154,12 @@ void MainContentComponent::finishRecording (bool tellUser)
 void MainContentComponent::stopRecordingAndRewind()
 {
     stopRecording();
-    player.stopAndRewind (static_cast<int> (canvas->getPlayheadStartTime()));
+
+    // The engine rewinds to whole seconds; the next PLAY starts at the marker itself, and the
+    // canvas shows the stopped engine's place: both are the marker's time.
+    const auto start = canvas->getPlayheadStartTime();
+    player.stopAndRewind (static_cast<int> (start));
+    player.setPlayTimeSeconds (start);
 }
 
 void MainContentComponent::startPlayback()

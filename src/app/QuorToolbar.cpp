@@ -117,13 +117,21 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
     penModeMenuAction = [this] { showPenModeMenu(); };
 
     make (playButton, "PLAY", true, "ButtonPlay.png", "ButtonPlayClicked.png");
-    playButton->onClick = [this] { startPlayback(); };
+    playButton->onClick = [this]
+    {
+        content.startPlayback();
+        showTransport();
+    };
 
     make (stopButton, "STOP", true, "ButtonStop.png", "ButtonStopClicked.png");
-    stopButton->onClick = [this] { stopAndRewind(); };
+    stopButton->onClick = [this]
+    {
+        content.stopRecordingAndRewind();
+        showTransport();
+    };
     stopButton->setDoubleClickAction ([this]
     {
-        stopAndRewind();
+        // The marker goes back first, so that the rewind puts the next start at 0 s.
         if (auto* canvas = content.getDisplayArea())
         {
             canvas->setPlayheadStartTime (0.0f);
@@ -131,6 +139,8 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
             canvas->repaint();
             canvas->scrollToStart();
         }
+        content.stopRecordingAndRewind();
+        showTransport();
     });
 
     make (recButton, "REC", true, "ButtonREC.png", "ButtonRecClicked.png");
@@ -228,13 +238,16 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
 
     showEditGroup (editGroupShown);
     multiToolButton->longPressAction = penModeMenuAction;
+    showCurrentTool();
 
     player.addChangeListener (this);
     content.addChangeListener (this);
+    transportWatch.startTimer (50);
 }
 
 QuorToolbar::~QuorToolbar()
 {
+    transportWatch.stopTimer();
     content.removeChangeListener (this);
     player.removeChangeListener (this);
 }
@@ -304,26 +317,23 @@ void QuorToolbar::setTool (CanvasTool tool)
             canvas->getDisplayGestures()->cancelStroke();
 
     ScribtoneApp::setCurrentTool (toolNumber (tool));
+    showCurrentTool();
 }
 
-void QuorToolbar::startPlayback()
+void QuorToolbar::showCurrentTool()
 {
-    // From the start marker, every voice afresh.
-    double start = 0.0;
-    if (auto* canvas = content.getDisplayArea())
-        start = canvas->getPlayheadStartTime();
-
-    player.setPlayPosition ((juce::int64) (start * player.getSampleRate()));
-    player.setPlayState (SoundsPlayer::playing);
+    // The radio group switches the other two off; the tool is already chosen, so no action runs.
+    const auto tool = AppServices::currentTool();
+    juce::Button* button = tool == CanvasTool::navigate ? (juce::Button*) navButton.get()
+                         : tool == CanvasTool::select   ? (juce::Button*) selectButton.get()
+                                                        : (juce::Button*) multiToolButton.get();
+    button->setToggleState (true, juce::dontSendNotification);
 }
 
-void QuorToolbar::stopAndRewind()
+void QuorToolbar::showTransport()
 {
-    double start = 0.0;
-    if (auto* canvas = content.getDisplayArea())
-        start = canvas->getPlayheadStartTime();
-
-    player.stopAndRewind ((int) start);
+    playButton->setToggleState (player.isPlaying(), juce::dontSendNotification);
+    recButton->setToggleState (content.isRecording(), juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -385,6 +395,6 @@ void QuorToolbar::buttonClicked (juce::Button* button)
 
 void QuorToolbar::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == &player)
-        playButton->setToggleState (player.isPlaying(), juce::dontSendNotification);
+    if (source == &player || source == &content)
+        showTransport();
 }

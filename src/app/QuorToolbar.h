@@ -51,7 +51,8 @@ private:
     PLAY, STOP) sits at the right; at the left SWITCH flips between the file group (open, save,
     sound libraries, export, settings, about) and the edit group (select, navigate, the pen with
     its press-and-hold menu of two pen modes, clear, undo, redo, reset view, help, language),
-    which share the same places. It lights PLAY while the engine plays. Message thread.
+    which share the same places. The button of the canvas's current tool looks pressed; PLAY
+    looks pressed while the engine plays and REC while a recording runs. Message thread.
 */
 class QuorToolbar : public juce::Component,
                     public juce::Button::Listener,
@@ -106,16 +107,27 @@ public:
     std::unique_ptr<ToolButton> multiToolButton;
     std::unique_ptr<ZebButton> clearButton, undoButton, redoButton, resetButton, helpButton;
 
+    /** Lights PLAY and REC as the transport stands: the engine starts and stops playing from
+        keys, menus and the canvas, and tells no one, so a timer looks every 50 ms. */
+    void showTransport();
+
 private:
     void setTool (CanvasTool tool);
-    void startPlayback();
-    void stopAndRewind();
+    void showCurrentTool();
 
     MainContentComponent& content;
     SoundsPlayer& player;
     bool editGroupShown = true;
     std::function<void()> penModeMenuAction;
     int penMode = 1;
+
+    struct TransportWatch : public juce::Timer
+    {
+        explicit TransportWatch (QuorToolbar& barToLight) : bar (barToLight) {}
+        void timerCallback() override { bar.showTransport(); }
+        QuorToolbar& bar;
+    };
+    TransportWatch transportWatch { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorToolbar)
 };

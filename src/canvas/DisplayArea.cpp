@@ -106,15 +106,21 @@ void DisplayArea::setDisplayStyle (DisplayStyle style)
 //==============================================================================
 void DisplayArea::followPlayback()
 {
+    // Stopped, the play line stays where the engine stands, which is where the next start
+    // plays from: the marker after STOP, the marker while it is dragged. An export moves the
+    // position through the whole piece: the line waits for its end.
     if (! player.isPlaying())
+    {
+        if (const auto stoppedAt = enginePlayTime(); ! player.isExporting() && stoppedAt != playTime)
+        {
+            playTime = stoppedAt;
+            showPlayTime();
+        }
         return;
+    }
 
-    const double rate = player.getSampleRate();
-    playTime = rate > 0.0 ? (float) ((double) player.getPlayPosition() / rate) : 0.0f;
-
-    // Each layer repaints only the strip between its old and its new play line.
-    gestureLayer->setPlayheadTime (playTime);
-    parameterLayer->setPlayTime (playTime);
+    playTime = enginePlayTime();
+    showPlayTime();
 
     if (auto paged = VisibleArea::pagedFor (visibleArea.getX(), visibleArea.getWidth(), playTime))
         if (paged->getStart() != visibleArea.getX() || paged->getLength() != visibleArea.getWidth())
@@ -124,6 +130,19 @@ void DisplayArea::followPlayback()
         player.stopAndRewind ((int) playbackStartTime);
 
     updatePlayheadStartMarker();
+}
+
+float DisplayArea::enginePlayTime() const
+{
+    const double rate = player.getSampleRate();
+    return rate > 0.0 ? (float) ((double) player.getPlayPosition() / rate) : 0.0f;
+}
+
+void DisplayArea::showPlayTime()
+{
+    // Each layer repaints only the strip between its old and its new play line.
+    gestureLayer->setPlayheadTime (playTime);
+    parameterLayer->setPlayTime (playTime);
 }
 
 //==============================================================================

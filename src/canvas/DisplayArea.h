@@ -75,7 +75,8 @@ public:
     float xToTime (float x) const noexcept;
     float yToMidics (float y) const noexcept;
 
-    /** What the 33 ms timer does: public so that tests can drive it a tick at a time. */
+    /** What the 33 ms timer does: public so that tests can drive it a tick at a time. While
+        the engine is stopped the play line shows its position, where the next start plays from. */
     void followPlayback();
 
     //==============================================================================
@@ -87,6 +88,8 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
+    float enginePlayTime() const;
+    void showPlayTime();
     void timerCallback() override { followPlayback(); }
 
     AudioMediator& hub;

@@ -205,27 +205,83 @@ TEST_F (Toolbar, ClearUndoRedoAndReset)
     EXPECT_NEAR (layer.getVisibleArea().getWidth(), 32.0f, 1e-4);
 }
 
-TEST_F (Toolbar, PlayStartsAtTheMarkerAndStopsDoubleClickRewindsTheView)
+TEST_F (Toolbar, PlayLightsWhileTheEnginePlaysAndStopShowsWhereTheNextPlayStarts)
 {
+    const auto pumpUntil = [] (std::function<bool()> done)
+    {
+        for (int i = 0; i < 100 && ! done(); ++i)
+            pumpMessages (20);
+        return done();
+    };
+
     player.prepareToPlay (512, 48000.0);
     layer.setVisibleArea ({ 20.0f, 40.0f, 25.0f, 40.0f });
     canvas.setPlayheadStartTime (21.5f);
+    EXPECT_FALSE (bar.playButton->getToggleState());
 
     bar.playButton->triggerClick();
     pumpMessages();
     EXPECT_EQ (player.getPlayState(), SoundsPlayer::playing);
     EXPECT_EQ (player.getPlayPosition(), (juce::int64) (21.5 * 48000.0));
-    EXPECT_FALSE (bar.playButton->getToggleState()) << "PLAY lights only on the engine's change message";
+    EXPECT_TRUE (bar.playButton->getToggleState());
 
+    // Played on to 30 s, then STOP: the engine and the play line wait at the marker, where the
+    // next PLAY starts, not at 30 s nor at the marker's whole second.
+    player.setPlayTimeSeconds (30.0);
+    canvas.followPlayback();
+    EXPECT_EQ (layer.getPlayheadTime(), 30.0f);
     bar.stopButton->triggerClick();
     pumpMessages();
+    canvas.followPlayback();
     EXPECT_EQ (player.getPlayState(), SoundsPlayer::stopped);
-    EXPECT_EQ (player.getPlayPosition(), 21 * 48000);
+    EXPECT_FALSE (bar.playButton->getToggleState());
+    EXPECT_EQ (player.getPlayPosition(), (juce::int64) (21.5 * 48000.0));
+    EXPECT_EQ (layer.getPlayheadTime(), 21.5f);
+    EXPECT_EQ (canvas.getDisplayPluginParam()->getPlayTime(), 21.5f);
 
+    // Started and stopped by the engine's keys, which tell no one: PLAY follows all the same.
+    player.setPlayState (SoundsPlayer::playing);
+    EXPECT_TRUE (pumpUntil ([&] { return bar.playButton->getToggleState(); }));
+    player.setPlayState (SoundsPlayer::stopped);
+    EXPECT_TRUE (pumpUntil ([&] { return ! bar.playButton->getToggleState(); }));
+
+    // A double click on STOP rewinds the marker, the engine and the view to 0 s.
     bar.stopButton->mouseDoubleClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0,
                                                         bar.stopButton.get(), bar.stopButton.get(), juce::Time(), {}, juce::Time(), 2, false));
+    canvas.followPlayback();
     EXPECT_EQ (canvas.getPlayheadStartTime(), 0.0);
+    EXPECT_EQ (player.getPlayPosition(), 0);
+    EXPECT_EQ (layer.getPlayheadTime(), 0.0f);
     EXPECT_EQ (layer.getVisibleArea().getX(), 0.0f);
     EXPECT_EQ (layer.getVisibleArea().getWidth(), 25.0f);
     EXPECT_EQ (canvas.getVisibleArea().getX(), 0.0f);
+}
+
+TEST_F (Toolbar, TheButtonOfTheCurrentToolLooksPressedFromTheStart)
+{
+    const auto pressed = [this]
+    {
+        juce::StringArray names;
+        for (auto* button : { (juce::Button*) bar.selectButton.get(), (juce::Button*) bar.navButton.get(), (juce::Button*) bar.multiToolButton.get() })
+            if (button->getToggleState())
+                names.add (button->getName());
+        return names;
+    };
+
+    EXPECT_EQ (ScribtoneApp::getCurrentTool(), 0);
+    EXPECT_EQ (pressed(), juce::StringArray ("Select"));
+
+    bar.navButton->triggerClick();
+    pumpMessages();
+    EXPECT_EQ (pressed(), juce::StringArray ("NAV"));
+
+    // The pen menu chooses the pen without a click on its button: the button shows it all the same.
+    bar.penModeChosen (2);
+    EXPECT_EQ (ScribtoneApp::getCurrentTool(), 3);
+    EXPECT_EQ (pressed(), juce::StringArray ("MultiTool"));
+
+    // A bar made while another tool is on shows that one.
+    MainContentComponent second { ScribtoneApp::getDeviceManager(), &hub };
+    EXPECT_TRUE (second.getToolbar()->multiToolButton->getToggleState());
+    EXPECT_FALSE (second.getToolbar()->selectButton->getToggleState());
 }
