@@ -353,7 +353,8 @@ private:
         audio file (or the gesture plays an oscillator). */
     bool takeDroppedSound (const juce::String& description);
 
-    void showMenu (int numItems, int trackNumber);
+    /** Opens the first `numItems` items of the menu just below the pointer (`screenPosition`). */
+    void showMenu (int numItems, int trackNumber, juce::Point<int> screenPosition);
     void setUpComponentParts();
 
     /** Makes the amplitude editor and the resize edge, which show only while the mouse is over

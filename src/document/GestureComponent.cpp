@@ -274,7 +274,7 @@ void Gesture::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown() && layer != nullptr)
     {
         const int trackNumber = (int) layer->getHub().getTracksTree().getProperty (IDs::SelectedTrack, 0);
-        showMenu (4, trackNumber);
+        showMenu (4, trackNumber, e.getScreenPosition());
         popupOnRelease = false;
     }
 
@@ -331,7 +331,7 @@ void Gesture::mouseUp (const juce::MouseEvent& e)
 {
     if (popupOnRelease)
     {
-        showMenu (3, 0);
+        showMenu (3, 0, e.getScreenPosition());
         popupOnRelease = false;
     }
 
@@ -425,10 +425,11 @@ juce::PopupMenu Gesture::makeMenu (int numItems)
     return menu;
 }
 
-void Gesture::showMenu (int numItems, int trackNumber)
+void Gesture::showMenu (int numItems, int trackNumber, juce::Point<int> screenPosition)
 {
+    // A point as the target: the menu opens where the user clicked, not under the whole gesture.
     makeMenu (numItems)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 }),
                         [gesture = SafePointer<Gesture> (this), trackNumber] (int chosen)
                         {
                             if (gesture != nullptr)

@@ -279,14 +279,32 @@ TEST_F (GestureOnLayer, HoverAndSelectionDrawTheFrameUnlessOnlyCurvesAreShown)
     EXPECT_EQ (frameAlpha(), 0);
 }
 
-TEST_F (GestureOnLayer, ARightPressOpensTheMenu)
+TEST_F (GestureOnLayer, TheMenusOpenAtThePointer)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "a pop-up menu needs a display";
 
+    canvas.setTopLeftPosition ({ 40, 30 });
     canvas.addToDesktop (0);
-    mouse.press ({ 300, 200 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    mouse.release ({ 300, 200 });
-    pumpMessages (100);
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
+
+    // The right button opens the four items at the press; Ctrl with a click the first three at
+    // the release. Either opens just below the pointer, not at the gesture's lower-left corner.
+    struct Case { juce::Point<float> press, release; juce::ModifierKeys mods; int items; };
+    const Case cases[] = { { { 300, 200 }, { 300, 200 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 4 },
+                           { { 450, 120 }, { 453, 122 }, ctrl, 3 } };
+    for (const auto& c : cases)
+    {
+        gesture->modifierKeysChanged (c.mods.withoutMouseButtons());
+        mouse.press (c.press, c.mods);
+        mouse.release (c.release, c.mods.withoutMouseButtons());
+
+        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        ASSERT_NE (menu, nullptr) << c.items;
+        const auto opensAt = c.mods.isRightButtonDown() ? c.press : c.release;
+        EXPECT_EQ (menu->getScreenPosition(), canvas.localPointToGlobal (opensAt.roundToInt()) + juce::Point<int> (0, 1)) << c.items;
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+        pumpMessages (50);
+        gesture->modifierKeysChanged ({});
+    }
 }
