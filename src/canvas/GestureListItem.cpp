@@ -54,6 +54,10 @@ void ListItem::setRow (int row)
 
     gesture = shown;
 
+    // A header's name is no editor: a press on it is a press on the header, which opens or
+    // closes the group; a gesture's name takes its presses to open the editor.
+    label.setInterceptsMouseClicks (! header, ! header);
+
     if (header)
     {
         label.setEditable (false);

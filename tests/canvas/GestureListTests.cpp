@@ -153,6 +153,33 @@ TEST_F (GestureListTest, GroupsAreListedInOrderAndOpenWhenClicked)
     EXPECT_NEAR (row (4)->getFillColour().getFloatAlpha(), 0.2f, 0.01f);
 }
 
+TEST_F (GestureListTest, APressOnAHeadersNameOpensAndClosesItsGroup)
+{
+    gestureAt (0.0f, 2);
+    gestureAt (2.0f, 2);
+    ASSERT_EQ (rowNames(), juce::StringArray ({ "Group #2" }));
+
+    // The press goes where the framework sends it: to the component under the pointer.
+    auto& header = *row (0);
+    const auto onName = header.getLabel().getBounds().getCentre();
+    auto* target = header.getComponentAt (onName);
+    ASSERT_NE (target, nullptr);
+    SyntheticMouse mouse (*target);
+    mouse.press (onName.toFloat());
+    mouse.release (onName.toFloat());
+    EXPECT_EQ (rowNames().size(), 3) << "a press on \"Group #2\" opens the group";
+
+    target = row (0)->getComponentAt (onName);
+    SyntheticMouse again (*target);
+    again.press (onName.toFloat());
+    again.release (onName.toFloat());
+    EXPECT_EQ (rowNames().size(), 1);
+
+    // A gesture's name still opens its editor on a click.
+    click (*row (0));
+    EXPECT_EQ (row (1)->getComponentAt (row (1)->getLabel().getBounds().getCentre()), &row (1)->getLabel());
+}
+
 TEST_F (GestureListTest, ARowNeverShowsOrRenamesAnotherGesture)
 {
     auto* a = gestureAt (0.0f);
