@@ -68,6 +68,16 @@ void DisplayArea::setVisibleTime (float start, float duration)
 
 void DisplayArea::updatePlayheadStartMarker()
 {
+    // The strip writes its time labels beside the marker's handle: they move with it.
+    const auto before = startMarker.isVisible() ? startMarker.getBounds() : juce::Rectangle<int>();
+    placeStartMarker();
+    const auto after = startMarker.isVisible() ? startMarker.getBounds() : juce::Rectangle<int>();
+    if (after != before && parameterLayer != nullptr)
+        parameterLayer->repaintTimeLabels();
+}
+
+void DisplayArea::placeStartMarker()
+{
     if (auto x = VisibleArea::markerX (visibleArea, playbackStartTime, getWidth()))
     {
         startMarker.setVisible (true);

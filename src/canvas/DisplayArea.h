@@ -88,6 +88,7 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
+    void placeStartMarker();
     float enginePlayTime() const;
     void showPlayTime();
     void timerCallback() override { followPlayback(); }

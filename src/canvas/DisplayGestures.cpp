@@ -216,10 +216,44 @@ void DisplayGestures::paint (juce::Graphics& g)
     }
 }
 
+std::vector<juce::Rectangle<int>> DisplayGestures::labelledGestureFrames() const
+{
+    // Only the gestures that reach the label column or the time labels' strip count.
+    const auto labelAreas = juce::Rectangle<int> (0, 0, pitchLabelsRight, getHeight()).getUnion ({ 0, getHeight() - 20, getWidth(), 20 });
+    std::vector<juce::Rectangle<int>> frames;
+    for (auto* child : getChildren())
+        if (auto* gesture = dynamic_cast<Gesture*> (child); gesture != nullptr && gesture->isVisible())
+            if (const auto frame = gesture->getBounds().reduced (2); frame.intersects (labelAreas))
+                frames.push_back (frame);
+    return frames;
+}
+
+void DisplayGestures::childBoundsChanged (juce::Component*)
+{
+    repaintLabels();
+}
+
+void DisplayGestures::childrenChanged()
+{
+    repaintLabels();
+}
+
+void DisplayGestures::repaintLabels()
+{
+    // A label comes back or goes whole where a gesture leaves or arrives, not only the part
+    // that the gesture's own repaint would cover.
+    repaint (0, 0, pitchLabelsRight, getHeight());
+    repaint (0, getHeight() - 20, getWidth(), 20);
+}
+
 void DisplayGestures::paintGrid (juce::Graphics& g)
 {
     const int width = getWidth(), height = getHeight();
     const auto& font = g.getCurrentFont();
+
+    // Labels are written only where no gesture is: under one they would blur its curves and its
+    // name, which matter more than a grid value that the next line also tells.
+    const auto gestureFrames = labelledGestureFrames();
 
     if (displayStyle.gridIsDrawn)
     {
@@ -236,6 +270,8 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             if (labelX < labelsEnd)
                 continue;
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
+            if (! VisibleArea::isClearOf ({ labelX, height - 20, textWidth, 20 }, gestureFrames))
+                continue;
             g.setColour (displayStyle.colours[4]);
             g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);
             labelsEnd = labelX + textWidth + VisibleArea::timeLabelGap;
@@ -257,6 +293,9 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             // From the lowest pitch upwards; a label that would overlap the one below is left out.
             const int y = VisibleArea::yOfValue (visibleArea, label.pitch, height);
             if (y + (int) font.getHeight() / 2 > labelsTop || y - (int) font.getHeight() / 2 < 0)
+                continue;
+            const int textWidth = juce::jmin (80, juce::roundToInt (font.getStringWidthFloat (label.text)) + 2);
+            if (! VisibleArea::isClearOf ({ 3, y - 10, textWidth, 20 }, gestureFrames))
                 continue;
             g.drawFittedText (label.text, 3, y - 10, 80, 20, juce::Justification::centredLeft, 1);
             labelsTop = y - (int) font.getHeight() / 2;

@@ -139,8 +139,13 @@ public:
     void modifierKeysChanged (const juce::ModifierKeys&) override;
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void childBoundsChanged (juce::Component*) override;
+    void childrenChanged() override;
 
     void itemDropped (const SourceDetails&) override;
+
+    /** The right end of the column in which the pitch labels are written. */
+    static constexpr int pitchLabelsRight = 83;
 
 private:
     /** The lasso selection, which keeps each gesture's selected flag equal to its membership. */
@@ -154,6 +159,8 @@ private:
     void showGestureComponent (Gesture&) override;
     void placeAllGesturesLater();
     void paintGrid (juce::Graphics&);
+    std::vector<juce::Rectangle<int>> labelledGestureFrames() const;
+    void repaintLabels();
 
     // Navigation (DisplayGesturesMouse.cpp)
     void navigateDrag (const juce::MouseEvent&);

@@ -138,32 +138,50 @@ void DisplayPluginParam::paint (juce::Graphics& g)
 
     if (displayStyle.gridIsDrawn)
     {
-        // The time under each line, in the grid's colour, written whole from the line's left
-        // (as the gesture layer writes it above); a label that would run into the one before
-        // is left out, its line stays.
-        g.setColour (displayStyle.colours[3]);
+        // The time under each line, written whole from the line's left as the gesture layer
+        // writes it above, and in its colour, which reads on the dark ground; the grid's own
+        // colour does not. A label that would run into the one before is left out, its line
+        // stays; one that the start marker's handle would cover is written beside the handle.
         const auto& font = g.getCurrentFont();
         const auto clip = g.getClipBounds();
+        const auto handle = startMarkerHandle();
         int labelsEnd = std::numeric_limits<int>::min();
 
         for (auto time : VisibleArea::timeGridLines (visibleArea, width, (int) displayStyle.vertLinesPerSec))
         {
             const int x = VisibleArea::xOfTime (visibleArea, time, width);
+            g.setColour (displayStyle.colours[3]);
             g.fillRect (x, 0, 1, height);
 
             const auto text = VisibleArea::timeLabel (time);
-            const int labelX = VisibleArea::timeLabelX (x);
+            const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
+            const int labelX = VisibleArea::timeLabelXBeside (VisibleArea::timeLabelX (x), textWidth, handle);
             if (labelX < labelsEnd || labelX > clip.getRight())
                 continue;
-            const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
             if (labelX + textWidth >= clip.getX())
+            {
+                g.setColour (displayStyle.colours[4]);
                 g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);
+            }
             labelsEnd = labelX + textWidth + VisibleArea::timeLabelGap;
         }
     }
 
     g.setColour (juce::Colour (0xffffa500));
     g.fillRect (VisibleArea::xOfTime (visibleArea, playTime, width), 0, 1, height);
+}
+
+juce::Range<int> DisplayPluginParam::startMarkerHandle() const
+{
+    if (auto* canvas = getCanvas())
+        if (const auto& marker = canvas->getStartMarker(); marker.isVisible())
+            return juce::Range<int>::withStartAndLength (marker.getX() - getX(), PlayheadStartTimeDragger::handleWidth);
+    return {};
+}
+
+void DisplayPluginParam::repaintTimeLabels()
+{
+    repaint (0, getHeight() - 20, getWidth(), 20);
 }
 
 //==============================================================================

@@ -104,6 +104,13 @@ public:
     /** The typeface of the grid's labels. */
     static juce::Font labelFont();
 
+    /** The x range of the start marker's handle over this layer, empty while the marker is
+        hidden: the time labels are written beside it. */
+    juce::Range<int> startMarkerHandle() const;
+
+    /** Paints the time labels again, as when the start marker's handle moved. */
+    void repaintTimeLabels();
+
 private:
     struct PressRecord
     {

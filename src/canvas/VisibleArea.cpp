@@ -251,4 +251,11 @@ std::vector<PitchLabel> pitchLabels (Area view, int height, const juce::String& 
     }
     return labels;
 }
+bool isClearOf (juce::Rectangle<int> box, const std::vector<juce::Rectangle<int>>& shown)
+{
+    for (const auto& frame : shown)
+        if (frame.intersects (box))
+            return false;
+    return true;
+}
 } // namespace VisibleArea

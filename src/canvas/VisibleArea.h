@@ -117,6 +117,18 @@ constexpr int timeLabelGap = 10;
     the view, so that the first label can be read. */
 constexpr int timeLabelX (int lineX) { return lineX - 12 > 0 ? lineX - 12 : 0; }
 
+/** Where a time label `textWidth` px wide that would start at `labelX` starts instead when the
+    start marker's handle (its x range, in the same coordinates) would cover part of it: just
+    right of the handle, so that it reads beside it. */
+constexpr int timeLabelXBeside (int labelX, int textWidth, juce::Range<int> handle)
+{
+    return labelX < handle.getEnd() && labelX + textWidth > handle.getStart() ? handle.getEnd() + 2 : labelX;
+}
+
+/** Whether a label in `box` lies clear of every one of `shown` (the gestures' frames): labels are
+    drawn only where they hide nothing. */
+bool isClearOf (juce::Rectangle<int> box, const std::vector<juce::Rectangle<int>>& shown);
+
 /** The pitches of the horizontal grid lines, every 12 ÷ lines per octave semitones. */
 std::vector<float> pitchGridLines (Area view, int height, int linesPerOctave);
 

@@ -164,6 +164,46 @@ TEST_F (GestureLayer, PaintsThePlayLine)
     EXPECT_NE (picture.getPixelAt (399, 100), juce::Colour (0xffffa500));
 }
 
+namespace
+{
+/** The pixels of `area` in `picture` of exactly `colour`. */
+int pixelsOf (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += picture.getPixelAt (x, y) == colour ? 1 : 0;
+    return count;
+}
+
+/** What the layer paints of its own, without its children. */
+juce::Image layerAlone (juce::Component& layer)
+{
+    juce::Image picture (juce::Image::RGB, layer.getWidth(), layer.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (picture);
+    layer.paint (g);
+    return picture;
+}
+} // namespace
+
+TEST_F (GestureLayer, LabelsAreWrittenOnlyWhereNoGestureIs)
+{
+    // A gesture over the first two seconds and 58..62 midics covers the labels' column there
+    // (its frame: x 0..210, y 170..210); the time labels under a low gesture go too.
+    auto* high = drawSpan (0.0f, 2.0f, 58.0f, 62.0f);
+    auto* low = drawSpan (4.0f, 3.0f, 40.5f, 42.0f);
+    pumpMessages();
+    const auto white = juce::Colour (0xffffffff);
+    const auto column = juce::Rectangle<int> (0, 0, DisplayGestures::pitchLabelsRight, 400);
+
+    auto picture = layerAlone (layer);
+    EXPECT_EQ (pixelsOf (picture, column.getIntersection (high->getBounds().reduced (2)), white), 0);
+    EXPECT_EQ (pixelsOf (picture, juce::Rectangle<int> (0, 380, 1000, 20).getIntersection (low->getBounds().reduced (2)), white), 0);
+    EXPECT_GT (pixelsOf (picture, column.withTrimmedTop (230), white), 0) << "the labels below the gesture stay";
+    EXPECT_GT (pixelsOf (picture, { 800, 380, 200, 20 }, white), 0) << "the time labels right of it stay";
+
+}
+
 //==============================================================================
 TEST_F (Canvas, LayersTileTheHolder)
 {

@@ -172,3 +172,34 @@ TEST_F (StripOnCanvas, EveryChangeOfTheCanvasTimeRangeMovesTheStripAndTheStartMa
         }
     }
 }
+
+TEST_F (StripOnCanvas, TimeLabelsReadInWhiteBesideTheStartMarkersHandle)
+{
+    // What the strip paints of its own, in its lowest 20 px, where the labels and the handle are.
+    const auto whiteIn = [this] (int left, int right)
+    {
+        juce::Image picture (juce::Image::RGB, strip.getWidth(), strip.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (picture);
+            strip.paint (g);
+        }
+        int count = 0;
+        for (int y = strip.getHeight() - 20; y < strip.getHeight(); ++y)
+            for (int x = left; x < right; ++x)
+                count += picture.getPixelAt (x, y) == juce::Colour (0xffffffff) ? 1 : 0;
+        return count;
+    };
+
+    // The marker at 0 s covers x 0..30: "0.00 s" is written from x 32, in the labels' white.
+    ASSERT_EQ (strip.startMarkerHandle(), juce::Range<int> (0, 30));
+    EXPECT_EQ (whiteIn (0, 30), 0);
+    EXPECT_GT (whiteIn (32, 80), 0);
+
+    // At 5 s the handle covers x 500..530, where "5.00 s" would start (488): it moves beside it,
+    // and "0.00 s" goes back to the left edge.
+    canvas.setPlayheadStartTime (5.0f);
+    ASSERT_EQ (strip.startMarkerHandle(), juce::Range<int> (500, 530));
+    EXPECT_EQ (whiteIn (488, 530), 0);
+    EXPECT_GT (whiteIn (532, 580), 0);
+    EXPECT_GT (whiteIn (0, 30), 0);
+}

@@ -159,6 +159,23 @@ TEST (VisibleArea, TimeGridThinsOutAsTheViewWidens)
         EXPECT_EQ (timeLabelX (lineX), labelX) << lineX;
 }
 
+TEST (VisibleArea, LabelsGoBesideTheMarkersHandleAndNeverUnderAGesture)
+{
+    // A 50 px label and the handle at 100..130: any overlap moves the label 2 px right of it.
+    struct Case { int labelX; juce::Range<int> handle; int expected; };
+    const Case cases[] = { { 0, { 0, 30 }, 32 },   { 49, { 100, 130 }, 49 }, { 51, { 100, 130 }, 132 },
+                           { 129, { 100, 130 }, 132 }, { 130, { 100, 130 }, 130 }, { 0, {}, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (timeLabelXBeside (c.labelX, 50, c.handle), c.expected) << c.labelX;
+
+    const std::vector<juce::Rectangle<int>> gestures { { 0, 100, 40, 60 }, { 200, 0, 10, 10 } };
+    EXPECT_FALSE (isClearOf ({ 3, 150, 40, 20 }, gestures));
+    EXPECT_FALSE (isClearOf ({ 3, 90, 40, 20 }, gestures)) << "touching the top of the frame";
+    EXPECT_TRUE (isClearOf ({ 3, 160, 40, 20 }, gestures)) << "just below the frame";
+    EXPECT_TRUE (isClearOf ({ 41, 150, 40, 20 }, gestures));
+    EXPECT_TRUE (isClearOf ({ 3, 150, 40, 20 }, {}));
+}
+
 TEST (VisibleArea, PitchLabelsOfTheThreeStyles)
 {
     // The default view: no label at 32 (G#1, a sharp in a span of 24 or more), A1- first.

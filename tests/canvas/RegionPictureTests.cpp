@@ -1,0 +1,123 @@
+// The main content's regions at 1280 × 1024 as the user sees them, painted off-screen with the
+// canvas's typeface and compared with committed pictures: the tool bar while playing, the canvas
+// with gestures at its left edge, and the parameter strip under the start marker. Every picture
+// painted is written into the build folder ("pictures/") for a look.
+#include "app/MainContentComponent.h"
+#include "app/QuorToolbar.h"
+#include "canvas/CanvasTestSupport.h"
+#include "canvas/DisplayPluginParam.h"
+
+namespace
+{
+const juce::File referenceFolder = juce::File (SCRIBTONE_TEST_SOURCE_DIR).getChildFile ("canvas/reference");
+
+/** The share of pixels whose colour differs by more than `tolerance` in any channel. */
+double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return 1.0;
+
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int difference = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                               std::abs (p.getBlue() - q.getBlue()));
+            differing += difference > tolerance ? 1 : 0;
+        }
+    return (double) differing / (double) (a.getWidth() * a.getHeight());
+}
+
+struct RegionPicture : ::testing::Test
+{
+    RegionPicture()
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("DejaVu Sans");
+        ScribtoneApp::setCurrentTool (0);
+        hub.getGesturesTree();
+        hub.setSelectedSound ({ "Basic/Sine.txt", ZebAssetManager::synthesis });
+        content.setSize (1280, 1024);
+        pumpMessages();
+    }
+
+    ~RegionPicture() override
+    {
+        player.setPlayState (SoundsPlayer::stopped);
+        hub.removeAllGestures();
+    }
+
+    Gesture* draw (std::initializer_list<juce::Point<float>> points, int group = 0)
+    {
+        auto* gesture = hub.createGesture ({ "Basic/Sine.txt", ZebAssetManager::synthesis }, juce::Array<juce::Point<float>> (points));
+        if (group != 0)
+            gesture->setGroup (group);
+        return gesture;
+    }
+
+    /** `area` of `component` as painted, compared with the committed picture `name`.png. */
+    void expectLooksAsItsReference (juce::Component& component, juce::Rectangle<int> area, const juce::String& name)
+    {
+        pumpMessages();
+        const auto actual = component.createComponentSnapshot (area, true, 1.0f);
+
+        const auto folder = juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("pictures");
+        folder.createDirectory();
+        const auto written = folder.getChildFile (name + ".png");
+        written.deleteFile();
+        if (juce::FileOutputStream out (written); out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (actual, out);
+
+        const auto reference = referenceFolder.getChildFile (name + ".png");
+        const auto expected = juce::ImageFileFormat::loadFrom (reference);
+        const auto share = expected.isValid() ? shareOfDifferingPixels (actual, expected, 48) : 1.0;
+        EXPECT_LE (share, 0.002) << name << " differs from " << reference.getFullPathName() << "; the picture painted is "
+                                 << written.getFullPathName();
+    }
+
+    TestApplication app;
+    AudioMediator& hub = *ScribtoneApp::getAudioMediator();
+    SoundsPlayer& player = *ScribtoneApp::getSoundsPlayer();
+    MainContentComponent content { ScribtoneApp::getDeviceManager(), &hub };
+    DisplayArea& canvas = *content.getDisplayArea();
+};
+} // namespace
+
+TEST_F (RegionPicture, TheToolBarWhilePlaying)
+{
+    // The select tool's button pressed, and PLAY lit while the engine plays.
+    auto& bar = *content.getToolbar();
+    player.prepareToPlay (512, 48000.0);
+    bar.playButton->triggerClick();
+    pumpMessages();
+    ASSERT_TRUE (player.isPlaying());
+
+    expectLooksAsItsReference (bar, bar.getLocalBounds(), "toolbar-playing");
+}
+
+TEST_F (RegionPicture, TheCanvasWithGesturesAtItsLeftEdge)
+{
+    // An automata group of five short notes over 0..1.25 s, and a longer gesture from 0.5 s.
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto start = 0.25f * (float) i;
+        draw ({ { start, 55.0f + 3.0f * (float) i }, { start + 0.12f, 57.0f + 3.0f * (float) i }, { start + 0.25f, 55.0f + 3.0f * (float) i } }, 1);
+    }
+    draw ({ { 0.5f, 45.0f }, { 2.0f, 50.0f }, { 4.0f, 42.0f } });
+    canvas.getDisplayGestures()->setVisibleArea ({ 0.0f, 36.0f, 10.0f, 36.0f });
+    canvas.setPlayheadStartTime (0.0f);
+    pumpMessages();
+
+    expectLooksAsItsReference (canvas, canvas.getDisplayGestures()->getBounds(), "canvas-left-edge");
+}
+
+TEST_F (RegionPicture, TheStripUnderTheStartMarker)
+{
+    // The marker at 0 s, where its handle would cover the first label, and the play line at 3.5 s.
+    canvas.getDisplayGestures()->setVisibleArea ({ 0.0f, 36.0f, 10.0f, 36.0f });
+    canvas.setPlayheadStartTime (0.0f);
+    canvas.getDisplayPluginParam()->setPlayTime (3.5f);
+    pumpMessages();
+
+    expectLooksAsItsReference (canvas, canvas.getDisplayPluginParam()->getBounds(), "strip-under-marker");
+}
