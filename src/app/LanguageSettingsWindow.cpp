@@ -3,23 +3,41 @@
 #include "app/ScribtoneApp.h"
 
 LanguageSettingsWindow::LanguageSettingsWindow (const juce::String& title, juce::Colour background, int buttons, bool addToDesktop)
-    : DocumentWindow (title, background, buttons, addToDesktop)
+    : DocumentWindow (TRANS (title), background, buttons, addToDesktop),
+      titleKey (title)
+{
+    // The starting choice is no switch: it is in place, without a change message, before the
+    // choice and the listener are bound to it (a program started in French stays French).
+    languageValue.referTo (juce::Value (juce::var (0)));
+
+    panel = new juce::PropertyPanel ("Project Settings");
+    panel->setSize (300, 200);
+    buildPanel();
+    setContentOwned (panel, true);
+
+    languageValue.addListener (this);
+}
+
+void LanguageSettingsWindow::buildPanel()
 {
     // Each language is named in its own language and script, whatever the current one.
     const juce::StringArray names { "English", juce::String (juce::CharPointer_UTF8 ("Fran\xc3\xa7" "ais")),
                                     juce::String (juce::CharPointer_UTF8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae")) };
 
-    // The starting choice is no switch: it is in place, without a change message, before the
-    // choice and the listener are bound to it (a program started in French stays French).
-    languageValue.referTo (juce::Value (juce::var (0)));
+    panel->clear();
+    properties.clear();
+    properties.add (new juce::ChoicePropertyComponent (languageValue, TRANS ("Language:"), names, { 0, 1, 2 }));
+    panel->addSection (TRANS ("Language"), properties);
+}
 
-    auto* panel = new juce::PropertyPanel ("Project Settings");
-    panel->setSize (300, 200);
-    properties.add (new juce::ChoicePropertyComponent (languageValue, "Language:", names, { 0, 1, 2 }));
-    panel->addSection ("Language", properties);
-    setContentOwned (panel, true);
+void LanguageSettingsWindow::updateTexts()
+{
+    setName (TRANS (titleKey));
 
-    languageValue.addListener (this);
+    // The panel names its section only when the section is added: it is built again, bound to
+    // the same choice, which it keeps without a change message. A switch made from its own list
+    // reaches here through the value's asynchronous notice, once the list has closed.
+    buildPanel();
 }
 
 LanguageSettingsWindow::~LanguageSettingsWindow()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TranslatedTexts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The small window in which the user picks the language of the program's texts: English,
@@ -8,7 +10,8 @@
     Message thread.
 */
 class LanguageSettingsWindow : public juce::DocumentWindow,
-                               public juce::Value::Listener
+                               public juce::Value::Listener,
+                               public TranslatedTexts
 {
 public:
     LanguageSettingsWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop);
@@ -17,6 +20,10 @@ public:
     void closeButtonPressed() override;
     void valueChanged (juce::Value&) override;
 
+    /** The title, the section and the choice's name in the current language; the languages
+        keep their own names. */
+    void updateTexts() override;
+
     /** The index of the chosen language: 0 English, 1 French, 2 Greek. */
     juce::Value& getLanguageValue() noexcept     { return languageValue; }
 
@@ -24,6 +31,10 @@ public:
     static juce::String languageNameFor (int index);
 
 private:
+    void buildPanel();
+
+    juce::String titleKey;
+    juce::PropertyPanel* panel = nullptr;   // owned as the content
     juce::Array<juce::PropertyComponent*> properties;
     juce::Value languageValue;
 

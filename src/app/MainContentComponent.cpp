@@ -80,7 +80,7 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     toolbar = std::make_unique<QuorToolbar> (*this);
     addAndMakeVisible (*toolbar);
 
-    automataWindow = std::make_unique<SettingsWindow> ("Automaton Settings", juce::Colour (0xff808080),
+    automataWindow = std::make_unique<SettingsWindow> (NEEDS_TRANS ("Automaton Settings"), juce::Colour (0xff808080),
                                                        juce::DocumentWindow::closeButton, *this);
     automataWindow->setResizable (true, false);
     automataWindow->setResizeLimits (300, 400, 800, 1500);
@@ -92,7 +92,7 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     automataView->onSettingChanged = [this] (const juce::String& name, const juce::var& value) { mediator.setAutomataSetting (name, value); };
     automataView->setSettings (automataDefaults);
 
-    languageWindow = std::make_unique<LanguageSettingsWindow> ("Language Settings", juce::Colour (0xff808080),
+    languageWindow = std::make_unique<LanguageSettingsWindow> (NEEDS_TRANS ("Language Settings"), juce::Colour (0xff808080),
                                                                juce::DocumentWindow::closeButton, isDisplayAvailable());
     languageWindow->setAlwaysOnTop (true);
     WindowPlacement::fit (*languageWindow, { 300, 200 }, true);

@@ -1,5 +1,7 @@
 #include "app/ScribtoneApp.h"
 
+#include "app/TranslatedTexts.h"
+
 #include "app/EngineKeyForwarder.h"
 #include "app/HelpPageView.h"
 #include "app/MainContentComponent.h"
@@ -8,6 +10,7 @@
 #include "app/SideBar.h"
 #include "app/Translations.h"
 #include "app/UserLocale.h"
+#include "automata/AutomataSettingsView.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
 #include "engine/SoundsPlayer.h"
@@ -216,9 +219,18 @@ void ScribtoneApp::setLanguage (const juce::String& languageName)
     if (content != nullptr)
     {
         content->setWantsKeyboardFocus (true);
+        if (auto* automata = content->getAutomataSettingsView())
+            automata->updateTexts();
         if (auto* settingsPanel = content->getSettingsGUI())
             settingsPanel->rebuildPanel();
     }
+
+    // Every other text set once, in every window on the desktop, shown or hidden: the titles,
+    // the language window, the mixer's strips, the plug-in list, the side bar's button.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i))
+            TranslatedTexts::updateAllIn (*window);
 }
 
 void ScribtoneApp::setMainWindowTitle (const juce::String& text)

@@ -235,6 +235,16 @@ void SettingsGUI::resized()
 }
 
 //==============================================================================
+void SettingsGUIWindow::updateTexts()
+{
+    setName (TRANS ("Settings"));
+}
+
+void SettingsWindow::updateTexts()
+{
+    setName (TRANS (titleKey));
+}
+
 SettingsGUIWindow::SettingsGUIWindow (MainContentComponent& ownerToTell, juce::Component& panel)
     : DocumentWindow (TRANS ("Settings"), AppServices::displayStyleColour (2),
                       DocumentWindow::minimiseButton | DocumentWindow::closeButton, false),
@@ -297,7 +307,7 @@ void SettingsGUIWindow::closeButtonPressed()
 
 //==============================================================================
 SettingsWindow::SettingsWindow (const juce::String& title, juce::Colour background, int buttons, MainContentComponent& ownerToTell)
-    : DocumentWindow (title, background, buttons, false), owner (&ownerToTell)
+    : DocumentWindow (TRANS (title), background, buttons, false), owner (&ownerToTell), titleKey (title)
 {
     if (isDisplayAvailable())
         addToDesktop();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TranslatedTexts.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,7 +88,8 @@ private:
 /** The "Settings" window that shows the settings panel. Its close button has the main content
     delete it, the panel staying with the main content; it keeps its place in the application
     settings under "listWindowPos". */
-class SettingsGUIWindow : public juce::DocumentWindow
+class SettingsGUIWindow : public juce::DocumentWindow,
+                          public TranslatedTexts
 {
 public:
     SettingsGUIWindow (MainContentComponent& owner, juce::Component& panel);
@@ -95,6 +98,7 @@ public:
     void activeWindowStatusChanged() override;
     void closeButtonPressed() override;
     void childBoundsChanged (juce::Component*) override;
+    void updateTexts() override;
 
     /** The application settings' key of the window's place. */
     static constexpr const char* positionKey = "listWindowPos";
@@ -110,15 +114,19 @@ private:
 
 /** A plain resizable window whose close button only hides it; the main content shows the
     automata settings in one. */
-class SettingsWindow : public juce::DocumentWindow
+class SettingsWindow : public juce::DocumentWindow,
+                       public TranslatedTexts
 {
 public:
+    /** `title` is the English text, shown in the current language. */
     SettingsWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, MainContentComponent& owner);
 
     void closeButtonPressed() override;
+    void updateTexts() override;
 
 private:
     MainContentComponent* owner;
+    juce::String titleKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsWindow)
 };

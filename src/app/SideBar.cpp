@@ -154,6 +154,12 @@ void SideBar::updateTabNames()
     }
 }
 
+void SideBar::updateTexts()
+{
+    updateTabNames();
+    playButton.setButtonText (TRANS ("Play"));
+}
+
 void SideBar::openFirstTreeRows()
 {
     for (auto* tree : { &soundsView.getTree(), &synthesisView.getBasicBrowser().getTree(),

@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
+
 #include "app/CompositeSynthesisView.h"
 #include "app/SoundLibsFileTreeView.h"
 #include "canvas/GestureList.h"
@@ -27,7 +29,8 @@ struct AssetPath;
     or deleted only after the transport has stopped and let go of it.
 */
 class SideBar : public juce::Component,
-                public juce::ChangeListener
+                public juce::ChangeListener,
+                public TranslatedTexts
 {
 public:
     /** Needs the running application: the preview plays on its audio device manager. */
@@ -47,6 +50,9 @@ public:
 
     /** Sets the tab names to the current translations; the "X" tab keeps its text. */
     void updateTabNames();
+
+    /** The tab names and the Play button's text in the current language. */
+    void updateTexts() override;
 
     /** The Play button's action, once the click has flipped its toggle: starts a preview of the
         selected sound (or of the current gesture on the Gestures tab), or pauses. */

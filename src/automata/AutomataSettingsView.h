@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
+
 #include "automata/AutomataLaunch.h"
 #include "automata/AutomataSettingsDefaults.h"
 
@@ -47,7 +49,8 @@ private:
 class AutomataSettingsView : public juce::Component,
                              public juce::Value::Listener,
                              public juce::ValueTree::Listener,
-                             public juce::ChangeBroadcaster
+                             public juce::ChangeBroadcaster,
+                             public TranslatedTexts
 {
 public:
     AutomataSettingsView();
@@ -79,7 +82,7 @@ public:
     juce::ValueTree getSettingsTree() const { return settingsTree; }
 
     /** Sets every text again from the current translations; settings and selections stay. */
-    void updateTexts();
+    void updateTexts() override;
 
     //==============================================================================
     /** Generates the suite from the current settings and keeps it; throws what the generation

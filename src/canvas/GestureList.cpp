@@ -97,6 +97,12 @@ GestureList::GestureListModel::GestureListModel (AudioMediator& hubToRead) : hub
 {
 }
 
+void GestureList::updateTexts()
+{
+    listBox.updateContent();
+    listBox.repaint();
+}
+
 void GestureList::GestureListModel::refresh()
 {
     const auto& gestures = hub.getGestureComponents();

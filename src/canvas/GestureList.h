@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -23,6 +25,7 @@ class Gesture;
 class GestureList : public juce::Component,
                     public juce::ChangeListener,
                     public juce::ValueTree::Listener,
+                    public TranslatedTexts,
                     private juce::AsyncUpdater
 {
 public:
@@ -47,6 +50,9 @@ public:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override;
+
+    /** The group rows' texts in the current language. */
+    void updateTexts() override;
 
     static constexpr int rowHeight = 26;
     static constexpr int inset = 3;

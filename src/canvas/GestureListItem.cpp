@@ -61,7 +61,7 @@ void ListItem::setRow (int row)
     if (header)
     {
         label.setEditable (false);
-        label.setText ("Group #" + juce::String (group), juce::dontSendNotification);
+        label.setText (TRANS ("Group #") + juce::String (group), juce::dontSendNotification);
     }
     else if (! label.isBeingEdited())
     {
@@ -106,7 +106,7 @@ juce::String ListItem::getRightHandText() const
     {
         const auto entry = model.getGroups().find (group);
         const auto count = entry != model.getGroups().end() ? (int) entry->second.gestures.size() : 0;
-        return count == 0 ? juce::String ("No Gestures") : juce::String (count) + " Gestures";
+        return count == 0 ? TRANS ("No Gestures") : juce::String (count) + TRANS (" Gestures");
     }
 
     if (auto* g = gesture.get())

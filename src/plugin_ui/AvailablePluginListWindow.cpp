@@ -31,6 +31,7 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
                                                    getCrashRecordFile(), settings);
     listComponent->setSize (400, 600);
     setContentOwned (listComponent, true);
+    updateTexts();
 
     setResizable (true, false);
     setResizeLimits (300, 400, 800, 1500);
@@ -50,6 +51,20 @@ AvailablePluginListWindow::~AvailablePluginListWindow()
         settings->setValue ("listWindowPos", getWindowStateAsString());
 
     clearContentComponent();
+}
+
+void AvailablePluginListWindow::updateTexts()
+{
+    setName (TRANS ("Available Plugins"));
+
+    // The framework's list names its button and columns once, and its button without the
+    // translation function.
+    listComponent->getOptionsButton().setButtonText (TRANS ("Options..."));
+    auto& header = listComponent->getTableListBox().getHeader();
+    const char* const columns[] = { NEEDS_TRANS ("Name"), NEEDS_TRANS ("Format"), NEEDS_TRANS ("Category"),
+                                    NEEDS_TRANS ("Manufacturer"), NEEDS_TRANS ("Description") };
+    for (int i = 0; i < header.getNumColumns (false) && i < (int) std::size (columns); ++i)
+        header.setColumnName (header.getColumnIdOfIndex (i, false), TRANS (columns[i]));
 }
 
 void AvailablePluginListWindow::closeButtonPressed()

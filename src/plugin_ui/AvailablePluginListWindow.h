@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
+
 class MainContentComponent;
 
 /** The "Available Plugins" window: the known plug-in list of the sound engine in the framework's
@@ -19,9 +21,13 @@ class MainContentComponent;
     remembers its place under "listWindowPos". Without a display it is built but not shown.
     Message thread.
 */
-class AvailablePluginListWindow : public juce::DocumentWindow
+class AvailablePluginListWindow : public juce::DocumentWindow,
+                                  public TranslatedTexts
 {
 public:
+    /** The title, the list's button and its columns in the current language. */
+    void updateTexts() override;
+
     AvailablePluginListWindow (MainContentComponent& owner, juce::AudioPluginFormatManager& formatManager);
     ~AvailablePluginListWindow() override;
 

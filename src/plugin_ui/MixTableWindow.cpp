@@ -13,7 +13,7 @@
 
 namespace
 {
-    const juce::String windowTitle ("Plugin Tracks");
+    const char* const windowTitle = NEEDS_TRANS ("Plugin Tracks");
 
     SoundsPlayer& runningPlayer()
     {
@@ -29,7 +29,7 @@ namespace
 }
 
 MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::AudioDeviceManager& devices)
-    : DocumentWindow (windowTitle, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+    : DocumentWindow (TRANS (windowTitle), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons, false),
       player (runningPlayer()),
       knownPlugins (player.getKnownPluginList()),
@@ -261,13 +261,27 @@ void MixTableWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
+    if (source != nullptr)
+        showTitle();
+}
+
+void MixTableWindow::showTitle()
+{
     auto* strip = getSelectedStrip();
-    if (strip == nullptr || source == nullptr)
+    if (strip == nullptr)
         return;
 
     const auto file = strip->getGraph().getFile();
     const auto hasFile = file != juce::File() && file.existsAsFile();
-    setName (hasFile ? file.getFileName() + " - " + windowTitle : windowTitle);
+    setName (hasFile ? file.getFileName() + " - " + TRANS (windowTitle) : TRANS (windowTitle));
+}
+
+void MixTableWindow::updateTexts()
+{
+    if (getSelectedStrip() != nullptr)
+        showTitle();
+    else
+        setName (TRANS (windowTitle));
 }
 
 void MixTableWindow::filesDropped (const juce::StringArray& files, int x, int y)

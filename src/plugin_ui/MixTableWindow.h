@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
 #include "plugin_ui/TrackEditor.h"
 
 #include <vector>
@@ -29,6 +30,7 @@ class AudioMediator;
 */
 class MixTableWindow : public juce::ReferenceCountedObject,
                        public juce::DocumentWindow,
+                       public TranslatedTexts,
                        public juce::ApplicationCommandTarget,
                        public juce::ChangeListener,
                        public juce::FileDragAndDropTarget,
@@ -109,6 +111,9 @@ public:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    /** The title in the current language. */
+    void updateTexts() override;
+
     bool isInterestedInFileDrag (const juce::StringArray&) override   { return true; }
     void fileDragEnter (const juce::StringArray&, int, int) override   {}
     void fileDragMove (const juce::StringArray&, int, int) override    {}
@@ -116,6 +121,9 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
+    /** "Plugin Tracks", after the selected strip's file name when its graph has one. */
+    void showTitle();
+
     /** The window's content: the strips in a column, sharing its height equally. */
     struct FlexBoxContainer : public juce::Component
     {

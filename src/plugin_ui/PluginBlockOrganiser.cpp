@@ -53,6 +53,14 @@ juce::Array<int> PluginBlockOrganiser::getRowOrder() const
 }
 
 //==============================================================================
+void PluginBlockOrganiser::updateTexts()
+{
+    for (auto* block : blocks)
+        block->updateTooltip();
+    for (auto* connector : connectors)
+        connector->setTooltip (TRANS ("Drag to disconnect"));
+}
+
 void PluginBlockOrganiser::rebuild()
 {
     auto& track = graph.getAudioTrack();

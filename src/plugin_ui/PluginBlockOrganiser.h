@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
+
 #include <atomic>
 #include <memory>
 
@@ -31,9 +33,13 @@ class PluginBlockOrganiser : public juce::Component,
                              public juce::DragAndDropContainer,
                              public juce::DragAndDropTarget,
                              public juce::ChangeListener,
-                             public juce::Timer
+                             public juce::Timer,
+                             public TranslatedTexts
 {
 public:
+    /** The blocks' and arrows' tooltips in the current language. */
+    void updateTexts() override;
+
     class PluginBlock;
     class ConnectorComponent;
 
@@ -167,9 +173,10 @@ public:
     bool dragging = false, dragStarted = false, laidOut = true;
     std::unique_ptr<juce::PopupMenu> blockMenu;
 
+    void updateTooltip();
+
 private:
     void buildDocumentTree();
-    void updateTooltip();
     void stateSaveLoadTest();
 
     /** Repaints on the message thread when the bypass parameter moved on any thread. */

@@ -71,7 +71,6 @@ void TrackEditor::buildContent()
     addAndMakeVisible (*tooltipBar);
 
     loudspeaker.setToggleState (true, juce::dontSendNotification);
-    loudspeaker.setTooltip (TRANS ("Track on or off"));
     loudspeaker.addListener (this);
     addAndMakeVisible (loudspeaker);
 
@@ -79,9 +78,15 @@ void TrackEditor::buildContent()
     addAndMakeVisible (overlay);
 
     eye.setToggleState (true, juce::dontSendNotification);
-    eye.setTooltip (TRANS ("Show or hide the track's gestures"));
     eye.onClick = [this] { showTrackGestures(); };
     addAndMakeVisible (eye);
+    updateTexts();
+}
+
+void TrackEditor::updateTexts()
+{
+    loudspeaker.setTooltip (TRANS ("Track on or off"));
+    eye.setTooltip (TRANS ("Show or hide the track's gestures"));
 }
 
 void TrackEditor::setSelected (bool shouldBeSelected)

@@ -5,6 +5,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/TranslatedTexts.h"
+
 #include "plugin_ui/PluginBlockOrganiser.h"
 
 #include <memory>
@@ -55,9 +57,13 @@ class TrackEditor : public juce::Button::Listener,
                     public juce::DragAndDropTarget,
                     public juce::DragAndDropContainer,
                     public juce::ChangeBroadcaster,
-                    public juce::ChangeListener
+                    public juce::ChangeListener,
+                    public TranslatedTexts
 {
 public:
+    /** The toggles' tooltips in the current language. */
+    void updateTexts() override;
+
     TrackEditor (juce::AudioDeviceManager& deviceManager, juce::KnownPluginList& knownPlugins,
                  AudioTrackGraph& graph, int trackNumber);
     ~TrackEditor() override;

@@ -14,6 +14,7 @@
 #include "support/MessageLoop.h"
 #include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
+#include "support/ShownTexts.h"
 
 #include <optional>
 
@@ -106,6 +107,60 @@ TEST (LanguageSwitch, TheFactoryFilesTranslateTheTextsSetOnceAndEnglishBringsThe
     EXPECT_EQ (program.tabNames(), juce::StringArray ({ "Sounds", "Synthesis", "Recordings", "Gestures", "X" }));
     EXPECT_EQ (program.menuNames()[0], "File");
     EXPECT_TRUE (program.settingsSections().contains ("Appearance"));
+}
+
+TEST (LanguageSwitch, EveryWindowOpenOrHiddenIsTranslatedAtOnceAndBack)
+{
+    SKIP_WITHOUT_DISPLAY();
+    RunningProgram program;
+
+    // Open: the settings, automata, language and plug-in list windows beside the main window and
+    // the mixer; the settings window is then closed again, so its panel is hidden.
+    program.content().showSettingsWindow (true);
+    program.content().showAutomataWindow();
+    program.content().showLanguageWindow();
+    ScribtoneApp::getCommandManager().invokeDirectly (MainContentComponent::showPluginList, false);
+    pumpMessages (100);
+
+    const auto read = [&]
+    {
+        auto texts = shown_texts::ofEveryWindow();
+        texts.merge (shown_texts::ofMenus (*ScribtoneApp::getMainWindow()->getMenuModel()));
+        return texts;
+    };
+    const auto english = read();
+    ASSERT_GT (english.size(), 100u);
+
+    // Texts that every language shows as they are written: names of languages, of the program,
+    // of plug-ins and files, and the few texts the program never translates.
+    const juce::StringArray asWritten { "X", "+", "Basic Synthesis", "Custom Equations", "Pitch Style", "Midics / Notes / Freq ",
+                                        "Project Settings", "English", utf8 ("Fran\xc3\xa7" "ais"),
+                                        utf8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae"), "Scribtone3",
+                                        "Audio Input", "Audio Output", "GainPlugin", "PanPlugin", "Enable DPI awareness",
+                                        "Show debug log", "Test state save/load" };
+    const auto isWord = [] (const juce::String& text) { return text.containsAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"); };
+
+    // A text the French file gives as it is ("additive") is as good as translated.
+    const auto frenchFile = Translations::load (Translations::fileFor ("French"));
+    ASSERT_NE (frenchFile, nullptr);
+    const auto sameInFrench = [&] (const juce::String& text) { return frenchFile->getMappings().containsKey (text); };
+
+    program.choose (1);
+    const auto french = read();
+    juce::StringArray untranslated;
+    for (const auto& [place, shown] : english)
+        if (const auto now = french.find (place); now != french.end() && now->second.text == shown.text
+            && isWord (shown.text) && ! asWritten.contains (shown.text) && ! sameInFrench (shown.text))
+            untranslated.add (shown.where + ": \"" + shown.text + "\"");
+    EXPECT_TRUE (untranslated.isEmpty()) << "still in English after the switch to French:\n  " << untranslated.joinIntoString ("\n  ");
+
+    program.choose (0);
+    const auto back = read();
+    juce::StringArray notBack;
+    for (const auto& [place, shown] : english)
+        if (const auto now = back.find (place); now != back.end() && now->second.text.trim() != shown.text.trim())
+            notBack.add (shown.where + ": \"" + now->second.text + "\" instead of \"" + shown.text + "\"");
+    EXPECT_TRUE (notBack.isEmpty()) << "not in English again:\n  " << notBack.joinIntoString ("\n  ");
 }
 
 TEST (LanguageSwitch, KeysInAnotherCaseApplyAMissingFileChangesNothingAndBrokenLinesAreSkipped)

@@ -123,6 +123,17 @@ TEST_F (GestureListTest, GroupsAreListedInOrderAndOpenWhenClicked)
     EXPECT_FALSE (row (1)->getLabel().isEditableOnSingleClick());
     EXPECT_TRUE (row (2)->getLabel().isEditableOnSingleClick());
 
+    // The header's texts, made of parts, are translated part by part, and follow a change of
+    // language at once; the gestures' names and times stay as they are.
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (juce::String::fromUTF8 ("\"Group #\" = \"Groupe n\xc2\xb0\"\n\" Gestures\" = \" gestes\"\n"), true));
+    list.updateTexts();
+    EXPECT_EQ (rowNames(), juce::StringArray (juce::Array<juce::String> { juce::String::fromUTF8 ("Groupe n\xc2\xb0" "1"), juce::String::fromUTF8 ("Groupe n\xc2\xb0" "3"), "d", "e" }));
+    EXPECT_EQ (row (1)->getRightHandText(), "2 gestes");
+    EXPECT_EQ (row (2)->getRightHandText(), "6.00 s");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    list.updateTexts();
+    EXPECT_EQ (row (0)->getLabel().getText(), "Group #1");
+
     click (*row (1));
     EXPECT_EQ (rowNames(), juce::StringArray ({ "Group #1", "Group #3", "a", "b", "d", "e" }));
     EXPECT_EQ (row (2)->getIndent(), 10);
