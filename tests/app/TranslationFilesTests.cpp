@@ -35,6 +35,8 @@ const std::vector<FixedList>& fixedLists()
 {
     static const std::vector<FixedList> lists {
         { "app/MainWindow.cpp", { "File", "Edit", "Play", "View", "Help", "Settings", "Plugins", "Automata", "Windows" } },
+        { "app/SettingsGUI.cpp", { "Settings", "Automaton Settings" } },   // the windows' titles, kept as keys
+        { "app/LanguageSettingsWindow.cpp", { "Language Settings" } },
         { "app/MainContentCommands.cpp", {
             "Open Project...", "Select a project to open", "Save", "Save the current project", "Save Project As...",
             "New Project...", "Clear all and start fresh", "Render Project...", "Export the piece into an audio file",
@@ -64,10 +66,41 @@ const std::vector<const char*>& frameworkTexts()
     return texts;
 }
 
+/** Texts of the program's windows that are shown as they are written, or are no words for the
+    user at all (file names, settings keys, drag descriptions), by file. */
+const std::map<juce::String, juce::StringArray>& writtenAsIs()
+{
+    static const std::map<juce::String, juce::StringArray> texts {
+        { "app/SettingsGUI.cpp", { "Project Settings", "Pitch Style", "Midics / Notes / Freq ", "PitchMidics", "PitchNames", "PitchFrequency" } },
+        { "app/LanguageSettingsWindow.cpp", { "Project Settings" } },
+        { "app/QuorToolbar.cpp", { "ButtonDraw.png", "ButtonLine.png" } },
+        { "app/ProcessLifetime.cpp", { "/proc/", "/exe" } },
+        { "app/Translations.cpp", { "line " } },
+        { "app/CompositeSynthesisView.cpp", { "equation", ".txt" } },
+        { "app/SoundLibsFileTreeView.cpp", { "file_double_clicked:" } },
+        { "app/SettingsFile.cpp", { ".bad" } },
+        { "app/MainContentFileDialogs.cpp", { ".wav" } },
+        { "canvas/VisibleArea.cpp", { " kHz-", " Hz-" } },
+        { "canvas/GestureListItem.cpp", { "%group:", "%gesture:" } },
+        { "plugin_ui/PluginBlock.cpp", { "Enable DPI awareness", "Show debug log", "Test state save/load" } },
+        { "plugin_ui/TrackEditorParts.cpp", { "PLUGIN: " } },
+        { "plugin_ui/AvailablePluginListWindow.cpp", { "lastPluginScanPath_" } },
+    };
+    return texts;
+}
+
+/** The folders whose files make what the windows show. */
+bool isWindowCode (const juce::String& relativePath)
+{
+    return relativePath.startsWith ("app/") || relativePath.startsWith ("canvas/") || relativePath.startsWith ("plugin_ui/")
+        || relativePath.startsWith ("automata/AutomataSettingsView");
+}
+
 struct ProgramTexts
 {
     std::map<juce::String, juce::String> keys;   // text -> where it was first found
     juce::StringArray unresolvedCalls;
+    juce::StringArray shownUntranslated;          // "  file:line: text"
 };
 
 /** Every text of the program's sources that goes through the translation function. */
@@ -93,6 +126,14 @@ ProgramTexts scanProgram()
         if (fixed != fixedLists().end())
             for (auto* text : fixed->texts)
                 found.keys.emplace (text, relative + " (its list)");
+
+        if (isWindowCode (relative))
+        {
+            const auto asIs = writtenAsIs().find (relative);
+            for (const auto& text : scanned.shownUntranslated)
+                if (asIs == writtenAsIs().end() || ! asIs->second.contains (text.text))
+                    found.shownUntranslated.add ("  " + relative + ":" + juce::String (text.line) + ": " + text.text);
+        }
 
         // Literals passed through variables are found only where the file marks them.
         if (! scanned.marksTexts && fixed == fixedLists().end())
@@ -146,6 +187,27 @@ TEST (TranslationKeyScan, FindsTheTextsPassedToTheTranslationFunction)
     EXPECT_EQ (scanned.nonLiteralCalls[1].line, 10);
 }
 
+TEST (TranslationKeyScan, FindsTextsShownWithoutTheTranslationFunctionAlsoWhenBuiltOfParts)
+{
+    const auto scanned = translation_scan::scan (R"src(
+        label.setText ("Group #" + juce::String (group), juce::dontSendNotification);
+        return count == 0 ? juce::String ("No Gestures") : juce::String (count) + " Gestures";
+        panel->addSection ("Language", properties);
+        auto window = std::make_unique<LanguageSettingsWindow> ("Language Settings", colour, 4, true);
+        g.drawFittedText ("Audio " "Input", area, juce::Justification::centred, 2);
+        button.setButtonText (TRANS ("Play"));                     // translated: not reported
+        label.setText (TRANS ("Group #") + juce::String (n), juce::dontSendNotification);
+        auto path = folder + "/" + name;                            // no word
+        auto time = juce::String (t, 2) + " s";                     // a unit's letter alone
+        tree.setProperty (IDs::Name, "Name", nullptr);              // not shown
+    )src");
+
+    juce::StringArray texts;
+    for (const auto& text : scanned.shownUntranslated)
+        texts.add (juce::String (text.line) + ": " + text.text);
+    EXPECT_EQ (texts, juce::StringArray ({ "2: Group #", "3:  Gestures", "4: Language", "5: Language Settings", "6: Audio ", "6: Input" })) << texts.joinIntoString (" | ");
+}
+
 TEST (TranslationFiles, AreReadableTranslationFilesWithOneEntryPerKey)
 {
     for (auto name : { "fr.txt", "gr.txt" })
@@ -182,6 +244,11 @@ TEST (TranslationFiles, EveryTextOfTheProgramHasAnEntryInBothFiles)
         << "These calls pass the translation function a variable, so their texts cannot be read from the call. Mark the "
            "literals the variable takes with NEEDS_TRANS (\"...\") where they are written:\n  "
         << program.unresolvedCalls.joinIntoString ("\n  ");
+
+    EXPECT_TRUE (program.shownUntranslated.isEmpty())
+        << "These texts are shown without the translation function: pass each through TRANS (\"...\") (a text built "
+           "of parts, part by part), or list it among the texts written as they are:\n"
+        << program.shownUntranslated.joinIntoString ("\n");
 
     for (auto name : { "fr.txt", "gr.txt" })
     {

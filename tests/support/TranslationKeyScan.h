@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <vector>
 
 /** Finds, in C++ source text, the texts passed to the translation function: the string literals
@@ -30,6 +31,12 @@ struct Result
     std::vector<Key> keys;
     std::vector<Call> nonLiteralCalls;
     bool marksTexts = false;   // the source uses NEEDS_TRANS
+
+    /** Words that reach the screen without the translation function: literals given to a call
+        that shows text (a label's, button's or tooltip's text, a tab, a menu or combo box item,
+        a property or section name, a window's title, a drawn text, a message box), and literals
+        joined with `+` to other parts, as "Group #" + number. */
+    std::vector<Key> shownUntranslated;
 };
 
 namespace detail
@@ -173,6 +180,95 @@ namespace detail
     }
 } // namespace detail
 
+namespace detail
+{
+    /** The index of the bracket that closes the one at `open`, or the end. */
+    inline size_t closingBracket (const std::vector<Token>& tokens, size_t open)
+    {
+        int depth = 0;
+        for (size_t i = open; i < tokens.size(); ++i)
+        {
+            const auto& t = tokens[i];
+            if (t.kind != Token::punctuation)
+                continue;
+            if (t.text == "(" || t.text == "[" || t.text == "{")
+                ++depth;
+            else if ((t.text == ")" || t.text == "]" || t.text == "}") && --depth == 0)
+                return i;
+        }
+        return tokens.size();
+    }
+
+    /** Two letters in a row: a word, not a number, a separator or a unit's letter. */
+    inline bool hasWord (const juce::String& text)
+    {
+        int run = 0;
+        for (auto c : text)
+            if ((run = juce::CharacterFunctions::isLetter (c) ? run + 1 : 0) >= 2)
+                return true;
+        return false;
+    }
+}
+
+/** Adds to `result.shownUntranslated` the literals of `tokens` that are shown without passing
+    the translation function (see Result). */
+inline void findShownUntranslated (const std::vector<detail::Token>& tokens, Result& result)
+{
+    using detail::Token;
+    static const juce::StringArray showingCalls {
+        "setText", "setButtonText", "setTooltip", "addTab", "setTabName", "addItem", "addSectionHeader", "addSection",
+        "drawText", "drawFittedText", "drawSingleLineText", "drawMultiLineText", "setTitle", "addSubMenu",
+        "showMessageBoxAsync", "showOkCancelBox", "showYesNoCancelBox", "showMessageBox", "setTextToShowWhenEmpty",
+        "ChoicePropertyComponent", "BooleanPropertyComponent", "SliderPropertyComponent", "TextPropertyComponent",
+        "TextButton", "ToggleButton", "PropertyPanel"
+    };
+
+    // What the translation function and its markers already take.
+    std::vector<bool> translated (tokens.size(), false);
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens[i].kind == Token::identifier && tokens[i + 1].text == "("
+            && (tokens[i].text == "TRANS" || tokens[i].text == "NEEDS_TRANS" || tokens[i].text == "translate"
+                || tokens[i].text == "translateWithCurrentMappings"))
+            for (auto j = i + 1, end = detail::closingBracket (tokens, i + 1); j < end; ++j)
+                translated[j] = true;
+
+    std::vector<bool> reported (tokens.size(), false);
+    const auto report = [&] (size_t i)
+    {
+        if (tokens[i].kind == Token::literal && ! translated[i] && ! reported[i] && detail::hasWord (tokens[i].text))
+        {
+            reported[i] = true;
+            result.shownUntranslated.push_back ({ tokens[i].text, tokens[i].line });
+        }
+    };
+
+    for (size_t i = 0; i + 1 < tokens.size(); ++i)
+    {
+        const auto& name = tokens[i];
+        if (name.kind != Token::identifier)
+            continue;
+
+        // A showing call, or a window made with its title: Name (...), or make_unique<Name> (...).
+        auto open = i + 1;
+        if (tokens[open].text == ">" && open + 1 < tokens.size())
+            ++open;
+        if (tokens[open].text != "(")
+            continue;
+        if (! showingCalls.contains (name.text) && ! name.text.endsWith ("Window"))
+            continue;
+
+        for (auto j = open + 1, end = detail::closingBracket (tokens, open); j < end; ++j)
+            report (j);
+    }
+
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if ((i > 0 && tokens[i - 1].text == "+") || (i + 1 < tokens.size() && tokens[i + 1].text == "+"))
+            report (i);
+
+    std::stable_sort (result.shownUntranslated.begin(), result.shownUntranslated.end(),
+                      [] (const Key& a, const Key& b) { return a.line < b.line; });
+}
+
 inline Result scan (const juce::String& source)
 {
     using detail::Token;
@@ -228,6 +324,7 @@ inline Result scan (const juce::String& source)
             result.nonLiteralCalls.push_back ({ argument, name.line });
     }
 
+    findShownUntranslated (tokens, result);
     return result;
 }
 } // namespace translation_scan
