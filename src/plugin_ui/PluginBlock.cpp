@@ -172,6 +172,14 @@ void PluginBlockOrganiser::PluginBlock::update()
 }
 
 //==============================================================================
+int PluginBlockOrganiser::PluginBlock::longestWordWidth (const juce::Font& font, const juce::String& text)
+{
+    float widest = 0.0f;
+    for (const auto& word : juce::StringArray::fromTokens (text, false))
+        widest = juce::jmax (widest, font.getStringWidthFloat (word));
+    return (int) std::ceil (widest);
+}
+
 void PluginBlockOrganiser::PluginBlock::paint (juce::Graphics& g)
 {
     const auto w = getWidth(), h = getHeight();
@@ -190,8 +198,27 @@ void PluginBlockOrganiser::PluginBlock::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black);
     g.setFont (font);
-    g.drawFittedText (current != nullptr ? current->getProcessor()->getName() : juce::String(),
-                      getLocalBounds(), juce::Justification::centred, 2);
+    const auto name = current != nullptr ? current->getProcessor()->getName() : juce::String();
+    if (PluginChainLayout::nameRunsAlongTheHeight (w, h, longestWordWidth (font, name)))
+    {
+        // The audio input's and output's blocks are too narrow for their names across: the
+        // names run up the block, as on the spine of a book.
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, 0.0f, 0.0f).translated (0.0f, (float) h));
+        g.drawFittedText (name, { 0, 0, h, w }, juce::Justification::centred, 1);
+    }
+    else
+    {
+        g.drawFittedText (name, getLocalBounds(), juce::Justification::centred, 2);
+    }
+
+    // The lighter fill alone shows only at the rim, under the shadow: a bypassed block is veiled
+    // as a whole, its name greyed with it.
+    if (isNodeBypassed())
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 10.0f);
+    }
 
     if (isMouseOver (true) || dragging)
     {

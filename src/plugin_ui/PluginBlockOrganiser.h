@@ -176,6 +176,7 @@ public:
     void updateTooltip();
 
 private:
+    static int longestWordWidth (const juce::Font&, const juce::String&);
     void buildDocumentTree();
     void stateSaveLoadTest();
 

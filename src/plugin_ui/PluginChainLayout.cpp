@@ -70,6 +70,11 @@ int PluginChainLayout::updatedBlockWidth (int preferred, int numInputs, int numO
     return juce::jmax (preferred, (juce::jmax (numInputs, numOutputs) + 1) * 20, juce::jmin (nameWidth, 300) + 16);
 }
 
+bool PluginChainLayout::nameRunsAlongTheHeight (int blockWidth, int blockHeight, int longestWordWidth)
+{
+    return longestWordWidth > blockWidth - 4 && blockHeight > blockWidth;
+}
+
 juce::String PluginChainLayout::interpolationFor (const juce::AudioProcessorParameter& parameter)
 {
     const auto steps = parameter.getNumSteps();

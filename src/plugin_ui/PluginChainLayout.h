@@ -28,6 +28,11 @@ namespace PluginChainLayout
         capped at 300, plus 16). */
     int updatedBlockWidth (int preferredWidth, int numInputs, int numOutputs, int nameWidth);
 
+    /** Whether a block draws its name up its height rather than across: when the name's longest
+        word does not fit across the block (2 pixels kept at each side) and the block is taller
+        than wide, as the narrow audio input and output blocks are. */
+    bool nameRunsAlongTheHeight (int blockWidth, int blockHeight, int longestWordWidth);
+
     /** "discrete" for a parameter that is boolean, has 2 steps, or has value texts whose number
         differs from its step count by less than 2; "linear" otherwise. */
     juce::String interpolationFor (const juce::AudioProcessorParameter& parameter);

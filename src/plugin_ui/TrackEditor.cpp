@@ -105,12 +105,13 @@ TrackEditor::Layout TrackEditor::layoutFor (int width, int height, bool touch)
     if (touch)
         layout.titleBar = rest.removeFromTop (juce::jmin (40, height));
 
-    layout.tooltipLine = rest.removeFromBottom (juce::jmin (10, rest.getHeight()));
+    layout.tooltipLine = rest.removeFromBottom (juce::jmin (tooltipLineHeight, rest.getHeight()));
 
     const auto toggleWidth = juce::jmin (40, width);
     layout.eye = rest.removeFromBottom (juce::jmin (30, rest.getHeight())).removeFromRight (toggleWidth);
     layout.loudspeaker = rest.removeFromBottom (juce::jmin (30, rest.getHeight())).removeFromRight (toggleWidth);
-    layout.chainEditor = { 40, 10, juce::jmax (0, width - 80), juce::jmax (0, height - 20) };
+    // The chain ends where the tooltip line begins, so that a tooltip never covers the blocks.
+    layout.chainEditor = { 40, 10, juce::jmax (0, width - 80), juce::jmax (0, height - 10 - tooltipLineHeight) };
     return layout;
 }
 

@@ -79,6 +79,9 @@ public:
     void setSelected (bool shouldBeSelected);
     bool isSelected() const noexcept                        { return overlay.selected; }
 
+    /** The height of the tooltip line: room for text as large as the rest of the mixer's. */
+    static constexpr int tooltipLineHeight = 16;
+
     /** Where each part goes for a strip of that size (the title bar only on a touch device). */
     struct Layout
     {

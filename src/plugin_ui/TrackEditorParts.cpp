@@ -56,7 +56,7 @@ void TrackEditor::TooltipBar::paint (juce::Graphics& g)
     // A light ground, so that the black text reads on the dark strip.
     g.fillAll (juce::Colour (0xffd3d3d3));
     g.setColour (juce::Colours::black);
-    g.setFont (juce::Font ((float) getHeight() * 0.7f, juce::Font::bold));
+    g.setFont (juce::Font ((float) getHeight() * 0.75f, juce::Font::bold));
     g.drawText (text, 10, 0, getWidth() - 12, getHeight(), juce::Justification::centredLeft, true);
 }
 

@@ -179,11 +179,31 @@ TEST_F (ChainEditor, BypassIsDrawnHeardAndKeptInTheDocument)
     {
         return block->createComponentSnapshot ({ 0, 0, block->getWidth(), block->getHeight() }).getPixelAt (3, block->getHeight() / 2);
     };
+    // How the block looks as a whole: the mean brightness inside its outline, and its darkest
+    // pixel there, which is its name's.
+    const auto look = [block]
+    {
+        const auto image = block->createComponentSnapshot ({ 0, 0, block->getWidth(), block->getHeight() });
+        float sum = 0.0f, darkest = 1.0f;
+        int count = 0;
+        for (int y = 6; y < image.getHeight() - 6; ++y)
+            for (int x = 6; x < image.getWidth() - 6; ++x)
+            {
+                const auto brightness = image.getPixelAt (x, y).getBrightness();
+                sum += brightness;
+                darkest = juce::jmin (darkest, brightness);
+                ++count;
+            }
+        return std::pair<float, float> { sum / (float) juce::jmax (1, count), darkest };
+    };
     const auto normalPixel = innerPixel();
+    const auto normalLook = look();
 
     block->handleMenuResult (3);   // "Toggle Bypass"
     EXPECT_TRUE (block->isNodeBypassed());
     EXPECT_GT (innerPixel().getBrightness(), normalPixel.getBrightness() + 0.05f) << "drawn lighter";
+    EXPECT_GT (look().first, normalLook.first + 0.05f) << "lighter as a whole, not only at the rim";
+    EXPECT_GT (look().second, normalLook.second + 0.3f) << "its name greyed";
     EXPECT_NEAR (render.peaks().first, 0.25f, 1.0e-4f) << "the plug-in is left out";
     EXPECT_TRUE ((bool) blockTree (0, zoo).getProperty (IDs::PluginBypass));
     EXPECT_EQ (block->getTooltip(), "ParamZoo (bypassed)");
@@ -191,8 +211,24 @@ TEST_F (ChainEditor, BypassIsDrawnHeardAndKeptInTheDocument)
     block->handleMenuResult (3);
     EXPECT_FALSE (block->isNodeBypassed());
     EXPECT_EQ (innerPixel(), normalPixel);
+    EXPECT_EQ (look(), normalLook);
     EXPECT_NEAR (render.peaks().first, 0.125f, 1.0e-4f);
     EXPECT_FALSE ((bool) blockTree (0, zoo).getProperty (IDs::PluginBypass));
+}
+
+TEST (PluginChainLayoutNames, ANameTooWideForANarrowTallBlockRunsUpIt)
+{
+    struct Case { int width, height, longestWord; bool along; };
+    const Case cases[] = {
+        { 30, 180, 46, true },     // "Output" in the audio output's block
+        { 30, 180, 27, true },     // more than the block less 2 pixels at each side
+        { 30, 180, 26, false },    // fits across
+        { 200, 180, 80, false },   // a plug-in's block
+        { 30, 20, 46, false },     // wider than tall: across, cut
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PluginChainLayout::nameRunsAlongTheHeight (c.width, c.height, c.longestWord), c.along)
+            << c.width << "x" << c.height << ", word " << c.longestWord;
 }
 
 TEST_F (ChainEditor, DraggingABlockAlongTheRowRewiresTheChain)

@@ -36,11 +36,13 @@ TEST (TrackEditorLayout, PartsAreCutFromTheStrip)
     using R = juce::Rectangle<int>;
     struct Case { int w, h; bool touch; R title, tooltip, eye, loudspeaker, chain; };
 
+    // The tooltip line is 16 pixels deep, so that its text reads at 12 pixels; the chain ends
+    // above it.
     const Case cases[] = {
-        { 1000, 100, false, {}, { 0, 90, 1000, 10 }, { 960, 60, 40, 30 }, { 960, 30, 40, 30 }, { 40, 10, 920, 80 } },
-        { 30, 100, false, {}, { 0, 90, 30, 10 }, { 0, 60, 30, 30 }, { 0, 30, 30, 30 }, { 40, 10, 0, 80 } },     // toggles take it all
-        { 200, 20, false, {}, { 0, 10, 200, 10 }, { 160, 0, 40, 10 }, { 160, 0, 40, 0 }, { 40, 10, 120, 0 } },   // 10, then 10 and 0
-        { 500, 120, true, { 0, 0, 500, 40 }, { 0, 110, 500, 10 }, { 460, 80, 40, 30 }, { 460, 50, 40, 30 }, { 40, 10, 420, 100 } },
+        { 1000, 100, false, {}, { 0, 84, 1000, 16 }, { 960, 54, 40, 30 }, { 960, 24, 40, 30 }, { 40, 10, 920, 74 } },
+        { 30, 100, false, {}, { 0, 84, 30, 16 }, { 0, 54, 30, 30 }, { 0, 24, 30, 30 }, { 40, 10, 0, 74 } },     // toggles take it all
+        { 200, 20, false, {}, { 0, 4, 200, 16 }, { 160, 0, 40, 4 }, { 160, 0, 40, 0 }, { 40, 10, 120, 0 } },    // 16, then 4 and 0
+        { 500, 120, true, { 0, 0, 500, 40 }, { 0, 104, 500, 16 }, { 460, 74, 40, 30 }, { 460, 44, 40, 30 }, { 40, 10, 420, 94 } },
     };
 
     for (const auto& c : cases)
