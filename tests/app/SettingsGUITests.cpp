@@ -1,6 +1,6 @@
 // The settings panel: it starts from the canvas's state, applies each display change to the
 // gesture layer and the document without an undo step, keeps values in range, follows the
-// language, and keeps the audio device the user chooses.
+// language, shows its labels whole, and keeps the audio device the user chooses.
 #include <gtest/gtest.h>
 
 #include "app/SettingsGUI.h"
@@ -186,6 +186,34 @@ TEST_F (SettingsPanel, TheDeviceSelectorTakesTwoThirdsAtTheBottom)
 
     panel->setSize (200, 1);
     EXPECT_EQ (panel->getDeviceSelector().getBounds().getTopLeft(), juce::Point<int> (0, 1));
+}
+
+TEST_F (SettingsPanel, EveryLabelIsShownWholeAtTheWindowsSize)
+{
+    auto panel = makePanel();
+    panel->setSize (SettingsGUIWindow::defaultWidth, SettingsGUIWindow::defaultHeight);
+    pumpMessages();
+
+    // The framework's look gives a label at most 200 pixels, whatever the panel's width: the
+    // longest were squeezed or cut short.
+    int labels = 0;
+    std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+    {
+        if (auto* property = dynamic_cast<juce::PropertyComponent*> (&c))
+        {
+            // As the framework draws the label: from its indent (10 pixels at most), in a font of
+            // the row's height, up to 5 pixels before the value.
+            const auto indent = juce::jmin (10, property->getWidth() / 10);
+            const auto room = property->getLookAndFeel().getPropertyComponentContentPosition (*property).getX() - 5 - indent;
+            const juce::Font font ((float) juce::jmin (property->getHeight(), 24) * 0.65f);
+            EXPECT_LE (font.getStringWidthFloat (property->getName()), (float) room) << property->getName();
+            ++labels;
+        }
+        for (auto* child : c.getChildren())
+            check (*child);
+    };
+    check (*panel->getPropertyPanel());
+    EXPECT_GE (labels, 5);
 }
 
 TEST_F (SettingsPanel, ADeviceTheUserChoosesIsKeptInTheApplicationSettings)
