@@ -223,9 +223,11 @@ AssetPath::ScopedEquationFileBatch::~ScopedEquationFileBatch()  { equationFileTe
 
 bool AssetPath::existsAsFile (AssetPath asset)
 {
+    // Any folder that holds the file will do, so the order only sets how many looks it takes: the
+    // synthesis folder first, where every oscillator gesture drawn finds its waveform file at once.
     static const SearchStep steps[] = {
-        { getDefaultSoundsFolder,   { ZebAssetManager::absolutePath, ZebAssetManager::factorySounds, ZebAssetManager::synthesis } },
         { getSynthesisFolder,       { ZebAssetManager::absolutePath, ZebAssetManager::synthesis } },
+        { getDefaultSoundsFolder,   { ZebAssetManager::absolutePath, ZebAssetManager::factorySounds, ZebAssetManager::synthesis } },
         { getRecordedSoundsFolder,  { ZebAssetManager::absolutePath, ZebAssetManager::recordedSounds } },
         { getUserSoundsFolder,      { ZebAssetManager::absolutePath, ZebAssetManager::userSounds } },
         { getCustomEquationsFolder, { ZebAssetManager::absolutePath, ZebAssetManager::customEquations } },
