@@ -72,6 +72,7 @@ SideBar::SideBar (AudioMediator& hubToUse)
                 parent->resized();
         };
 
+    tabs.getTabbedButtonBar().setLookAndFeel (&tabsLook);
     addAndMakeVisible (tabs);
     tabs.setColour (juce::TabbedComponent::backgroundColourId, colour);
     tabs.setTabBackgroundColour (0, colour);
@@ -120,6 +121,7 @@ SideBar::~SideBar()
     previewSource.reset();
     readAheadThread.stopThread (2000);
     tabs.clearTabs();
+    tabs.getTabbedButtonBar().setLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -157,7 +159,39 @@ void SideBar::updateTabNames()
 void SideBar::updateTexts()
 {
     updateTabNames();
-    playButton.setButtonText (TRANS ("Play"));
+    updatePlayButtonText();
+}
+
+//==============================================================================
+float SideBar::TabsLook::fontHeightToFit (const juce::StringArray& names, int barLength, int depth)
+{
+    // The bar lays each tab out at its text's width plus the tab's overlaps, the tabs overlapping
+    // by the overlap plus the room around an image: what is left of the bar is the texts' room.
+    juce::LookAndFeel_V4 plain;
+    const auto tabOverlap = plain.getTabButtonOverlap (depth);
+    const auto barOverlap = tabOverlap + plain.getTabButtonSpaceAroundImage() * 2;
+    const auto room = (float) (barLength - barOverlap - names.size() * (2 * tabOverlap - barOverlap) - names.size() * textMargin);
+
+    const auto height = (float) depth * 0.6f;
+    float widths = 0.0f;
+    for (const auto& name : names)
+        widths += juce::Font (height).getStringWidthFloat (name.trim());
+
+    return widths <= room || widths <= 0.0f ? height : juce::jmax (1.0f, height * juce::jmax (0.0f, room) / widths);
+}
+
+juce::Font SideBar::TabsLook::getTabButtonFont (juce::TabBarButton& button, float depth)
+{
+    const auto& bar = button.getTabbedButtonBar();
+    return juce::Font (fontHeightToFit (bar.getTabNames(), bar.isVertical() ? bar.getHeight() : bar.getWidth(), (int) depth));
+}
+
+int SideBar::TabsLook::getTabButtonBestWidth (juce::TabBarButton& button, int depth)
+{
+    // Each tab as wide as its name in the font that lets every name fit: no name runs into the
+    // next tab, in any language.
+    const auto font = getTabButtonFont (button, (float) depth);
+    return (int) std::ceil (font.getStringWidthFloat (button.getButtonText().trim())) + textMargin + getTabButtonOverlap (depth) * 2;
 }
 
 void SideBar::openFirstTreeRows()

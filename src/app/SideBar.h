@@ -80,6 +80,21 @@ public:
     juce::AudioSourcePlayer& getSourcePlayer() noexcept      { return sourcePlayer; }
     juce::PositionableAudioSource* getPreviewSource() const noexcept { return previewSource.get(); }
 
+    /** The tab bar's look: the names' font shrinks, for every tab alike, until each name fits
+        its tab across the bar, whatever the language's longest name. */
+    struct TabsLook : public juce::LookAndFeel_V4
+    {
+        /** The font height for these names on a bar of that length and tab depth: 0.6 of the
+            depth, or less when the names would not fit. */
+        static float fontHeightToFit (const juce::StringArray& names, int barLength, int depth);
+
+        juce::Font getTabButtonFont (juce::TabBarButton&, float depth) override;
+
+        /** Pixels beside each name, for a font whose glyphs land on whole pixels. */
+        static constexpr int textMargin = 6;
+        int getTabButtonBestWidth (juce::TabBarButton&, int depth) override;
+    };
+
     /** Where the tabs, the Play button and the slider go in a side bar of the given size. */
     struct Layout { juce::Rectangle<int> tabs, playButton, volumeSlider; };
     static Layout layoutFor (int width, int height);
@@ -95,6 +110,7 @@ private:
     AudioMediator& hub;
     juce::AudioDeviceManager& deviceManager;
 
+    TabsLook tabsLook;   // before the tabs, which use it until they go
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     SoundLibsFileTreeView soundsView { ZebAssetManager::factorySounds };
     CompositeSynthesisView synthesisView;

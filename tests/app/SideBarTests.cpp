@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SideBar.h"
+#include "app/Translations.h"
 #include "canvas/SyntheticMouse.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
@@ -116,6 +117,44 @@ TEST (SideBarLayout, TabsOverAStripOfButtonAndSlider)
         EXPECT_EQ (layout.tabs, c.tabs) << c.width;
         EXPECT_EQ (layout.playButton, c.button) << c.width;
         EXPECT_EQ (layout.volumeSlider, c.slider) << c.width;
+    }
+}
+
+TEST (SideBarTabs, EveryNameFitsItsTabInEveryLanguage)
+{
+    // The side bar's tabs with their names in English and as the factory files translate them
+    // ("Enregistrements" ran into "Synthèse"), on the side bar's width at 1280 pixels and less.
+    for (auto* language : { "English", "French", "Greek" })
+    {
+        const auto translations = Translations::load (Translations::fileFor (language));
+        juce::StringArray names;
+        for (auto* name : { "Sounds", "Synthesis", "Recordings", "Gestures" })
+            names.add (translations != nullptr ? translations->translate (name) : juce::String (name));
+        names.add ("X");
+
+        for (int width : { 320, 250 })
+        {
+            SideBar::TabsLook look;
+            juce::TabbedButtonBar bar (juce::TabbedButtonBar::TabsAtTop);
+            bar.setLookAndFeel (&look);
+            for (const auto& name : names)
+                bar.addTab (name, juce::Colours::grey, -1);
+            bar.setBounds (0, 0, width, 30);
+
+            for (int i = 0; i < names.size(); ++i)
+            {
+                auto* tab = bar.getTabButton (i);
+                ASSERT_NE (tab, nullptr);
+                EXPECT_TRUE (tab->isVisible()) << language << " " << names[i];
+                const auto textWidth = look.getTabButtonFont (*tab, 30.0f).getStringWidthFloat (names[i]);
+                EXPECT_LE (textWidth, (float) tab->getTextArea().getWidth()) << language << ", " << width << " wide: " << names[i];
+                if (i > 0)
+                    EXPECT_LE (bar.getTabButton (i - 1)->getBoundsInParent().getX() + bar.getTabButton (i - 1)->getTextArea().getRight(),
+                               tab->getX() + tab->getTextArea().getX()) << language << ": " << names[i - 1] << " runs into " << names[i];
+            }
+            EXPECT_GE (look.getTabButtonFont (*bar.getTabButton (0), 30.0f).getHeight(), 10.0f) << "still readable";
+            bar.setLookAndFeel (nullptr);
+        }
     }
 }
 
