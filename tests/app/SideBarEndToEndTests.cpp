@@ -101,6 +101,37 @@ protected:
         juce::Thread::sleep (400);
     }
 
+    /** The place on the screen of the largest window whose name is `name`, from the server's
+        list of windows; empty when there is none. */
+    juce::Rectangle<int> placeOf (const juce::String& name)
+    {
+        juce::Rectangle<int> largest;
+        for (auto& line : juce::StringArray::fromLines (display.run ("xwininfo -root -tree")))
+            if (line.contains ("\"" + name + "\": ("))
+            {
+                const auto size = line.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
+                const auto place = line.fromLastOccurrenceOf (" +", false, false);
+                const juce::Rectangle<int> found { place.upToFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                                  place.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
+                                                  size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
+                                                  size.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
+                if (found.getWidth() * found.getHeight() > largest.getWidth() * largest.getHeight())
+                    largest = found;
+            }
+        return largest;
+    }
+
+    /** Presses and releases the first button at a place of the screen, as slowly as a hand. */
+    void press (juce::Point<int> at)
+    {
+        display.run ("xdotool mousemove " + juce::String (at.x) + " " + juce::String (at.y));
+        juce::Thread::sleep (300);
+        display.run ("xdotool mousedown 1");
+        juce::Thread::sleep (150);
+        display.run ("xdotool mouseup 1");
+        juce::Thread::sleep (600);
+    }
+
     void keys (const juce::String& keys)      { display.run ("xdotool key --delay 40 " + keys); juce::Thread::sleep (300); }
     void type (const juce::String& text)      { display.run ("xdotool type --delay 40 '" + text + "'"); juce::Thread::sleep (300); }
 
@@ -206,6 +237,49 @@ TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
 
     saveEquation ("cos(x)");     // the same steps with a good equation do save it
     EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "cos(x)"; })) << mine.loadFileAsString();
+
+    quit();
+}
+
+TEST_F (SideBarEndToEnd, TheLanguageWindowSwitchesEveryWindowToFrench)
+{
+    start ("C");
+    if (HasFatalFailure())
+        return;
+
+    const auto menuBar = [&] { return display.screenshot().getClippedImage ({ windowX, 0, 700, 24 }); };
+    const auto englishMenuBar = menuBar();
+    ASSERT_TRUE (englishMenuBar.isValid());
+    EXPECT_TRUE (display.hasWindowNamed ("\"Automaton Settings\""));
+
+    // The tool bar's Language button: the tenth square button, the tool bar being an eleventh
+    // of the content's height deep.
+    const auto buttonSize = sideBarTop - 24;
+    press ({ windowX + 9 * buttonSize + buttonSize / 2, 24 + buttonSize / 2 });
+    ASSERT_TRUE (waitUntil (15000, [&] { return ! placeOf ("Language Settings").isEmpty(); }));
+    juce::Thread::sleep (1000);
+    const auto languages = placeOf ("Language Settings");
+
+    // Its list (the section's header, then the "Language:" row), and in it "Français", the
+    // second of the three languages.
+    const juce::Point<int> list { languages.getX() + 220, languages.getY() + 34 };
+    press (list);
+    press (list.translated (0, 47));
+
+    EXPECT_TRUE (waitUntil (15000, [&] { return display.hasWindowNamed (juce::String::fromUTF8 ("\"R\xc3\xa9glages de la langue\"")); }))
+        << display.run ("xwininfo -root -tree");
+    EXPECT_TRUE (display.hasWindowNamed (juce::String::fromUTF8 ("\"R\xc3\xa9glages de l'automate\""))) << "the hidden automata window too";
+    EXPECT_TRUE (display.hasWindowNamed ("\"Pistes de plug-ins\"")) << "and the mixer";
+    EXPECT_FALSE (display.hasWindowNamed ("\"Automaton Settings\""));
+
+    // The menu bar reads otherwise ("Fichier", "Édition", ...).
+    juce::Thread::sleep (500);
+    const auto frenchMenuBar = menuBar();
+    int differing = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 700; ++x)
+            differing += englishMenuBar.getPixelAt (x, y) != frenchMenuBar.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 200) << "the menu names are drawn in French";
 
     quit();
 }
