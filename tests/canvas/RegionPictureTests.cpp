@@ -4,6 +4,10 @@
 // painted is written into the build folder ("pictures/") for a look.
 #include "app/MainContentComponent.h"
 #include "app/QuorToolbar.h"
+#include "app/SettingsGUI.h"
+#include "app/Translations.h"
+#include "automata/AutomataSettingsView.h"
+#include "plugin_ui/MixTableWindow.h"
 #include "canvas/CanvasTestSupport.h"
 #include "canvas/DisplayPluginParam.h"
 
@@ -120,4 +124,43 @@ TEST_F (RegionPicture, TheStripUnderTheStartMarker)
     pumpMessages();
 
     expectLooksAsItsReference (canvas, canvas.getDisplayPluginParam()->getBounds(), "strip-under-marker");
+}
+
+TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
+{
+    // The settings panel's rows (the device list below them depends on the machine's devices),
+    // the automata window at the size it opens with, and the first mixer strip with its gain
+    // block bypassed.
+    auto& view = *content.getAutomataSettingsView();
+    auto& settings = *content.getSettingsGUI();
+    auto* mixer = content.getMixTableWindow();
+    ASSERT_NE (mixer, nullptr);
+    auto* strip = mixer->getTrackEditor (0);
+    ASSERT_NE (strip, nullptr);
+    mixer->setBounds (0, 0, 1280, 400);
+    content.showAutomataWindow();
+    pumpMessages (300);
+
+    auto* gain = strip->getChainEditor().getBlock (1);
+    ASSERT_NE (gain, nullptr);
+    gain->handleMenuResult (3);   // "Toggle Bypass"
+    ASSERT_TRUE (gain->isNodeBypassed());
+
+    for (auto* language : { "English", "French" })
+    {
+        auto translations = Translations::load (Translations::fileFor (language));
+        juce::LocalisedStrings::setCurrentMappings (translations.release());
+        view.updateTexts();
+        settings.rebuildPanel();
+        strip->getChainEditor().updateTexts();
+
+        settings.setSize (300, 700);
+        pumpMessages();
+        auto& automataWindow = *content.getAutomataWindow();
+        expectLooksAsItsReference (automataWindow, automataWindow.getLocalBounds(), juce::String ("automata-") + language);
+        expectLooksAsItsReference (settings, settings.getPropertyPanel()->getParentComponent()->getBoundsInParent(), juce::String ("settings-") + language);
+
+        expectLooksAsItsReference (*strip, strip->getLocalBounds().withWidth (720), juce::String ("mixer-strip-") + language);
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
