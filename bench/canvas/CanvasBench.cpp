@@ -1,11 +1,14 @@
-// The canvas: a full repaint with 2,000 gestures in view, and the time from the release of a
-// freehand stroke to its gesture in the document and sounding.
+// The canvas: a full repaint with 2,000 gestures in view, the first paint after a zoom, and the
+// time from the release of a freehand stroke to its gesture in the document and sounding.
 #include <benchmark/benchmark.h>
 
 #include "canvas/DisplayArea.h"
+#include "../BenchSupport.h"
 #include "../engine/BenchmarkPiece.h"
 #include "document/DocumentNames.h"
 
+#include <cmath>
+#include <ctime>
 #include <random>
 
 namespace
@@ -44,37 +47,131 @@ struct CanvasOfTwoThousand
     BenchmarkApplication services;
     DisplayArea canvas { services.hub(), services.player() };
 };
-} // namespace
 
-// Everything the canvas shows painted into an image with the software renderer: both layers,
-// the grid and labels, the gestures in view with their pitch curves and names. Target: under
-// 16 ms. Argument 0: the whole piece in view, all 2,000 gestures, 120 s on 1280 px (the tool
-// bar's reset of a dense piece); argument 1: the first 25 s of a 2,000-gesture piece of 10 min.
-static void paintCanvasWithTwoThousandGestures (benchmark::State& state)
+/** Thread CPU seconds (user + system) that `work` takes: the machine is shared, and a thread
+    that waits for a core is not painting. */
+template <typename Work>
+double cpuSecondsOf (Work&& work)
 {
-    const bool wholePiece = state.range (0) == 0;
-    CanvasOfTwoThousand piece (wholePiece ? 120.0f : 600.0f);
+    const auto now = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
+    const auto start = now();
+    work();
+    return now() - start;
+}
+
+/** The anchor: the pitch curve of every gesture in view stroked 1 px wide into the image, as the
+    software renderer strokes any path, with no component, grid or name. */
+void strokeTheCurvesInView (CanvasOfTwoThousand& piece, juce::Image& image)
+{
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    g.setColour (juce::Colours::white);
+
+    auto& layer = *piece.canvas.getDisplayGestures();
+    for (auto* gesture : piece.services.hub().getGestureComponents())
+        if (gesture->getBounds().intersects (layer.getLocalBounds()))
+            g.strokePath (gesture->getPitchEditor().getCurvePath(), juce::PathStrokeType (1.0f),
+                          juce::AffineTransform::translation (gesture->getPosition().toFloat() + layer.getPosition().toFloat()));
+}
+
+/** The 2,000-gesture piece of the first benchmark with arguments 0 and 1 (see below), shown. */
+void showPieceFor (CanvasOfTwoThousand& piece, bool wholePiece)
+{
     if (wholePiece)
         piece.canvas.getDisplayGestures()->showAllGestures();
     piece.show (wholePiece ? piece.canvas.getDisplayGestures()->getVisibleArea()
                            : juce::Rectangle<float> (0.0f, lowestPitchMidics, 25.0f, highestPitchMidics - lowestPitchMidics));
+}
+} // namespace
+
+// Everything the canvas shows painted into an image with the software renderer: both layers,
+// the grid and labels, the gestures in view with their pitch curves and names. Target: under
+// 8 ms. Argument 0: the whole piece in view, all 2,000 gestures, 120 s on 1280 px (the tool
+// bar's reset of a dense piece); argument 1: the first 25 s of a 2,000-gesture piece of 10 min.
+// The anchor, in the same run: the pitch curves in view stroked into an image ("ratio" = the
+// canvas's paint ÷ the anchor's, in thread CPU time).
+static void paintCanvasWithTwoThousandGestures (benchmark::State& state)
+{
+    const bool wholePiece = state.range (0) == 0;
+    CanvasOfTwoThousand piece (wholePiece ? 120.0f : 600.0f);
+    showPieceFor (piece, wholePiece);
     juce::Image image (juce::Image::ARGB, 1280, 800, true, juce::SoftwareImageType());
 
     int inView = 0;
     for (auto* gesture : piece.services.hub().getGestureComponents())
         inView += gesture->getBounds().intersects (piece.canvas.getDisplayGestures()->getLocalBounds()) ? 1 : 0;
 
+    double paintSeconds = 0.0, anchorSeconds = 0.0;
     for (auto _ : state)
     {
-        juce::Graphics g (image);
-        piece.canvas.paintEntireComponent (g, true);
-        benchmark::ClobberMemory();
+        paintSeconds += cpuSecondsOf ([&]
+        {
+            juce::Graphics g (image);
+            piece.canvas.paintEntireComponent (g, true);
+            benchmark::ClobberMemory();
+        });
+
+        state.PauseTiming();
+        anchorSeconds += cpuSecondsOf ([&] { strokeTheCurvesInView (piece, image); benchmark::ClobberMemory(); });
+        state.ResumeTiming();
     }
 
+    bench_support::reportRatio (state, paintSeconds, anchorSeconds, (double) state.iterations());
     state.counters["gestures"] = (double) piece.services.hub().getGestureComponents().size();
     state.counters["inView"] = (double) inView;
 }
 BENCHMARK (paintCanvasWithTwoThousandGestures)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// The first paint after a zoom: the gesture layer given a new visible area (as the wheel or the
+// tool bar gives it), its posted placement of every gesture, and the paint of the whole canvas.
+// Every iteration zooms to a scale not shown before (time and pitch out by 0 to 50 % of the
+// view of the benchmark above, in steps of the golden ratio), so that nothing drawn at an earlier
+// scale fits. Target: under 16 ms. The anchor: the same curves, in their new places, stroked
+// into an image.
+static void firstPaintAfterAZoom (benchmark::State& state)
+{
+    const bool wholePiece = state.range (0) == 0;
+    CanvasOfTwoThousand piece (wholePiece ? 120.0f : 600.0f);
+    showPieceFor (piece, wholePiece);
+    auto& layer = *piece.canvas.getDisplayGestures();
+    const auto shown = layer.getVisibleArea();
+    juce::Image image (juce::Image::ARGB, 1280, 800, true, juce::SoftwareImageType());
+
+    double paintSeconds = 0.0, anchorSeconds = 0.0, step = 0.0;
+    for (auto _ : state)
+    {
+        step = std::fmod (step + 0.6180339887, 1.0);
+        const auto factor = (float) (1.0 + 0.5 * step);
+        const auto zoomed = shown.withWidth (shown.getWidth() * factor).withHeight (shown.getHeight() * factor);
+
+        paintSeconds += cpuSecondsOf ([&]
+        {
+            layer.setVisibleArea (zoomed);
+
+            // The placement was posted before this: once this runs, the gestures are placed.
+            bool placed = false;
+            juce::MessageManager::callAsync ([&placed] { placed = true; });
+            while (! placed)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+
+            juce::Graphics g (image);
+            piece.canvas.paintEntireComponent (g, true);
+            benchmark::ClobberMemory();
+        });
+
+        state.PauseTiming();
+        anchorSeconds += cpuSecondsOf ([&] { strokeTheCurvesInView (piece, image); benchmark::ClobberMemory(); });
+        state.ResumeTiming();
+    }
+
+    bench_support::reportRatio (state, paintSeconds, anchorSeconds, (double) state.iterations());
+}
+BENCHMARK (firstPaintAfterAZoom)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 // The release of a freehand stroke of 40 points while the piece plays: the gesture is built,
 // written into the document with its curve, given its voice on track 0, and the next device

@@ -251,7 +251,7 @@ void EnvelopeEditor::mouseDoubleClick (const juce::MouseEvent& event)
 }
 
 //==============================================================================
-juce::Path EnvelopeEditor::buildCurvePath() const
+juce::Path EnvelopeEditor::getCurvePath() const
 {
     juce::Path path;
     auto* e = envelope.get();
@@ -336,7 +336,7 @@ void EnvelopeEditor::paint (juce::Graphics& g)
 
         cachedCurveKey = std::move (key);
         cachedStroke.clear();
-        juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, buildCurvePath(), {}, cachedCurveKey.scale);
+        juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, getCurvePath(), {}, cachedCurveKey.scale);
     }
 
     if (cachedStroke.isEmpty())

@@ -65,6 +65,10 @@ public:
     */
     int pointIndexAt (juce::Point<double> position) const;
 
+    /** The curve as it is drawn, a line 1 px wide along this path, in local pixels; empty when
+        there is nothing to draw. */
+    juce::Path getCurvePath() const;
+
     /** The index of the point being dragged, -1 when none. */
     int getDraggedPoint() const noexcept { return draggedPoint; }
 
@@ -92,7 +96,6 @@ private:
     double drawnTimeSpan() const;
 
     bool isNearCurve (double x, double y) const;
-    juce::Path buildCurvePath() const;
 
     /** What the drawn curve depends on. */
     struct CurveKey
