@@ -76,8 +76,12 @@ double EnvelopeEditor::drawnTimeSpan() const
 
 double EnvelopeEditor::timeToX (double time) const
 {
+    return timeToXOver (time, drawnTimeSpan());
+}
+
+double EnvelopeEditor::timeToXOver (double time, double span) const
+{
     const double left = margin, right = getWidth() - margin;
-    const double span = drawnTimeSpan();
 
     if (span <= 0.0)
         return left;
@@ -272,7 +276,7 @@ juce::Path EnvelopeEditor::getCurvePath() const
 
         for (const auto& [time, value] : points)
         {
-            const auto x = (float) timeToX (time);
+            const auto x = (float) timeToXOver (time, span);
             path.lineTo (x, currentY);
             currentY = (float) (int) valueToY (value);
             path.lineTo (x, currentY);
@@ -287,14 +291,14 @@ juce::Path EnvelopeEditor::getCurvePath() const
         path.startNewSubPath (left, (float) y0);
 
         for (double t = step; t <= span; t += step)
-            path.lineTo ((float) timeToX (t), (float) valueToY (e->getValueAt (t)));
+            path.lineTo ((float) timeToXOver (t, span), (float) valueToY (e->getValueAt (t)));
     }
     else
     {
         path.startNewSubPath (left, (float) y0);
 
         for (const auto& [time, value] : points)
-            path.lineTo ((float) timeToX (time), (float) valueToY (value));
+            path.lineTo ((float) timeToXOver (time, span), (float) valueToY (value));
     }
 
     return path;
@@ -316,34 +320,51 @@ bool EnvelopeEditor::isCachedCurveCurrent (float scale) const
     return samePoints && e->getMode() == cachedCurveKey.mode;
 }
 
-void EnvelopeEditor::paint (juce::Graphics& g)
+void EnvelopeEditor::updateCachedStroke (float scale)
 {
     // The stroked curve is kept until what it is drawn from changes: a canvas of many gestures
     // then only fills its curves when it repaints.
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! isCachedCurveCurrent (scale))
+    if (isCachedCurveCurrent (scale))
+        return;
+
+    CurveKey key;
+    if (auto* e = envelope.get())
     {
-        CurveKey key;
-        if (auto* e = envelope.get())
-        {
-            key.points = e->getPoints();
-            key.mode = e->getMode();
-        }
-        key.size = getLocalBounds();
-        key.valueMinimum = valueMinimum;
-        key.valueMaximum = valueMaximum;
-        key.scale = scale;
-
-        cachedCurveKey = std::move (key);
-        cachedStroke.clear();
-        juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, getCurvePath(), {}, cachedCurveKey.scale);
+        key.points = e->getPoints();
+        key.mode = e->getMode();
     }
+    key.size = getLocalBounds();
+    key.valueMinimum = valueMinimum;
+    key.valueMaximum = valueMaximum;
+    key.scale = scale;
 
+    cachedCurveKey = std::move (key);
+    cachedStroke.clear();
+    juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, getCurvePath(), {}, cachedCurveKey.scale);
+}
+
+bool EnvelopeEditor::paintCurveInto (const PixelPainting::Target& target, juce::Point<int> offset)
+{
+    if (! passive)
+        return false;
+
+    updateCachedStroke (1.0f);
+    return cachedStroke.isEmpty() || PixelPainting::fillOutline (target, cachedStroke, offset, curveColour);
+}
+
+void EnvelopeEditor::paint (juce::Graphics& g)
+{
+    updateCachedStroke (g.getInternalContext().getPhysicalPixelScaleFactor());
     if (cachedStroke.isEmpty())
         return;
 
-    g.setColour (curveColour);
-    g.fillPath (cachedStroke);
+    {
+        // The fill's working table spans the clip: held to the curve, it spans only the curve.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (cachedStroke.getBounds().getSmallestIntegerContainer().expanded (1));
+        g.setColour (curveColour);
+        g.fillPath (cachedStroke);
+    }
 
     if (passive)
         return;

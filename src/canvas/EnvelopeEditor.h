@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "canvas/PixelPainting.h"
 #include "document/Envelope.h"
 
 #include <utility>
@@ -69,6 +70,11 @@ public:
         there is nothing to draw. */
     juce::Path getCurvePath() const;
 
+    /** Fills the passive curve straight into the part of a picture being painted, its origin
+        `offset` pixels into the picture, exactly as paint() would there at scale 1. False, with
+        nothing drawn, when the editor must paint itself (it is active and shows its points). */
+    bool paintCurveInto (const PixelPainting::Target& target, juce::Point<int> offset);
+
     /** The index of the point being dragged, -1 when none. */
     int getDraggedPoint() const noexcept { return draggedPoint; }
 
@@ -95,6 +101,9 @@ private:
     /** The time span L drawn across the width; 0 when nothing can be drawn. */
     double drawnTimeSpan() const;
 
+    /** timeToX for a time span found already. */
+    double timeToXOver (double time, double span) const;
+
     bool isNearCurve (double x, double y) const;
 
     /** What the drawn curve depends on. */
@@ -110,6 +119,9 @@ private:
 
     /** Whether the cached stroke was built from what the curve is drawn from now. */
     bool isCachedCurveCurrent (float scale) const;
+
+    /** Strokes the curve again if what it is drawn from changed. */
+    void updateCachedStroke (float scale);
 
     CurveKey cachedCurveKey;
     juce::Path cachedStroke;
