@@ -8,7 +8,6 @@
 #include "document/DocumentNames.h"
 
 #include <cmath>
-#include <ctime>
 #include <random>
 
 namespace
@@ -53,15 +52,7 @@ struct CanvasOfTwoThousand
 template <typename Work>
 double cpuSecondsOf (Work&& work)
 {
-    const auto now = []
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-    };
-    const auto start = now();
-    work();
-    return now() - start;
+    return bench_support::threadCpuSecondsOf (std::forward<Work> (work));
 }
 
 /** The anchor: the pitch curve of every gesture in view stroked 1 px wide into the image, as the
@@ -77,6 +68,20 @@ void strokeTheCurvesInView (CanvasOfTwoThousand& piece, juce::Image& image)
         if (gesture->getBounds().intersects (layer.getLocalBounds()))
             g.strokePath (gesture->getPitchEditor().getCurvePath(), juce::PathStrokeType (1.0f),
                           juce::AffineTransform::translation (gesture->getPosition().toFloat() + layer.getPosition().toFloat()));
+}
+
+/** Writes the canvas as painted into the folder that SCRIBTONE_BENCH_PICTURES names, if any, to
+    compare the pixels of two builds. */
+void keepPicture (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("SCRIBTONE_BENCH_PICTURES", {});
+    if (folder.isEmpty())
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 /** The 2,000-gesture piece of the first benchmark with arguments 0 and 1 (see below), shown. */
@@ -111,6 +116,9 @@ static void paintCanvasWithTwoThousandGestures (benchmark::State& state)
     {
         paintSeconds += cpuSecondsOf ([&]
         {
+            // Every gesture painted again: the layer marked whole, as a change of the document
+            // marks it (unmarked, the layer would only copy the picture it keeps).
+            piece.canvas.getDisplayGestures()->repaint();
             juce::Graphics g (image);
             piece.canvas.paintEntireComponent (g, true);
             benchmark::ClobberMemory();
@@ -120,6 +128,12 @@ static void paintCanvasWithTwoThousandGestures (benchmark::State& state)
         anchorSeconds += cpuSecondsOf ([&] { strokeTheCurvesInView (piece, image); benchmark::ClobberMemory(); });
         state.ResumeTiming();
     }
+
+    {
+        juce::Graphics g (image);
+        piece.canvas.paintEntireComponent (g, true);
+    }
+    keepPicture (image, "canvas-" + juce::String (state.range (0)));
 
     bench_support::reportRatio (state, paintSeconds, anchorSeconds, (double) state.iterations());
     state.counters["gestures"] = (double) piece.services.hub().getGestureComponents().size();

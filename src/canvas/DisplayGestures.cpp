@@ -60,6 +60,11 @@ DisplayGestures::DisplayGestures (AudioMediator& hubToShow)
     lookAndFeel = std::make_unique<DisplayGesturesLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
 
+    // The layer fills all of itself, and keeps what it and its gestures painted in a picture of
+    // its own (DisplayGesturesPicture.cpp).
+    setOpaque (true);
+    keepPicture();
+
     hub.setDisplaySetting ("vertLinesPerSec", (int) displayStyle.vertLinesPerSec);
     hub.setDisplaySetting ("horizLinesPerOct", (int) displayStyle.horizLinesPerOct);
     hub.setDisplaySetting ("pitchStyle", "PitchNames");
@@ -230,7 +235,13 @@ std::vector<juce::Rectangle<int>> DisplayGestures::labelledGestureFrames() const
 
 void DisplayGestures::childBoundsChanged (juce::Component*)
 {
-    repaintLabels();
+    // A gesture that moves while the layer is not showing (its window minimised or hidden) marks
+    // nothing: the framework marks a parent only for children on screen, and the layer's kept
+    // picture would go on showing it where it was.
+    if (! isShowing())
+        repaint();
+    else
+        repaintLabels();
 }
 
 void DisplayGestures::childrenChanged()
@@ -331,6 +342,11 @@ void DisplayGestures::resized()
 void DisplayGestures::forgetGesture (Gesture& gesture)
 {
     selection.deselect (&gesture);
+
+    // On screen the framework marks the place a leaving gesture leaves; off it, the kept picture
+    // would go on showing it.
+    if (! isShowing() && gesture.isVisible())
+        repaint (gesture.getBounds());
 }
 
 void DisplayGestures::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "canvas/GestureDrop.h"
+#include "canvas/PixelPainting.h"
 #include "document/AudioMediator.h"
 #include "document/DisplayStyle.h"
 
@@ -99,6 +100,11 @@ public:
     void setPlayheadTime (float seconds);
     float getPlayheadTime() const noexcept { return playTime; }
 
+    /** While the layer paints a part of its picture at scale 1: the picture's pixels and that
+        part, in the layer's pixels, for gestures that paint themselves straight into it; null
+        otherwise. */
+    const PixelPainting::Target* getPictureTarget() const noexcept;
+
     /** The layer's copy of the display style, which the settings panel edits. */
     DisplayStyle& getDisplayStyle() noexcept { return displayStyle; }
 
@@ -156,6 +162,11 @@ private:
         void itemDeselected (Gesture*) override;
     };
 
+    /** The layer's picture of itself and its gestures, painted again only where a repaint marked
+        it (DisplayGesturesPicture.cpp). */
+    class LayerPicture;
+    void keepPicture();
+
     void showGestureComponent (Gesture&) override;
     void placeAllGesturesLater();
     void paintGrid (juce::Graphics&);
@@ -201,6 +212,7 @@ private:
     bool shiftDown = false;
     float playTime = 0.0f;
     std::unique_ptr<DisplayGesturesLookAndFeel> lookAndFeel;
+    LayerPicture* picture = nullptr;   // owned by the component as its cached image
     juce::Point<int> lastFixedPoint;
     juce::Point<float> lastFixedTimeAndPitch;
 

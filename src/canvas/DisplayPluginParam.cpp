@@ -21,6 +21,9 @@ DisplayPluginParam::DisplayPluginParam (AudioMediator& hubToShow) : hub (hubToSh
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 100);
 
+    // The layer fills all of itself: the holder need not paint beneath it.
+    setOpaque (true);
+
     showAllGestures();
 
     hub.addChangeListener (this);

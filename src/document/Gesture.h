@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "canvas/CurtailedText.h"
 #include "canvas/EnvelopeEditor.h"
 #include "document/AssetPath.h"
 #include "document/DocumentNames.h"
@@ -195,6 +196,12 @@ public:
     //==============================================================================
     // The component on the canvas (GestureComponent.cpp; the drops in GestureComponentDrop.cpp)
 
+    /** While its layer paints a part of its picture: writes the gesture's name and pitch curve
+        straight into it, exactly as painting the component there would, when that is all the
+        gesture shows (no frame, no amplitude curve or edge, editors passive). False, with
+        nothing drawn, when the component must paint itself. */
+    bool paintIntoLayerPicture (juce::Graphics& g);
+
     /** "CueTime" += seconds, "MinMidics" and "MaxMidics" += semitones, through the undo manager. */
     void moveBy (double seconds, double semitones);
 
@@ -357,6 +364,13 @@ private:
     void showMenu (int numItems, int trackNumber, juce::Point<int> screenPosition);
     void setUpComponentParts();
 
+    /** Lays the name out again when it or the size changed: centred at the bottom of `inner`,
+        cut with an ellipsis when too long, left out when not even a letter would show. */
+    void layOutName (juce::Rectangle<float> inner);
+
+    /** Whether the gesture shows nothing but its name and passive pitch curve. */
+    bool looksPlain() const;
+
     /** Makes the amplitude editor and the resize edge, which show only while the mouse is over
         the gesture, the first time they are needed. */
     void makeHoverParts();
@@ -383,9 +397,9 @@ private:
     juce::Array<juce::WeakReference<Gesture>> movingSet;
     juce::ComponentBoundsConstrainer borderConstrainer;
     std::unique_ptr<BroadcastingBorder> border;
-    std::unique_ptr<juce::GlyphArrangement> nameGlyphs;
-    juce::String laidOutName;
+    CurtailedText nameGlyphs;
     juce::Rectangle<float> laidOutArea;
+    bool nameLaidOut = false;
     bool completing = false;
     bool fillingNewTree = false;   // from makeNewTree to the end of a new gesture's constructor
     juce::ValueTree state;

@@ -11,6 +11,28 @@
 
 namespace
 {
+/** Paints a gesture that shows only its name and pitch curve straight into its layer's picture,
+    and any other as its parent would. */
+class GesturePainter : public juce::CachedComponentImage
+{
+public:
+    explicit GesturePainter (Gesture& g) : gesture (g) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        if (! gesture.paintIntoLayerPicture (g))
+            gesture.paintEntireComponent (g, false);
+    }
+
+    // Nothing is kept here: every repaint goes on to the layer, which keeps the picture.
+    bool invalidateAll() override                        { return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { return true; }
+    void releaseResources() override                     {}
+
+private:
+    Gesture& gesture;
+};
+
 constexpr int commitDistance = 9;   // a release this close to its press moves nothing
 const juce::Colour dropMarkColour (0xffff0000);
 
@@ -43,6 +65,7 @@ void Gesture::setUpComponentParts()
     // without clipping it against every gesture above it.
     setPaintingIsUnclipped (true);
     pitchEditor->setPaintingIsUnclipped (true);
+    setCachedComponentImage (new GesturePainter (*this));
 
     addAndMakeVisible (*pitchEditor);
     pitchEditor->setEnvelope (&pitchEnvelope);
@@ -174,6 +197,37 @@ void Gesture::resized()
 }
 
 //==============================================================================
+namespace
+{
+juce::Rectangle<float> innerArea (const juce::Component& gesture)
+{
+    return { 2.0f, 2.0f, (float) juce::jmax (gesture.getWidth() - 4, 0), (float) juce::jmax (gesture.getHeight() - 4, 0) };
+}
+} // namespace
+
+void Gesture::layOutName (juce::Rectangle<float> inner)
+{
+    // The name is measured once; it is laid out again only when it or the size changes.
+    if (! nameGlyphs.hasText (displayName))
+    {
+        nameGlyphs.setText (displayName, DisplayGesturesLookAndFeel::canvasFont (14.0f));
+        nameLaidOut = false;
+    }
+
+    if (nameLaidOut && inner == laidOutArea)
+        return;
+
+    nameLaidOut = true;
+    laidOutArea = inner;
+
+    // A name too long for its gesture is cut with an ellipsis; one of which not even a letter
+    // would show is left out, rather than a row of dots.
+    if (nameGlyphs.getShortestWidth() <= inner.getWidth())
+        nameGlyphs.layOut (inner.getWidth(), inner, juce::Justification::centredBottom);
+    else
+        nameGlyphs.clearLayout();
+}
+
 void Gesture::paint (juce::Graphics& g)
 {
     auto* layer = getLayer();
@@ -184,7 +238,7 @@ void Gesture::paint (juce::Graphics& g)
     if (style.onlyPitchCurvesAreDisplayed)
         return;
 
-    const auto inner = juce::Rectangle<float> (2.0f, 2.0f, (float) juce::jmax (getWidth() - 4, 0), (float) juce::jmax (getHeight() - 4, 0));
+    const auto inner = innerArea (*this);
     const auto frameColour = AudioMediator::getGroupColour (getGroup());
     const bool current = layer->getHub().getCurrentGesture() == this;
 
@@ -196,33 +250,55 @@ void Gesture::paint (juce::Graphics& g)
         g.drawRoundedRectangle (inner, (float) borderSize, 2.0f);
     }
 
-    // Laid out again only when the name or the size changes: a canvas of many gestures then only
-    // draws the glyphs.
-    if (nameGlyphs == nullptr || displayName != laidOutName || inner != laidOutArea)
+    layOutName (inner);
+    g.setColour (style.colours[4]);
+    nameGlyphs.draw (g);
+}
+
+bool Gesture::looksPlain() const
+{
+    const auto shown = [] (const std::unique_ptr<EnvelopeEditor>& editor) { return editor != nullptr && editor->isVisible(); };
+
+    return ! (hovered || selected || highlighted || dragOver || editing)
+           && pitchEditor->isPassive() && pitchEditor->isVisible() && pitchEditor->getPosition().isOrigin()
+           && ! shown (amplitudeEditor) && (border == nullptr || ! border->isVisible())
+           && getAlpha() == 1.0f && pitchEditor->getAlpha() == 1.0f
+           && ! isTransformed() && ! pitchEditor->isTransformed()
+           && getComponentEffect() == nullptr && pitchEditor->getComponentEffect() == nullptr;
+}
+
+bool Gesture::paintIntoLayerPicture (juce::Graphics& g)
+{
+    auto* layer = getLayer();
+    const auto* target = layer != nullptr ? layer->getPictureTarget() : nullptr;
+    if (target == nullptr || ! looksPlain())
+        return false;
+
+    // What the component would paint, in its order: the name, then the pitch editor's curve.
+    const auto offset = getPosition();
+    const PixelPainting::Target part { target->pixels, (g.getClipBounds() + offset).getIntersection (target->clip) };
+    if (part.clip.isEmpty())
+        return true;
+
+    const auto& style = layer->getDisplayStyle();
+    if (! style.onlyPitchCurvesAreDisplayed)
     {
-        laidOutName = displayName;
-        laidOutArea = inner;
-
-        // Made at the first paint: an arrangement reserves room for many glyphs, and most
-        // gestures of a large document are never on screen.
-        if (nameGlyphs == nullptr)
-            nameGlyphs = std::make_unique<juce::GlyphArrangement>();
-        else
-            nameGlyphs->clear();
-
-        // A name too long for its gesture is cut with an ellipsis; one of which not even a letter
-        // would show is left out, rather than a row of dots.
-        const auto font = DisplayGesturesLookAndFeel::canvasFont (14.0f);
-        if (font.getStringWidthFloat (displayName.substring (0, 1) + "...") <= inner.getWidth())
+        layOutName (innerArea (*this));
+        if (! nameGlyphs.drawInto (part, offset, style.colours[4]))
         {
-            nameGlyphs->addCurtailedLineOfText (font, displayName, 0.0f, 0.0f, inner.getWidth(), true);
-            nameGlyphs->justifyGlyphs (0, nameGlyphs->getNumGlyphs(), inner.getX(), inner.getY(), inner.getWidth(), inner.getHeight(),
-                                      juce::Justification::centredBottom);
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setColour (style.colours[4]);
+            nameGlyphs.draw (g);
         }
     }
 
-    g.setColour (style.colours[4]);
-    nameGlyphs->draw (g);
+    if (! pitchEditor->paintCurveInto (part, offset))
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        pitchEditor->paintEntireComponent (g, false);
+    }
+
+    return true;
 }
 
 bool Gesture::hitTest (int x, int y)
