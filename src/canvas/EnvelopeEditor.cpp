@@ -340,6 +340,7 @@ void EnvelopeEditor::updateCachedStroke (float scale)
 
     cachedCurveKey = std::move (key);
     cachedStroke.clear();
+    keptCoverage.clear();
     juce::PathStrokeType (1.0f).createStrokedPath (cachedStroke, getCurvePath(), {}, cachedCurveKey.scale);
 }
 
@@ -349,7 +350,7 @@ bool EnvelopeEditor::paintCurveInto (const PixelPainting::Target& target, juce::
         return false;
 
     updateCachedStroke (1.0f);
-    return cachedStroke.isEmpty() || PixelPainting::fillOutline (target, cachedStroke, offset, curveColour);
+    return cachedStroke.isEmpty() || PixelPainting::fillOutline (target, cachedStroke, offset, curveColour, &keptCoverage);
 }
 
 void EnvelopeEditor::paint (juce::Graphics& g)

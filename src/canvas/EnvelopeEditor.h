@@ -125,6 +125,7 @@ private:
 
     CurveKey cachedCurveKey;
     juce::Path cachedStroke;
+    PixelPainting::KeptCoverage keptCoverage;   // of cachedStroke, where it was last written straight into a picture
     juce::WeakReference<EnvelopeType> envelope;
     bool passive = true;
     int draggedPoint = -1;

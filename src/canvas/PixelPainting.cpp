@@ -1,6 +1,7 @@
 #include "canvas/PixelPainting.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -285,6 +286,22 @@ private:
     juce::uint8* line = nullptr;
 };
 
+/** Keeps what the fill would write, to write it later in any colour. */
+class RunRecorder
+{
+public:
+    explicit RunRecorder (std::vector<KeptCoverage::Run>& runsToFill) : runs (runsToFill) {}
+
+    void setEdgeTableYPos (int y) noexcept                  { row = y; }
+    void handleEdgeTablePixel (int x, int level)            { runs.push_back ({ row, x, 0, (short) level }); }
+    void handleEdgeTablePixelFull (int x)                   { runs.push_back ({ row, x, 0, 256 }); }
+    void handleEdgeTableLine (int x, int width, int level)  { runs.push_back ({ row, x, (short) width, (short) level }); }
+
+private:
+    std::vector<KeptCoverage::Run>& runs;
+    int row = 0;
+};
+
 EdgeLines& workingLines()
 {
     thread_local EdgeLines lines;
@@ -431,23 +448,22 @@ void copyPicture (const Target& target, const GlyphPicture& picture, int x, int 
 } // namespace
 
 //==============================================================================
-bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<int> offset, juce::Colour colour)
+namespace
 {
-    // The outline's points moved as the renderer's translation moves them, in single precision.
-    const auto dx = (float) offset.x, dy = (float) offset.y;
-    const auto reach = outline.getBounds().translated (dx, dy).getSmallestIntegerContainer();
-    if (! reach.intersects (target.clip))
-        return true;
-
+/** The outline's coverage over `clip`, for the rows `rows` (in the picture's pixels), in the
+    working lines. False when the outline has curved segments. */
+bool findCoverage (const juce::Path& outline, juce::Point<int> offset, juce::Rectangle<int> clip, juce::Range<int> rows)
+{
     for (juce::Path::Iterator i (outline); i.next();)
         if (i.elementType == juce::Path::Iterator::quadraticTo || i.elementType == juce::Path::Iterator::cubicTo)
             return false;
 
-    const auto rows = juce::Range<int> (reach.getY() - 1, reach.getBottom() + 1).getIntersectionWith ({ target.clip.getY(), target.clip.getBottom() });
     auto& lines = workingLines();
-    lines.reset (target.clip, rows - target.clip.getY());
+    lines.reset (clip, rows - clip.getY());
 
+    // The outline's points moved as the renderer's translation moves them, in single precision.
     // A new sub-path moves without an edge; closing one adds the edge back to its start.
+    const auto dx = (float) offset.x, dy = (float) offset.y;
     float x = 0.0f, y = 0.0f, startX = 0.0f, startY = 0.0f;
     for (juce::Path::Iterator i (outline); i.next();)
     {
@@ -473,11 +489,79 @@ bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<i
     }
 
     lines.settle (outline.isUsingNonZeroWinding());
+    return true;
+}
 
-    if (target.pixels.pixelFormat == juce::Image::RGB)
-        fill<juce::PixelRGB> (lines, target.pixels, colour);
+/** Writes kept runs into the rows of the clip (the runs lie within its sides). */
+template <typename PixelType>
+void writeRuns (const std::vector<KeptCoverage::Run>& runs, const Target& target, juce::Colour colour)
+{
+    SolidFill<PixelType> filler (target.pixels, colour.getPixelARGB());
+    const int top = target.clip.getY(), bottom = target.clip.getBottom();
+    int row = std::numeric_limits<int>::min();
+
+    for (const auto& run : runs)
+    {
+        if (run.row < top || run.row >= bottom)
+            continue;
+
+        if (run.row != row)
+        {
+            row = run.row;
+            filler.setEdgeTableYPos (row);
+        }
+
+        if (run.width > 0)
+            filler.handleEdgeTableLine (run.x, run.width, run.level);
+        else if (run.level > 255)
+            filler.handleEdgeTablePixelFull (run.x);
+        else
+            filler.handleEdgeTablePixel (run.x, run.level);
+    }
+}
+} // namespace
+
+bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<int> offset, juce::Colour colour, KeptCoverage* kept)
+{
+    const auto reach = outline.getBounds().translated ((float) offset.x, (float) offset.y).getSmallestIntegerContainer();
+    if (! reach.intersects (target.clip))
+        return true;
+
+    const bool rgb = target.pixels.pixelFormat == juce::Image::RGB;
+
+    // Clear of the clip's sides, no edge is held within them, and each row's coverage is the
+    // same whatever rows the clip spans: what the outline covers at this offset can be kept.
+    if (kept != nullptr && reach.getX() > target.clip.getX() && reach.getRight() < target.clip.getRight())
+    {
+        if (! kept->valid || kept->offset != offset)
+        {
+            const auto area = reach.expanded (1);
+            if (! findCoverage (outline, offset, area, area.getVerticalRange()))
+                return false;
+
+            kept->runs.clear();
+            RunRecorder recorder (kept->runs);
+            workingLines().iterate (recorder);
+            kept->offset = offset;
+            kept->valid = true;
+        }
+
+        if (rgb)
+            writeRuns<juce::PixelRGB> (kept->runs, target, colour);
+        else
+            writeRuns<juce::PixelARGB> (kept->runs, target, colour);
+
+        return true;
+    }
+
+    const auto rows = juce::Range<int> (reach.getY() - 1, reach.getBottom() + 1).getIntersectionWith (target.clip.getVerticalRange());
+    if (! findCoverage (outline, offset, target.clip, rows))
+        return false;
+
+    if (rgb)
+        fill<juce::PixelRGB> (workingLines(), target.pixels, colour);
     else
-        fill<juce::PixelARGB> (lines, target.pixels, colour);
+        fill<juce::PixelARGB> (workingLines(), target.pixels, colour);
 
     return true;
 }

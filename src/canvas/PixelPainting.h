@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 /** Painting straight into the pixels of a picture, for what the canvas draws thousands of times:
     the gestures' curves and names.
 
@@ -26,9 +28,36 @@ struct Target
     juce::Rectangle<int> clip;
 };
 
+/** The coverage fillOutline found for one outline at one offset, kept so that the outline is
+    filled there again without finding it again: a layer painted again whole while its gestures
+    stay where they are. Whoever keeps one clears it when the outline changes. */
+class KeptCoverage
+{
+public:
+    void clear() noexcept   { valid = false; }
+
+    /** What the fill writes on one row: a run of `width` pixels from x at `level`, or, of width
+        0, a single pixel at `level` (256: fully covered). */
+    struct Run
+    {
+        int row, x;
+        short width, level;
+    };
+
+private:
+    friend bool fillOutline (const Target&, const juce::Path&, juce::Point<int>, juce::Colour, KeptCoverage*);
+
+    std::vector<Run> runs;
+    juce::Point<int> offset;
+    bool valid = false;
+};
+
 /** Fills `outline`, made of straight segments, offset by `offset` whole pixels, in `colour`, as
-    Graphics::fillPath does. False, with nothing drawn, when the outline has curved segments. */
-bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<int> offset, juce::Colour colour);
+    Graphics::fillPath does. False, with nothing drawn, when the outline has curved segments.
+    With `kept`, the coverage of an outline that lies clear of the clip's sides is kept there and
+    used again for the same offset. */
+bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<int> offset, juce::Colour colour,
+                  KeptCoverage* kept = nullptr);
 
 /** A font as the renderer draws its glyphs: its typeface and size, read once. */
 struct GlyphFont

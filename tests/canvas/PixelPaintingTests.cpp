@@ -65,26 +65,42 @@ TEST (PixelPainting, FillsAnOutlineAsTheRendererFillsIt)
         { "even-odd winding", ring, { 5, 5 }, { 0, 0, 160, 120 } },
     };
 
+    const auto expectSameFill = [] (juce::Image::PixelFormat format, const juce::Path& outline, juce::Point<int> offset, juce::Rectangle<int> clip,
+                                    juce::Colour colour, PixelPainting::KeptCoverage* kept, const std::string& what)
+    {
+        auto expected = background (format);
+        {
+            juce::Graphics g (expected);
+            g.reduceClipRegion (clip);
+            g.setOrigin (offset);
+            g.setColour (colour);
+            g.fillPath (outline);
+        }
+
+        auto actual = background (format);
+        {
+            const juce::Image::BitmapData pixels (actual, juce::Image::BitmapData::readWrite);
+            EXPECT_TRUE (PixelPainting::fillOutline ({ pixels, clip }, outline, offset, colour, kept)) << what;
+        }
+
+        EXPECT_EQ (firstDifference (actual, expected), "") << what << ", colour " << colour.toDisplayString (true);
+    };
+
+    const juce::Rectangle<int> whole (0, 0, 160, 120);
     for (auto format : { juce::Image::RGB, juce::Image::ARGB })
         for (const auto colour : { juce::Colour (0xfff5f5f5), juce::Colour (0x80ff8000) })
             for (const auto& c : cases)
             {
-                auto expected = background (format);
-                {
-                    juce::Graphics g (expected);
-                    g.reduceClipRegion (c.clip);
-                    g.setOrigin (c.offset);
-                    g.setColour (colour);
-                    g.fillPath (c.outline);
-                }
+                expectSameFill (format, c.outline, c.offset, c.clip, colour, nullptr, c.what);
 
-                auto actual = background (format);
-                {
-                    const juce::Image::BitmapData pixels (actual, juce::Image::BitmapData::readWrite);
-                    EXPECT_TRUE (PixelPainting::fillOutline ({ pixels, c.clip }, c.outline, c.offset, colour)) << c.what;
-                }
-
-                EXPECT_EQ (firstDifference (actual, expected), "") << c.what << ", colour " << colour.toDisplayString (true);
+                // Kept: found in one clip, written again in another and in another colour; found
+                // again at another offset.
+                PixelPainting::KeptCoverage kept;
+                expectSameFill (format, c.outline, c.offset, whole, colour, &kept, std::string (c.what) + ", kept");
+                expectSameFill (format, c.outline, c.offset, c.clip, colour.contrasting(), &kept, std::string (c.what) + ", kept, in its clip");
+                expectSameFill (format, c.outline, c.offset, whole.withTrimmedTop (37).withTrimmedBottom (29), colour, &kept,
+                                std::string (c.what) + ", kept, rows cut");
+                expectSameFill (format, c.outline, c.offset + juce::Point<int> (2, -1), whole, colour, &kept, std::string (c.what) + ", kept, moved");
             }
 
     juce::Path curved;
