@@ -38,26 +38,9 @@ protected:
         ASSERT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
 
         juce::Thread::sleep (2000);   // the side bar reads its lists and opens their first rows after start
-        // The window's place on the screen, from the server's list of windows: a line such as
-        // `0x1400025 "Scribtone3": ("Scribtone3" "Scribtone3")  1280x1024+0+0  +0+0` (the largest
-        // of that name, should the toolkit have small windows of its own named so).
+        // The window's place on the screen, from the server's list of windows.
         juce::Rectangle<int> window;
-        waitUntil (20000, [&]
-        {
-            for (auto& line : juce::StringArray::fromLines (display.run ("xwininfo -root -tree")))
-                if (line.contains ("\"Scribtone3\": ("))
-                {
-                    const auto size = line.fromLastOccurrenceOf (")", false, false).trim().upToFirstOccurrenceOf ("+", false, false);
-                    const auto place = line.fromLastOccurrenceOf (" +", false, false);
-                    const juce::Rectangle<int> found { place.upToFirstOccurrenceOf ("+", false, false).getIntValue(),
-                                                      place.fromFirstOccurrenceOf ("+", false, false).getIntValue(),
-                                                      size.upToFirstOccurrenceOf ("x", false, false).getIntValue(),
-                                                      size.fromFirstOccurrenceOf ("x", false, false).getIntValue() };
-                    if (found.getWidth() * found.getHeight() > window.getWidth() * window.getHeight())
-                        window = found;
-                }
-            return window.getHeight() > 0;
-        });
+        waitUntil (20000, [&] { return ! (window = placeOf ("Scribtone3")).isEmpty(); });
 
         windowX = window.getX();
         const auto contentHeight = window.getHeight() - 24;
@@ -101,8 +84,10 @@ protected:
         juce::Thread::sleep (400);
     }
 
-    /** The place on the screen of the largest window whose name is `name`, from the server's
-        list of windows; empty when there is none. */
+    /** The place on the screen of the largest window whose name is `name` (should the toolkit
+        have small windows of its own named so), from the server's list of windows, whose lines
+        read `0x1400025 "Scribtone3": ("Scribtone3" "Scribtone3")  1280x1024+0+0  +0+0`; empty
+        when there is none. */
     juce::Rectangle<int> placeOf (const juce::String& name)
     {
         juce::Rectangle<int> largest;
