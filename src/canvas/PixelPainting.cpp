@@ -530,10 +530,18 @@ bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<i
     const bool rgb = target.pixels.pixelFormat == juce::Image::RGB;
 
     // Clear of the clip's sides, no edge is held within them, and each row's coverage is the
-    // same whatever rows the clip spans: what the outline covers at this offset can be kept.
-    if (kept != nullptr && reach.getX() > target.clip.getX() && reach.getRight() < target.clip.getRight())
+    // same whatever rows the clip spans: what the outline covers at this offset can be kept. It
+    // is kept from the second time it is written at the same offset: after a zoom or a move, the
+    // first paint writes it once, straight.
+    const bool keepable = kept != nullptr && reach.getX() > target.clip.getX() && reach.getRight() < target.clip.getRight();
+    if (keepable && kept->offset != offset)
     {
-        if (! kept->valid || kept->offset != offset)
+        kept->offset = offset;
+        kept->valid = false;
+    }
+    else if (keepable)
+    {
+        if (! kept->valid)
         {
             const auto area = reach.expanded (1);
             if (! findCoverage (outline, offset, area, area.getVerticalRange()))
@@ -542,7 +550,6 @@ bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<i
             kept->runs.clear();
             RunRecorder recorder (kept->runs);
             workingLines().iterate (recorder);
-            kept->offset = offset;
             kept->valid = true;
         }
 

@@ -54,8 +54,8 @@ private:
 
 /** Fills `outline`, made of straight segments, offset by `offset` whole pixels, in `colour`, as
     Graphics::fillPath does. False, with nothing drawn, when the outline has curved segments.
-    With `kept`, the coverage of an outline that lies clear of the clip's sides is kept there and
-    used again for the same offset. */
+    With `kept`, the coverage of an outline that lies clear of the clip's sides is kept when it
+    is written at the same offset a second time, and used again while the offset stays. */
 bool fillOutline (const Target& target, const juce::Path& outline, juce::Point<int> offset, juce::Colour colour,
                   KeptCoverage* kept = nullptr);
 

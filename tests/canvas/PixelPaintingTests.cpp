@@ -101,6 +101,8 @@ TEST (PixelPainting, FillsAnOutlineAsTheRendererFillsIt)
                 expectSameFill (format, c.outline, c.offset, whole.withTrimmedTop (37).withTrimmedBottom (29), colour, &kept,
                                 std::string (c.what) + ", kept, rows cut");
                 expectSameFill (format, c.outline, c.offset + juce::Point<int> (2, -1), whole, colour, &kept, std::string (c.what) + ", kept, moved");
+                expectSameFill (format, c.outline, c.offset + juce::Point<int> (2, -1), whole, colour, &kept, std::string (c.what) + ", kept, moved, again");
+                expectSameFill (format, c.outline, c.offset + juce::Point<int> (2, -1), c.clip, colour, &kept, std::string (c.what) + ", kept, moved, in its clip");
             }
 
     juce::Path curved;
