@@ -3,6 +3,8 @@
 #include "app/AppServices.h"
 
 #include "app/ScribtoneApp.h"
+#include "app/SettingsGUI.h"
+#include "canvas/DisplayArea.h"
 
 namespace
 {
@@ -12,6 +14,41 @@ size_t colourIndex (int number)
     return (size_t) juce::jlimit (1, 9, number) - 1;
 }
 } // namespace
+
+AudioMediator* AppServices::audioMediator()           { return ScribtoneApp::getAudioMediator(); }
+SoundsPlayer* AppServices::soundsPlayer()             { return ScribtoneApp::getSoundsPlayer(); }
+DisplayArea* AppServices::displayArea()               { return ScribtoneApp::getDisplayArea(); }
+MixTableWindow* AppServices::mixTableWindow()         { return ScribtoneApp::getMixTableWindow(); }
+
+juce::ApplicationCommandManager* AppServices::commandManager()
+{
+    return ScribtoneApp::getApp() != nullptr ? &ScribtoneApp::getCommandManager() : nullptr;
+}
+
+void AppServices::setMainWindowTitle (const juce::String& fileName)
+{
+    if (auto* app = ScribtoneApp::getApp())
+        app->setMainWindowTitle (fileName);
+}
+
+void AppServices::showDisplayStyle (const DisplayStyle& style)
+{
+    if (auto* canvas = ScribtoneApp::getDisplayArea())
+    {
+        canvas->setDisplayStyle (style);
+
+        // The layer is drawn with its own copy, which the settings panel edits: it shows the
+        // file's settings at once, not only once the panel's values have told it.
+        if (auto* layer = canvas->getDisplayGestures())
+        {
+            layer->getDisplayStyle() = style;
+            layer->repaint();
+        }
+    }
+
+    if (auto* panel = ScribtoneApp::getSettingsGUI())
+        panel->setDisplayStyle (style);
+}
 
 SettingsFile* AppServices::userSettings()
 {

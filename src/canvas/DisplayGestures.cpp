@@ -1,6 +1,6 @@
 #include "canvas/DisplayGestures.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "canvas/DisplayArea.h"
 #include "canvas/GestureDrop.h"
 #include "canvas/VisibleArea.h"
@@ -55,7 +55,7 @@ void DisplayGestures::GestureSelection::itemDeselected (Gesture* gesture)
 
 //==============================================================================
 DisplayGestures::DisplayGestures (AudioMediator& hubToShow)
-    : showMessage (showMessageBox), hub (hubToShow), player (ScribtoneApp::getSoundsPlayer())
+    : showMessage (showMessageBox), hub (hubToShow), player (AppServices::soundsPlayer())
 {
     lookAndFeel = std::make_unique<DisplayGesturesLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());

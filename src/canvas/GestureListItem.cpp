@@ -2,7 +2,7 @@
 // drag and rename that start from it.
 #include "canvas/GestureList.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
@@ -167,7 +167,7 @@ void ListItem::mouseDown (const juce::MouseEvent&)
 
 void ListItem::showGestureOnCanvas (Gesture& shown)
 {
-    auto* canvas = ScribtoneApp::getApp() != nullptr ? ScribtoneApp::getDisplayArea() : nullptr;
+    auto* canvas = AppServices::displayArea();
     if (auto* gestures = canvas != nullptr ? canvas->getDisplayGestures() : nullptr)
         gestures->showGesture (shown);
 }

@@ -1,6 +1,6 @@
 #include "document/AudioMediator.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "document/DocumentNames.h"
 #include "document/GestureReadAhead.h"
 #include "engine/SoundsPlayer.h"
@@ -99,7 +99,7 @@ juce::UndoManager* AudioMediator::undoForWrites() noexcept
 
 juce::UndoManager* AudioMediator::getUndoManagerForWrites()
 {
-    auto* hub = ScribtoneApp::getAudioMediator();
+    auto* hub = AppServices::audioMediator();
     return hub != nullptr ? hub->undoForWrites() : nullptr;
 }
 
@@ -107,17 +107,17 @@ juce::UndoManager* AudioMediator::getUndoManagerForWrites()
 SoundsPlayer* AudioMediator::runningPlayer()
 {
     // The engine of the running program, when there is one (headless tools have none).
-    return ScribtoneApp::getSoundsPlayer();
+    return AppServices::soundsPlayer();
 }
 //==============================================================================
 bool AudioMediator::saveProject (const juce::File& file)
 {
-    return ProjectFile::save (*this, ScribtoneApp::getMixTableWindow(), file);
+    return ProjectFile::save (*this, AppServices::mixTableWindow(), file);
 }
 
 ProjectFile::OpenResult AudioMediator::loadProject (const juce::File& file)
 {
-    return ProjectFile::open (*this, ScribtoneApp::getMixTableWindow(), file);
+    return ProjectFile::open (*this, AppServices::mixTableWindow(), file);
 }
 
 void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures)

@@ -1,7 +1,7 @@
 // A gesture's sound set-up, its voice in the engine and its track.
 #include "document/Gesture.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "document/AssetPath.h"
 #include "document/AudioMediator.h"
 #include "document/FileNumbers.h"
@@ -14,12 +14,12 @@ using namespace gesture_numbers;
 
 AudioMediator* Gesture::runningHub()
 {
-    return ScribtoneApp::getAudioMediator();
+    return AppServices::audioMediator();
 }
 
 SoundsPlayer* Gesture::runningEngine()
 {
-    return ScribtoneApp::getSoundsPlayer();
+    return AppServices::soundsPlayer();
 }
 
 void Gesture::setUpSound (bool fromTree, const juce::String& soundText)

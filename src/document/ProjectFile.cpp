@@ -1,9 +1,8 @@
 #include "document/ProjectFile.h"
 
-#include "app/ScribtoneApp.h"
-#include "app/SettingsGUI.h"
-#include "canvas/DisplayArea.h"
+#include "app/AppServices.h"
 #include "document/AudioMediator.h"
+#include "document/DisplayStyle.h"
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
 #include "document/FileReplacement.h"
@@ -127,8 +126,7 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
 
     const auto olderFile = ! settings.hasProperty (IDs::Version);
 
-    if (auto* app = ScribtoneApp::getApp())
-        app->setMainWindowTitle (file.getFileName());
+    AppServices::setMainWindowTitle (file.getFileName());
 
     hub.replaceDocument (settings, gestures);
     showDisplaySettings (hub);
@@ -159,23 +157,7 @@ void ProjectFile::showDisplaySettings (AudioMediator& hub)
 {
     // Read from what the file holds, without creating a "DisplaySettings" it did not hold: the
     // next save is then the file opened.
-    const DisplayStyle style (hub.getProjectSettingsTree().getChildWithName (IDs::DisplaySettings));
-
-    if (auto* canvas = ScribtoneApp::getDisplayArea())
-    {
-        canvas->setDisplayStyle (style);
-
-        // The layer is drawn with its own copy, which the settings panel edits: it shows the
-        // file's settings at once, not only once the panel's values have told it.
-        if (auto* layer = canvas->getDisplayGestures())
-        {
-            layer->getDisplayStyle() = style;
-            layer->repaint();
-        }
-    }
-
-    if (auto* panel = ScribtoneApp::getSettingsGUI())
-        panel->setDisplayStyle (style);
+    AppServices::showDisplayStyle (DisplayStyle (hub.getProjectSettingsTree().getChildWithName (IDs::DisplaySettings)));
 }
 
 void ProjectFile::restoreParameterCurves (AudioMediator& hub)
@@ -248,7 +230,7 @@ void ProjectFile::restoreTrackGraphs (const juce::XmlElement& project, MixTableW
 
 void ProjectFile::reportGesturesWithoutTrack (AudioMediator& hub, juce::StringArray& skipped)
 {
-    auto* player = ScribtoneApp::getSoundsPlayer();
+    auto* player = AppServices::soundsPlayer();
     if (player == nullptr)
         return;
 

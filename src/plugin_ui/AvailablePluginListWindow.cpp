@@ -2,7 +2,6 @@
 
 #include "app/AppServices.h"
 #include "app/MainContentComponent.h"
-#include "app/ScribtoneApp.h"
 #include "app/WindowPlace.h"
 #include "app/WindowPlacement.h"
 #include "engine/SoundsPlayer.h"
@@ -27,7 +26,7 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
             && settings->getValue ("lastPluginScanPath_" + format->getName()).isEmpty())
             juce::PluginListComponent::setLastSearchPath (*settings, *format, getDefaultSearchPath (*format));
 
-    listComponent = new juce::PluginListComponent (formats, ScribtoneApp::getSoundsPlayer()->getKnownPluginList(),
+    listComponent = new juce::PluginListComponent (formats, AppServices::soundsPlayer()->getKnownPluginList(),
                                                    getCrashRecordFile(), settings);
     listComponent->setSize (400, 600);
     setContentOwned (listComponent, true);

@@ -1,6 +1,6 @@
 #include "plugin_ui/CurveButtons.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/PluginUiImages.h"
@@ -14,7 +14,7 @@ namespace
 
     void tellHub (const PluginParamAddress& address, float value, bool editable, bool visible, int interpolation)
     {
-        if (auto* hub = ScribtoneApp::getAudioMediator())
+        if (auto* hub = AppServices::audioMediator())
             hub->setParameterCurveState (address, value, editable, visible, interpolation);
     }
 }

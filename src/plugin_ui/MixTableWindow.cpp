@@ -1,7 +1,6 @@
 #include "plugin_ui/MixTableWindow.h"
 
 #include "app/AppServices.h"
-#include "app/ScribtoneApp.h"
 #include "app/WindowPlace.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
@@ -17,7 +16,7 @@ namespace
 
     SoundsPlayer& runningPlayer()
     {
-        auto* player = ScribtoneApp::getSoundsPlayer();
+        auto* player = AppServices::soundsPlayer();
         jassert (player != nullptr);   // the mixer is built after the engine
         return *player;
     }
@@ -87,8 +86,8 @@ MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::A
     changeListenerCallback (&knownPlugins);
 
     // The application's keys work here too; the window's own commands are asked first.
-    if (ScribtoneApp::getApp() != nullptr)
-        addKeyListener (ScribtoneApp::getCommandManager().getKeyMappings());
+    if (auto* appCommands = AppServices::commandManager())
+        addKeyListener (appCommands->getKeyMappings());
 
     commands.registerAllCommandsForTarget (this);
     commands.setFirstCommandTarget (this);
@@ -107,8 +106,8 @@ MixTableWindow::~MixTableWindow()
     }
 
     removeKeyListener (commands.getKeyMappings());
-    if (ScribtoneApp::getApp() != nullptr)
-        removeKeyListener (ScribtoneApp::getCommandManager().getKeyMappings());
+    if (auto* appCommands = AppServices::commandManager())
+        removeKeyListener (appCommands->getKeyMappings());
 
     if (auto* settings = AppServices::userSettings())
         settings->setValue ("mainWindowPos", getWindowStateAsString());

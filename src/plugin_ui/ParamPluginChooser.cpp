@@ -1,6 +1,6 @@
 #include "plugin_ui/ParamPluginChooser.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "app/WindowPlacement.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
@@ -53,7 +53,7 @@ TableParamPluginComponent::TableParamPluginComponent (juce::ValueTree tracksTree
 {
     onCurveStateChosen = [] (const PluginParamAddress& address, float value, bool editable, bool visible, int interpolation)
     {
-        if (auto* hub = ScribtoneApp::getAudioMediator())
+        if (auto* hub = AppServices::audioMediator())
             hub->setParameterCurveState (address, value, editable, visible, interpolation);
     };
 

@@ -1,7 +1,6 @@
 #include "plugin_ui/PluginBlockOrganiser.h"
 
 #include "app/AppServices.h"
-#include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/MixTableWindow.h"
@@ -17,7 +16,7 @@ namespace
 }
 
 PluginBlockOrganiser::PluginBlockOrganiser (AudioTrackGraph& trackGraph, int number)
-    : graph (trackGraph), hub (ScribtoneApp::getAudioMediator()), trackNumber (number)
+    : graph (trackGraph), hub (AppServices::audioMediator()), trackNumber (number)
 {
     graph.addChangeListener (this);
     setOpaque (true);

@@ -1,6 +1,6 @@
 #include "plugin_ui/PluginWindow.h"
 
-#include "app/ScribtoneApp.h"
+#include "app/AppServices.h"
 #include "app/WindowPlacement.h"
 #include "document/AudioMediator.h"
 #include "plugin_ui/ParameterAudioProcessorEditor.h"
@@ -84,7 +84,7 @@ juce::AudioProcessorEditor* PluginWindow::createEditorFor (juce::AudioProcessorG
         case generic:
         {
             juce::ValueTree nodeTree;
-            if (auto* hub = ScribtoneApp::getAudioMediator())
+            if (auto* hub = AppServices::audioMediator())
                 nodeTree = hub->getParameterTree ({ {}, trackNumber, (int) node->nodeID.uid, -1 });
 
             return new ParameterAudioProcessorEditor (node, nodeTree, trackNumber);

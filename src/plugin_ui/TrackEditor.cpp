@@ -1,7 +1,6 @@
 #include "plugin_ui/TrackEditor.h"
 
 #include "app/AppServices.h"
-#include "app/ScribtoneApp.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/MixTableWindow.h"
@@ -11,7 +10,7 @@
 TrackEditor::TrackEditor (juce::AudioDeviceManager& devices, juce::KnownPluginList& known,
                           AudioTrackGraph& trackGraph, int number)
     : graph (trackGraph),
-      hub (ScribtoneApp::getAudioMediator()),
+      hub (AppServices::audioMediator()),
       deviceManager (devices),
       knownPlugins (known),
       trackNumber (number)

@@ -54,9 +54,19 @@ TEST (AppServices, AnswerForARunWithoutAndWithTheApplication)
     EXPECT_EQ (AppServices::currentTool(), CanvasTool::select);
     for (int number = 1; number <= 9; ++number)
         EXPECT_EQ (AppServices::displayStyleColour (number), DisplayStyle().colours[(size_t) number - 1]) << number;
+    EXPECT_EQ (AppServices::audioMediator(), nullptr);
+    EXPECT_EQ (AppServices::soundsPlayer(), nullptr);
+    EXPECT_EQ (AppServices::displayArea(), nullptr);
+    EXPECT_EQ (AppServices::mixTableWindow(), nullptr);
+    EXPECT_EQ (AppServices::commandManager(), nullptr);
+    AppServices::setMainWindowTitle ("piece.zebxml");
 
     TestApplication app;
     EXPECT_EQ (AppServices::userSettings(), ScribtoneApp::getAppProperties().getUserSettings());
+    EXPECT_EQ (AppServices::audioMediator(), ScribtoneApp::getAudioMediator());
+    EXPECT_EQ (AppServices::soundsPlayer(), ScribtoneApp::getSoundsPlayer());
+    EXPECT_EQ (AppServices::commandManager(), &ScribtoneApp::getCommandManager());
+    AppServices::setMainWindowTitle ("piece.zebxml");   // no main window: nothing to title
 
     ScribtoneApp::getDisplayStyle().colours[2] = juce::Colours::hotpink;
     EXPECT_EQ (AppServices::displayStyleColour (3), juce::Colours::hotpink);
