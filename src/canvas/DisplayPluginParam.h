@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "canvas/GestureDrop.h"
+#include "canvas/ParamEnvelopeEditor.h"
 #include "document/AudioMediator.h"
 #include "document/DisplayStyle.h"
 
@@ -27,6 +28,7 @@ class ParamPluginChooser;
 class DisplayPluginParam : public juce::Component,
                            public GestureDrop::Target,
                            public juce::ChangeListener,
+                           public ParamEnvelopeEditor::Layer,
                            private AudioMediator::ParameterCurveHost
 {
 public:
@@ -38,7 +40,7 @@ public:
         is kept. The curves are placed again on the next turn of the message loop.
     */
     void setVisibleArea (juce::Rectangle<float> area);
-    juce::Rectangle<float> getVisibleArea() const noexcept { return visibleArea; }
+    juce::Rectangle<float> getVisibleArea() const noexcept override { return visibleArea; }
 
     /** Fits the time range to all gestures (at least 25 s, one second of room on each side),
         with the value range 0..1. */

@@ -1,7 +1,6 @@
 #include "canvas/ParamEnvelopeEditor.h"
 
 #include "app/AppServices.h"
-#include "canvas/DisplayPluginParam.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 
@@ -283,9 +282,10 @@ juce::Rectangle<int> ParamEnvelopeEditor::boundsOnLayer (juce::Rectangle<float> 
 
 void ParamEnvelopeEditor::placeOnLayer()
 {
-    if (auto* layer = dynamic_cast<DisplayPluginParam*> (getParentComponent()))
+    auto* parent = getParentComponent();
+    if (auto* layer = dynamic_cast<Layer*> (parent))
     {
-        const auto bounds = boundsOnLayer (layer->getVisibleArea(), layer->getWidth(), layer->getHeight(), (double) startTime,
+        const auto bounds = boundsOnLayer (layer->getVisibleArea(), parent->getWidth(), parent->getHeight(), (double) startTime,
                                            (double) length, valueMinimum.load(), valueMaximum.load(), margin);
         if (bounds != getBounds())
             setBounds (bounds);

@@ -35,6 +35,14 @@ class ParamEnvelopeEditor : public juce::Component,
                             private juce::AsyncUpdater
 {
 public:
+    /** The component a curve is placed over (the parameter layer), as the curve needs it: its
+        visible area, start time (s), lowest value, duration (s), value span. */
+    struct Layer
+    {
+        virtual ~Layer() = default;
+        virtual juce::Rectangle<float> getVisibleArea() const = 0;
+    };
+
     /** A flat curve at `initialValue` over the whole project, interpolated by `interpolationMode`,
         in a new detached curve tree that already holds the two points.
     */
@@ -65,8 +73,8 @@ public:
 
     EnvelopeEditor* getPointEditor() const noexcept { return pointEditor.get(); }
 
-    /** Places the component over the parameter layer it is a child of, from the layer's visible
-        area; with any other parent it only repaints. Never shows or hides it: whether a curve is
+    /** Places the component over the layer it is a child of, from the layer's visible area;
+        with a parent that is no Layer it only repaints. Never shows or hides it: whether a curve is
         shown is the hub's choice ("PluginParamCurveIsVisible").
     */
     void placeOnLayer();
