@@ -1,5 +1,7 @@
 // The real program as a user starts it: the time from launch to the main window on the screen,
-// and the processor time the idle program takes with a project of 1,000 gestures open.
+// and the processor time the idle program takes with a project of 1,000 gestures open, against a
+// bare JUCE window measured over the same span (user and system time, and the wake-ups of each
+// thread, from /proc).
 // Each run starts Scribtone3 on a private X server (Xvfb) in a throw-away home and drives it with
 // xdotool; without them the benchmarks report an error and measure nothing.
 // SCRIBTONE_IDLE_SECONDS shortens the idle measurement (20 s by default).
@@ -9,8 +11,9 @@
 #include "document/ProjectFile.h"
 #include "plugin_ui/MixTableWindow.h"
 #include "support/PrivateDisplay.h"
+#include "support/ThreadTimes.h"
 
-#include <unistd.h>
+#include <cstdio>
 
 namespace
 {
@@ -43,15 +46,46 @@ struct Sandbox
 
 juce::File programFile() { return juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"); }
 
-/** The processor time (user + system) a process has used, in seconds. */
-double processorSeconds (pid_t pid)
+juce::File bareWindowFile() { return juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("scribtone_bare_window"); }
+
+/** What a process used over a span of time, in all and thread by thread. */
+struct ProcessUse
 {
-    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString()
-                                                           .fromLastOccurrenceOf (")", false, false), " ", "");
-    // After the name: state is field 0, utime field 11, stime field 12.
-    if (fields.size() < 13)
-        return 0.0;
-    return (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / (double) sysconf (_SC_CLK_TCK);
+    double cpuSeconds = 0.0;
+    juce::int64 switches = 0;
+    std::vector<ThreadSample> threads;
+};
+
+/** Samples a process now, and again when asked for what it used since. */
+class UseMeter
+{
+public:
+    explicit UseMeter (pid_t processId)
+        : pid (processId), startSeconds (ThreadTimes::processSeconds (pid)), startThreads (ThreadTimes::sampleThreads (pid)) {}
+
+    ProcessUse usedSince() const
+    {
+        ProcessUse use;
+        use.cpuSeconds = ThreadTimes::processSeconds (pid) - startSeconds;
+        use.threads = ThreadTimes::usedBetween (startThreads, ThreadTimes::sampleThreads (pid));
+        for (const auto& thread : use.threads)
+            use.switches += thread.switches;
+        return use;
+    }
+
+private:
+    pid_t pid;
+    double startSeconds;
+    std::map<pid_t, ThreadSample> startThreads;
+};
+
+void printThreads (const char* title, pid_t pid, const ProcessUse& use, double seconds)
+{
+    std::fprintf (stderr, "%s: %.2f %% of a core, %.0f wake-ups/s\n", title, 100.0 * use.cpuSeconds / seconds,
+                  (double) use.switches / seconds);
+    for (const auto& thread : use.threads)
+        std::fprintf (stderr, "  %-16s %-7s %6.2f %%  %7.1f wake-ups/s\n", thread.name.toRawUTF8(), thread.id == pid ? "(main)" : "",
+                      100.0 * thread.cpuSeconds / seconds, (double) thread.switches / seconds);
 }
 
 void writeThousandGestureProject (const juce::File& file)
@@ -132,14 +166,29 @@ static void idleWithThousandGestureProject (benchmark::State& state)
         if (display.waitForWindow ("^Scribtone3 : thousand.zebxml$", 60000).isEmpty())
             return state.SkipWithError ("the project did not open");
 
+        // The anchor: a bare JUCE window on a display of its own, measured over the same span.
+        PrivateDisplay anchorDisplay;
+        ProgramRun anchor (bareWindowFile(), sandbox.environment (anchorDisplay));
+        if (anchorDisplay.waitForWindow ("^Bare window$").isEmpty())
+            return state.SkipWithError ("the bare window did not show");
+
         juce::Thread::sleep (3000);   // the open settles: plug-ins, the first paints
-        const auto before = processorSeconds (program.getPid());
+        const UseMeter programMeter (program.getPid()), anchorMeter (anchor.getPid());
         juce::Thread::sleep ((int) (seconds * 1000.0));
-        const auto used = processorSeconds (program.getPid()) - before;
+        const auto used = programMeter.usedSince();
+        const auto anchorUsed = anchorMeter.usedSince();
 
         state.SetIterationTime (seconds);
-        state.counters["cpu_percent_of_one_core"] = 100.0 * used / seconds;
+        state.counters["cpu_percent_of_one_core"] = 100.0 * used.cpuSeconds / seconds;
+        state.counters["anchor_cpu_percent"] = 100.0 * anchorUsed.cpuSeconds / seconds;
+        state.counters["ratio_to_anchor"] = used.cpuSeconds / juce::jmax (1.0e-6, anchorUsed.cpuSeconds);
+        state.counters["wakeups_per_s"] = (double) used.switches / seconds;
+        state.counters["anchor_wakeups_per_s"] = (double) anchorUsed.switches / seconds;
+        printThreads ("Scribtone3, idle, by thread", program.getPid(), used, seconds);
+        printThreads ("Bare window, idle, by thread", anchor.getPid(), anchorUsed, seconds);
 
+        anchor.signal (SIGINT);
+        anchor.waitForExit (15000);
         program.signal (SIGINT);
         program.waitForExit (15000);
     }
