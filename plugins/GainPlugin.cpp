@@ -1,5 +1,6 @@
 // A stereo gain: the first plug-in of every new track's chain.
 #include "OneParameterProcessor.h"
+#include "QuietMessageThread.h"
 
 namespace
 {
@@ -23,5 +24,5 @@ private:
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new GainPluginProcessor();
+    return new WithQuietMessageThread<GainPluginProcessor>();
 }

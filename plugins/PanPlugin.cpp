@@ -1,6 +1,7 @@
 // A stereo pan: the second plug-in of every new track's chain. At the centre both channels pass
 // unchanged; turning it to one side fades the other channel out.
 #include "OneParameterProcessor.h"
+#include "QuietMessageThread.h"
 
 namespace
 {
@@ -27,5 +28,5 @@ private:
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PanPluginProcessor();
+    return new WithQuietMessageThread<PanPluginProcessor>();
 }

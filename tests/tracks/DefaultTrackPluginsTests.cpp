@@ -4,6 +4,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "document/ResourceFolders.h"
+#include "plugin_ui/WarningBox.h"
+#include "support/ThreadTimes.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +34,38 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
         if (parameter->getName (64) == name)
             return parameter;
     return nullptr;
+}
+
+/** What each thread of this process did while the message loop ran for `ms`, leaving out this
+    (the message) thread and the framework's timer threads, whose wake-ups the host's own timers
+    set. What is left are the plug-ins' threads and the framework's idle worker threads. */
+std::vector<ThreadSample> otherThreadsWhileIdle (int ms)
+{
+    const auto start = ThreadTimes::sampleThreads (getpid());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    auto used = ThreadTimes::usedBetween (start, ThreadTimes::sampleThreads (getpid()));
+    used.erase (std::remove_if (used.begin(), used.end(), [] (const auto& t) { return t.id == getpid() || t.name == "JUCE Timer"; }),
+                used.end());
+    return used;
+}
+
+void expectEveryOtherThreadQuiet (const char* when)
+{
+    // A plug-in binary's message thread that polls wakes about a thousand times a second, in
+    // every second. One that waits wakes only for its work: its start (a few dozen wake-ups,
+    // which on a loaded machine may fall late) and then none. A quiet second within five passes.
+    std::vector<ThreadSample> busy;
+    for (int second = 0; second < 5; ++second)
+    {
+        busy = otherThreadsWhileIdle (1000);
+        busy.erase (std::remove_if (busy.begin(), busy.end(), [] (const auto& t) { return t.switches < 50; }), busy.end());
+        if (busy.empty())
+            return;
+    }
+
+    for (const auto& thread : busy)
+        ADD_FAILURE() << when << ": thread " << thread.id << " (" << thread.name << ") woke " << thread.switches
+                      << " times in a second, in each of five";
 }
 
 /** Processes blocks of constant 1.0 in both channels and returns the last block. */
@@ -83,4 +119,36 @@ TEST (DefaultTrackPlugins, PanFadesTheOtherSide)
     EXPECT_NEAR (left.getSample (0, 100), 1.0f, 1e-5f);
     EXPECT_NEAR (left.getSample (1, 100), 0.0f, 1e-5f);
     pan->releaseResources();
+}
+
+TEST (DefaultTrackPlugins, TheirMessageThreadsWaitForWorkWhileIdleAndOnceTheirEditorHasClosed)
+{
+    auto gain = createDefaultPlugin ("GainPlugin.vst3");
+    auto pan = createDefaultPlugin ("PanPlugin.vst3");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (pan, nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    expectEveryOtherThreadQuiet ("idle");
+
+    if (! isDisplayAvailable())
+        return;   // the rest opens the plug-in's own editor in a window
+
+    {
+        // While its editor is open the host's loop runs the plug-in's messages: that loop must
+        // not find the plug-in's waiting descriptor ready and spin on it.
+        juce::DocumentWindow window ("Gain", juce::Colours::black, 0, true);
+        window.setContentOwned (gain->createEditorIfNeeded(), true);
+        window.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        const auto start = ThreadTimes::sampleThreads (getpid());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        const auto end = ThreadTimes::sampleThreads (getpid());
+        EXPECT_LT (end.at (getpid()).cpuSeconds - start.at (getpid()).cpuSeconds, 0.5) << "the message thread spins";
+    }
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    expectEveryOtherThreadQuiet ("after the editor closed");
+    // Deleting the plug-ins locks their message threads' loops: a thread that stopped
+    // dispatching would hang here.
 }
