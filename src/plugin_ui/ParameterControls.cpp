@@ -3,7 +3,6 @@
 namespace
 {
     constexpr int switchRadioGroup = 293847;
-    constexpr int firstPollInterval = 100, busyPollInterval = 20, quietPollInterval = 250;
 }
 
 ParameterControlKind chooseControlKind (const juce::AudioProcessorParameter& parameter)
@@ -30,11 +29,6 @@ double sliderIntervalFor (int numSteps)
     return 1.0 / (numSteps - 1);
 }
 
-int nextPollInterval (int currentInterval, bool changed)
-{
-    return changed ? busyPollInterval : juce::jmin (currentInterval + 10, quietPollInterval);
-}
-
 //==============================================================================
 MyParameterListener::MyParameterListener (juce::AudioProcessor& owner, juce::AudioProcessorParameter& watched)
     : processor (owner), parameter (watched)
@@ -43,14 +37,10 @@ MyParameterListener::MyParameterListener (juce::AudioProcessor& owner, juce::Aud
         processor.addListener (this);
     else
         parameter.addListener (this);
-
-    startTimer (firstPollInterval);
 }
 
 MyParameterListener::~MyParameterListener()
 {
-    stopTimer();
-
     if (isLegacyParameter)
         processor.removeListener (this);
     else
@@ -59,25 +49,14 @@ MyParameterListener::~MyParameterListener()
 
 void MyParameterListener::parameterValueChanged (int, float)
 {
-    // Any thread, the audio thread included: only the mark.
-    parameterChanged.exchange (1);
+    // Any thread, the audio thread included: only the signal.
+    parameterChanged.raise();
 }
 
 void MyParameterListener::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
     if (parameterIndex == parameter.getParameterIndex())
-        parameterChanged.exchange (1);
-}
-
-void MyParameterListener::timerCallback()
-{
-    int expected = 1;
-    const auto changed = parameterChanged.compare_exchange_strong (expected, 0);
-
-    if (changed)
-        refreshFromParameter();
-
-    startTimer (nextPollInterval (getTimerInterval(), changed));
+        parameterChanged.raise();
 }
 
 //==============================================================================

@@ -3,9 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "plugin_ui/AnyThreadSignal.h"
 #include "plugin_ui/CurveButtons.h"
 
-#include <atomic>
 
 /** The control kinds of a generic editor's rows. */
 enum ParameterControlKind { booleanControl = 0, switchControl = 1, choiceControl = 2, sliderControl = 3 };
@@ -19,18 +19,13 @@ ParameterControlKind chooseControlKind (const juce::AudioProcessorParameter& par
     the framework's default step count and for counts below 2, which have no step to take. */
 double sliderIntervalFor (int numSteps);
 
-/** The next poll interval of a control: 20 ms after a change, otherwise 10 ms longer than the
-    last, up to 250 ms. */
-int nextPollInterval (int currentInterval, bool changed);
-
 //==============================================================================
 /** What every control of a generic editor has: it hears its parameter change on any thread (the
-    audio thread included) and only leaves a mark there, and a timer on the message thread shows
-    the change. The poll interval starts at 100 ms and adapts (nextPollInterval).
+    audio thread included) and only raises a signal there; the message thread then shows the
+    change. Nothing runs while the parameter stays still.
 */
 class MyParameterListener : public juce::AudioProcessorParameter::Listener,
-                            public juce::AudioProcessorListener,
-                            public juce::Timer
+                            public juce::AudioProcessorListener
 {
 public:
     MyParameterListener (juce::AudioProcessor& processor, juce::AudioProcessorParameter& parameter);
@@ -45,12 +40,10 @@ public:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    void timerCallback() override;
-
 protected:
     juce::AudioProcessor& processor;
     juce::AudioProcessorParameter& parameter;
-    std::atomic<int> parameterChanged { 0 };
+    AnyThreadSignal parameterChanged { [this] { refreshFromParameter(); } };
 
     // This program never meets processors that expose their parameters by index only.
     const bool isLegacyParameter = false;

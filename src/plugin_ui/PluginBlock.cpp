@@ -44,10 +44,7 @@ PluginBlockOrganiser::PluginBlock::PluginBlock (PluginBlockOrganiser& owner, juc
     if (node != nullptr && node->getProcessor() != nullptr)
     {
         if ((bypassParameter = node->getProcessor()->getBypassParameter()) != nullptr)
-        {
             bypassParameter->addListener (this);
-            bypassWatch.startTimer (50);
-        }
 
         buildDocumentTree();
         updateTooltip();
@@ -301,7 +298,7 @@ void PluginBlockOrganiser::PluginBlock::timerCallback()
 void PluginBlockOrganiser::PluginBlock::parameterValueChanged (int, float)
 {
     // Any thread: the repaint waits for the message thread.
-    bypassChanged = true;
+    bypassChanged.raise();
 }
 
 void PluginBlockOrganiser::PluginBlock::valueChanged (juce::Value&)

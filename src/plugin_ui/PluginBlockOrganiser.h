@@ -4,8 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/TranslatedTexts.h"
+#include "plugin_ui/AnyThreadSignal.h"
 
-#include <atomic>
 #include <memory>
 
 class AudioTrackGraph;
@@ -180,19 +180,11 @@ private:
     void buildDocumentTree();
     void stateSaveLoadTest();
 
-    /** Repaints on the message thread when the bypass parameter moved on any thread. */
-    struct BypassWatch : public juce::Timer
-    {
-        explicit BypassWatch (PluginBlock& b) : block (b) {}
-        void timerCallback() override { if (block.bypassChanged.exchange (false)) block.repaint(); }
-        PluginBlock& block;
-    };
-
     // Kept so that its processor outlives the block's listening to it.
     juce::AudioProcessorGraph::Node::Ptr node;
     juce::AudioProcessorParameter* bypassParameter = nullptr;
-    std::atomic<bool> bypassChanged { false };
-    BypassWatch bypassWatch { *this };
+    // Repaints on the message thread when the bypass parameter moved on any thread.
+    AnyThreadSignal bypassChanged { [this] { repaint(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginBlock)
     JUCE_DECLARE_NON_COPYABLE (PluginBlock)

@@ -160,7 +160,7 @@ TEST_F (GenericEditor, AChangeFromAnotherThreadShowsWithinAQuarterSecond)
     ASSERT_TRUE (chainsReady);
     auto& editor = openEditor();
     auto& slider = control<SliderParameterComponent> (editor, "Level");
-    pumpMessages (300);   // the poll has slowed down
+    pumpMessages (300);   // the editor has settled: nothing runs until the parameter moves
 
     std::thread ([this] { zoo->parameter ("Level").setValueNotifyingHost (0.7f); }).join();
     pumpMessages (280);
@@ -169,19 +169,8 @@ TEST_F (GenericEditor, AChangeFromAnotherThreadShowsWithinAQuarterSecond)
     EXPECT_EQ (slider.valueLabel.getText(), zoo->parameter ("Level").getCurrentValueAsText());
 }
 
-TEST (ParameterControls, ThePollSlowsDownWhenNothingChanges)
+TEST (ParameterControls, ASliderTakesItsParametersStepsOrNone)
 {
-    EXPECT_EQ (nextPollInterval (100, true), 20);
-    EXPECT_EQ (nextPollInterval (250, false), 250);
-
-    int interval = 20, quietTicks = 0;
-    while (interval < 250)
-    {
-        interval = nextPollInterval (interval, false);
-        ++quietTicks;
-    }
-    EXPECT_EQ (quietTicks, 23);
-
     struct Case { int steps; double interval; };
     for (const auto& c : { Case { 11, 0.1 }, Case { 2, 1.0 }, Case { 1, 0.0 }, Case { 0, 0.0 },
                            Case { juce::AudioProcessor::getDefaultNumParameterSteps(), 0.0 } })
