@@ -23,11 +23,13 @@ DisplayArea::DisplayArea (AudioMediator& hubToShow, SoundsPlayer& enginePlaying)
     hub.setDisplaySetting ("gridIsVisible", displayStyle.shouldShowGrid);
 
     showAllGestures();
-    startTimer (33);
+    player.addPlayStateListener (this);
+    playStateChanged (player.getPlayState());
 }
 
 DisplayArea::~DisplayArea()
 {
+    player.removePlayStateListener (this);
     stopTimer();
     hub.removeChangeListener (this);
     parameterLayer.reset();
@@ -114,6 +116,14 @@ void DisplayArea::setDisplayStyle (DisplayStyle style)
 }
 
 //==============================================================================
+void DisplayArea::playStateChanged (int)
+{
+    if (! player.isPlaying())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (33);
+}
+
 void DisplayArea::followPlayback()
 {
     // Stopped, the play line stays where the engine stands, which is where the next start

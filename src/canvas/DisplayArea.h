@@ -7,6 +7,7 @@
 #include "canvas/GestureDrop.h"
 #include "canvas/PlayheadStartTimeDragger.h"
 #include "document/DisplayStyle.h"
+#include "engine/PlayStateListener.h"
 
 #include <functional>
 #include <memory>
@@ -22,14 +23,16 @@ class SoundsPlayer;
     step: whatever moves the canvas's time range (the gesture layer's navigation, a jump from the
     gesture list, showing everything, paging) moves the parameter strip's time range and the start
     marker with it, and the strip's own pan and wheel move the canvas's time range through it.
-    Its 33 ms timer follows the engine while it plays: it hands the play time to both layers,
-    which repaint only the strip their play line crossed, pages both layers when the play time
-    leaves the view, and stops playback at 3600 s.
+    Its 33 ms timer follows the engine while it plays, and runs only then (the engine tells it
+    when it starts and stops): it hands the play time to both layers, which repaint only the strip
+    their play line crossed, pages both layers when the play time leaves the view, and stops
+    playback at 3600 s.
     Message thread.
 */
 class DisplayArea : public juce::Component,
                     public GestureDrop::Target,
                     public juce::ChangeListener,
+                    private PlayStateListener,
                     private juce::Timer
 {
 public:
@@ -79,6 +82,9 @@ public:
         the engine is stopped the play line shows its position, where the next start plays from. */
     void followPlayback();
 
+    /** True while the timer runs: while the engine plays. */
+    bool isFollowingPlayback() const noexcept { return isTimerRunning(); }
+
     //==============================================================================
     void resized() override;
     void paint (juce::Graphics&) override;
@@ -92,6 +98,7 @@ private:
     float enginePlayTime() const;
     void showPlayTime();
     void timerCallback() override { followPlayback(); }
+    void playStateChanged (int) override;
 
     AudioMediator& hub;
     SoundsPlayer& player;

@@ -272,6 +272,8 @@ void SoundsPlayer::setPlayState (int newState)
     {
         resetVoices (true);
     }
+
+    playStateListeners.call ([newState] (PlayStateListener& l) { l.playStateChanged (newState); });
 }
 
 void SoundsPlayer::stopAndRewind (int seconds)
@@ -335,7 +337,9 @@ void SoundsPlayer::resetVoices (bool startAfresh)
 void SoundsPlayer::startHelperTone (double frequency, double level)
 {
     helperTone->start (frequency, (float) level);
-    playState = isPlaying() ? playingWithTone : toneOnly;
+    const int newState = isPlaying() ? playingWithTone : toneOnly;
+    playState = newState;
+    playStateListeners.call ([newState] (PlayStateListener& l) { l.playStateChanged (newState); });
 }
 
 void SoundsPlayer::stopHelperTone()

@@ -5,6 +5,7 @@
 
 #include "engine/GestureAudioSource.h"
 #include "engine/HelperTone.h"
+#include "engine/PlayStateListener.h"
 #include "engine/VoiceSchedule.h"
 #include "tracks/AudioTrackGraph.h"
 #include "tracks/MixTableAudio.h"
@@ -111,6 +112,10 @@ public:
     /** States 2 and 5. */
     bool isPlaying() const noexcept;
     bool isExporting() const noexcept { return getPlayState() == exporting; }
+
+    /** Listeners told of every change of the transport state (message thread). */
+    void addPlayStateListener (PlayStateListener* listener)      { playStateListeners.add (listener); }
+    void removePlayStateListener (PlayStateListener* listener)   { playStateListeners.remove (listener); }
 
     juce::int64 getPlayPosition() const noexcept { return playPosition.load(); }
     void setPlayPosition (juce::int64 samples) noexcept { playPosition = samples; }
@@ -306,6 +311,7 @@ private:
     juce::AudioPluginFormatManager& formatManager;
 
     std::atomic<int> playState { stopped };
+    juce::ListenerList<PlayStateListener> playStateListeners;
     std::atomic<juce::int64> playPosition { 0 };
     std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> blockSize { 0 };

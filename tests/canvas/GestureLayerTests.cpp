@@ -1,6 +1,7 @@
 // The gesture layer's navigate tool, wheel, drops and play line, and the canvas holder around it:
 // its layout, start marker and playhead timer.
 #include "CanvasTestSupport.h"
+#include "support/ProgramRun.h"
 
 namespace
 {
@@ -253,6 +254,35 @@ TEST_F (Canvas, ThePlayheadPagesWithThePlayTimeAndStopsAtTheEnd)
     player.setPlayPosition (0);
     canvas.followPlayback();
     expectArea (layer.getVisibleArea(), { 100, 40, 25, 40 });
+}
+
+TEST_F (Canvas, ThePlayheadFollowsTheEngineByItselfWhileItPlaysAndNothingRunsOtherwise)
+{
+    player.prepareToPlay (512, 48000.0);
+    const auto followsTo = [&] (float seconds)
+    {
+        player.setPlayPosition ((juce::int64) (seconds * 48000.0f));
+        return waitUntil (2000, [&] { pumpMessages (5); return layer.getPlayheadTime() == seconds; });
+    };
+
+    EXPECT_FALSE (canvas.isFollowingPlayback());
+    player.setPlayState (SoundsPlayer::playing);
+    EXPECT_TRUE (canvas.isFollowingPlayback());
+    EXPECT_TRUE (followsTo (2.0f));
+    EXPECT_TRUE (followsTo (3.5f));
+
+    // The helper tone over the playing piece keeps it playing.
+    player.startHelperTone (440.0, 0.1);
+    EXPECT_TRUE (canvas.isFollowingPlayback());
+    EXPECT_TRUE (followsTo (4.0f));
+    player.stopHelperTone();
+
+    player.setPlayState (SoundsPlayer::stopped);
+    EXPECT_FALSE (canvas.isFollowingPlayback());
+    player.startHelperTone (440.0, 0.1);
+    EXPECT_FALSE (canvas.isFollowingPlayback()) << "the tone alone is no playing";
+    player.stopHelperTone();
+    player.setPlayState (SoundsPlayer::stopped);
 }
 
 TEST_F (Canvas, TheStartMarkerTakesPressesOnItsLineAndHandleOnly)
