@@ -10,11 +10,12 @@ AudioMediator::AudioMediator()
       documentTree (IDs::Scribtone)
 {
     documentTree.addListener (this);
-    startTimer (500);
+    undoManager.addChangeListener (this);
 }
 
 AudioMediator::~AudioMediator()
 {
+    undoManager.removeChangeListener (this);
     stopTimer();
     documentTree.removeListener (this);
     undoManager.clearUndoHistory();
@@ -199,8 +200,18 @@ void AudioMediator::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& ch
     }
 }
 
+void AudioMediator::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // An edit (or an undo, a redo, a cleared history): its group closes in 500 ms.
+    if (source == &undoManager && ! isTimerRunning())
+        startTimer (500);
+}
+
 void AudioMediator::timerCallback()
 {
-    if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
-        undoManager.beginNewTransaction();
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+
+    undoManager.beginNewTransaction();
+    stopTimer();
 }

@@ -23,8 +23,9 @@ class SoundsPlayer;
     bar, keeps one analysed sample per sound and runs the worker pool "Pool" the analyses run on.
 
     It listens to its own tree and keeps the gesture components in step with it, so that undo and
-    redo rebuild the canvas by themselves. Every 500 ms, unless a mouse button is held, it starts
-    a new undo transaction: one stroke, drag or resize is one undo step.
+    redo rebuild the canvas by themselves. 500 ms after an edit, or once no mouse button is held
+    from then on, it starts a new undo transaction: one stroke, drag or resize is one undo step.
+    The timer that does so runs only between an edit and that transaction.
 
     Everything here runs on the message thread. The one exception is the list of parameter curves,
     which the audio thread reads while holding getParamEditorsLock(): the hub changes that list
@@ -33,6 +34,7 @@ class SoundsPlayer;
 */
 class AudioMediator : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener,
+                      private juce::ChangeListener,
                       private juce::Timer
 {
 public:
@@ -41,6 +43,9 @@ public:
 
     juce::ValueTree& getDocumentTree() noexcept { return documentTree; }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+
+    /** True between an edit and the undo transaction that closes its group. */
+    bool isGroupingEdits() const noexcept { return isTimerRunning(); }
     juce::OwnedArray<Gesture>& getGestureComponents() noexcept { return gestureComponents; }
     juce::OwnedArray<ParamEnvelopeEditor>& getParamEditors() noexcept { return paramEditors; }
     juce::ThreadPool& getThreadPool() noexcept { return pool; }
@@ -276,6 +281,7 @@ public:
 private:
     static SoundsPlayer* runningPlayer();
     void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     Gesture* findGesture (const juce::String& uuidText) const;
     bool holdsGesture (const Gesture* gesture) const;
     Gesture* addGestureComponent (std::unique_ptr<Gesture> gesture);

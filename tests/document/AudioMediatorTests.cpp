@@ -94,7 +94,10 @@ TEST (AudioMediator, EditsAreGroupedIntoUndoStepsEveryHalfSecond)
     gestures.setProperty ("b", 2, &hub.getUndoManager());
 
     pumpMessages (650); // the grouping timer starts a new transaction
+    EXPECT_FALSE (hub.isGroupingEdits()) << "with no edit since, nothing runs";
     gestures.setProperty ("c", 3, &hub.getUndoManager());
+    pumpMessages();
+    EXPECT_TRUE (hub.isGroupingEdits());
 
     hub.getUndoManager().undo();
     EXPECT_FALSE (gestures.hasProperty ("c"));
