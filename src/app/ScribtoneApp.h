@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/MouseActivityTimer.h"
 #include "app/SettingsFile.h"
 #include "document/DisplayStyle.h"
 
@@ -117,6 +118,8 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<DisplayStyle> displayStyle;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    MouseActivityTimer tooltipsWhileMouseMoves { MouseActivityTimer::timerOf (*tooltipWindow),
+                                                 MouseActivityTimer::timerOf (*tooltipWindow).getTimerInterval(), 2000 };
     std::unique_ptr<EngineKeyForwarder> engineKeys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScribtoneApp)

@@ -20,6 +20,8 @@ DisplayPluginParam::DisplayPluginParam (AudioMediator& hubToShow) : hub (hubToSh
     hub.setDisplaySetting (IDs::gridIsVisible.toString(), displayStyle.shouldShowGrid);
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 100);
+    auto& tooltipTimer = MouseActivityTimer::timerOf (*tooltipWindow);
+    tooltipsWhileMouseMoves = std::make_unique<MouseActivityTimer> (tooltipTimer, tooltipTimer.getTimerInterval(), 2000);
 
     // The layer fills all of itself: the holder need not paint beneath it.
     setOpaque (true);
@@ -42,6 +44,7 @@ DisplayPluginParam::~DisplayPluginParam()
 
     parameterChooser.reset();
     pressRecords.clear();
+    tooltipsWhileMouseMoves.reset();
     tooltipWindow.reset();
     menu.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/MouseActivityTimer.h"
 #include "canvas/GestureDrop.h"
 #include "canvas/ParamEnvelopeEditor.h"
 #include "document/AudioMediator.h"
@@ -145,6 +146,7 @@ private:
     juce::Rectangle<float> visibleArea { 0.0f, 0.0f, 0.0f, 0.0f };
     const DisplayStyle displayStyle;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<MouseActivityTimer> tooltipsWhileMouseMoves;
     bool zoomMode = false;
     float playTime = 0.0f;
     std::unique_ptr<ParamPluginChooser> parameterChooser;   // its close button only hides it

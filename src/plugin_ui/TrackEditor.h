@@ -5,8 +5,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/MouseActivityTimer.h"
 #include "app/TranslatedTexts.h"
-
 #include "plugin_ui/PluginBlockOrganiser.h"
 
 #include <memory>
@@ -146,7 +146,7 @@ private:
 
 //==============================================================================
 /** The line along the bottom of a strip: the tooltip of whatever lies under the mouse, looked at
-    every 100 ms. */
+    every 100 ms while the mouse is in use and for a second after. */
 class TrackEditor::TooltipBar : public juce::Component, private juce::Timer
 {
 public:
@@ -160,6 +160,7 @@ public:
 
 private:
     juce::String text;
+    MouseActivityTimer whileMouseMoves { *this, 100, 1000 };
 };
 
 /** Touch devices: the strip's title "Plugin Host" between a button for the settings panel and

@@ -45,7 +45,6 @@ void ToggleEye::paintButton (juce::Graphics& g, bool, bool)
 TrackEditor::TooltipBar::TooltipBar()
 {
     setInterceptsMouseClicks (false, false);
-    startTimer (100);
 }
 
 void TrackEditor::TooltipBar::paint (juce::Graphics& g)
