@@ -2,8 +2,8 @@
 
 #include "app/ScribtoneApp.h"
 
-LanguageSettingsWindow::LanguageSettingsWindow (const juce::String& title, juce::Colour background, int buttons, bool addToDesktop)
-    : DocumentWindow (TRANS (title), background, buttons, addToDesktop),
+LanguageSettingsWindow::LanguageSettingsWindow (const juce::String& title, juce::Colour background, int buttons)
+    : OnDesktopWhileShownWindow (TRANS (title), background, buttons),
       titleKey (title)
 {
     // The starting choice is no switch: it is in place, without a change message, before the

@@ -4,17 +4,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/OnDesktopWhileShownWindow.h"
+
 /** The small window in which the user picks the language of the program's texts: English,
     French or Greek, each named in its own language. A choice switches the language at once
-    (ScribtoneApp::setLanguage); the close button only hides the window, which keeps its choice.
+    (ScribtoneApp::setLanguage); the close button only hides the window, which keeps its choice
+    and is on the desktop only while shown.
     Message thread.
 */
-class LanguageSettingsWindow : public juce::DocumentWindow,
+class LanguageSettingsWindow : public OnDesktopWhileShownWindow,
                                public juce::Value::Listener,
                                public TranslatedTexts
 {
 public:
-    LanguageSettingsWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop);
+    LanguageSettingsWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons);
     ~LanguageSettingsWindow() override;
 
     void closeButtonPressed() override;

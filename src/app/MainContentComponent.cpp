@@ -93,7 +93,7 @@ MainContentComponent::MainContentComponent (juce::AudioDeviceManager& devices, A
     automataView->setSettings (automataDefaults);
 
     languageWindow = std::make_unique<LanguageSettingsWindow> (NEEDS_TRANS ("Language Settings"), juce::Colour (0xff808080),
-                                                               juce::DocumentWindow::closeButton, isDisplayAvailable());
+                                                               juce::DocumentWindow::closeButton);
     languageWindow->setAlwaysOnTop (true);
     WindowPlacement::fit (*languageWindow, { 300, 200 }, true);
 
@@ -299,6 +299,7 @@ void MainContentComponent::showAutomataWindow()
     automataView->setBounds (0, 0, 400, 400);
     automataWindow->setContentNonOwned (automataView.get(), true);
     // Placed before it shows: a window manager takes a new window on where it is then.
+    automataWindow->joinDesktop();
     WindowPlacement::fit (*automataWindow, { 400, 400 }, true);
     automataWindow->setVisible (true);
     automataWindow->toFront (true);
@@ -310,6 +311,7 @@ void MainContentComponent::showLanguageWindow()
     settingsPanel->setVisible (false);
     languageWindow->setResizable (true, false);
     languageWindow->setUsingNativeTitleBar (true);
+    languageWindow->joinDesktop();
     WindowPlacement::fit (*languageWindow, { 300, 200 }, true);
     languageWindow->setVisible (true);
     languageWindow->toFront (true);

@@ -307,11 +307,8 @@ void SettingsGUIWindow::closeButtonPressed()
 
 //==============================================================================
 SettingsWindow::SettingsWindow (const juce::String& title, juce::Colour background, int buttons, MainContentComponent& ownerToTell)
-    : DocumentWindow (TRANS (title), background, buttons, false), owner (&ownerToTell), titleKey (title)
+    : OnDesktopWhileShownWindow (TRANS (title), background, buttons), owner (&ownerToTell), titleKey (title)
 {
-    if (isDisplayAvailable())
-        addToDesktop();
-
     setResizable (true, false);
     setResizeLimits (300, 400, 800, 1500);
     setBounds (60, 60, getWidth(), getHeight());

@@ -5,6 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/OnDesktopWhileShownWindow.h"
 #include "document/DisplayStyle.h"
 
 #include <memory>
@@ -113,8 +114,8 @@ private:
 };
 
 /** A plain resizable window whose close button only hides it; the main content shows the
-    automata settings in one. */
-class SettingsWindow : public juce::DocumentWindow,
+    automata settings in one. It is on the desktop only while shown. */
+class SettingsWindow : public OnDesktopWhileShownWindow,
                        public TranslatedTexts
 {
 public:

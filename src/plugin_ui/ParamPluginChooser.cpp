@@ -265,9 +265,9 @@ void TableParamPluginComponent::CurveColumnCustomComponent::resized()
 
 //==============================================================================
 ParamPluginChooser::ParamPluginChooser (juce::ValueTree tracksTree)
-    : DocumentWindow (TRANS ("Select plugin parameter"),
-                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                      DocumentWindow::allButtons, false),
+    : OnDesktopWhileShownWindow (TRANS ("Select plugin parameter"),
+                                 juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                 DocumentWindow::allButtons),
       tracks (std::move (tracksTree))
 {
     setResizable (true, false);
@@ -281,7 +281,8 @@ ParamPluginChooser::ParamPluginChooser (juce::ValueTree tracksTree)
 
     if (isDisplayAvailable())
     {
-        addToDesktop();
+        // Placed on the desktop, where the window manager's decorations are counted.
+        joinDesktop();
         WindowPlacement::fit (*this, getBounds(), true);
         setVisible (true);
     }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/OnDesktopWhileShownWindow.h"
 #include "document/PluginParamAddress.h"
 
 #include <functional>
@@ -88,9 +89,10 @@ private:
 //==============================================================================
 /** The "Select plugin parameter" window around the table. The canvas's parameter layer opens it
     and owns it; its close button hides it (the owner's reference never dangles) and tells the
-    owner through onClose. It refreshes itself when a curve flag changes in the document.
+    owner through onClose. It refreshes itself when a curve flag changes in the document. It is on
+    the desktop only while shown.
 */
-class ParamPluginChooser : public juce::DocumentWindow,
+class ParamPluginChooser : public OnDesktopWhileShownWindow,
                            private juce::ValueTree::Listener,
                            private juce::AsyncUpdater
 {

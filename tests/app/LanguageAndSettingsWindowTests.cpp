@@ -270,3 +270,40 @@ TEST (SettingsWindow, OpensAtItsPlaceOrWhereItWasClosedWithItsPanelFillingIt)
     EXPECT_EQ (content.getSettingsWindow()->getBounds(), juce::Rectangle<int> (60, 60, SettingsGUIWindow::defaultWidth, SettingsGUIWindow::defaultHeight));
     content.settingsWindowClosed();
 }
+
+TEST (SettingsWindow, TheLanguageAndAutomataWindowsAreOnTheDesktopOnlyWhileShown)
+{
+    // A window on the desktop, hidden or not, keeps a display-rate timer of the framework running.
+    SKIP_WITHOUT_DISPLAY();
+    RunningProgram program;
+    auto& content = program.content();
+    const auto show = [&] (juce::DocumentWindow& window, std::function<void()> showIt)
+    {
+        EXPECT_FALSE (window.isOnDesktop()) << window.getName() << " hidden";
+        showIt();
+        pumpMessages (50);
+        EXPECT_TRUE (window.isShowing()) << window.getName();
+        EXPECT_TRUE (window.isUsingNativeTitleBar()) << window.getName();
+        EXPECT_TRUE (window.isAlwaysOnTop()) << window.getName();
+        EXPECT_NE (window.getContentComponent(), nullptr) << window.getName();
+
+        window.setBounds (120, 130, 340, 420);
+        window.closeButtonPressed();
+        pumpMessages (50);
+        EXPECT_FALSE (window.isOnDesktop()) << window.getName() << " closed";
+        EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (120, 130, 340, 420)) << window.getName() << " keeps its place";
+    };
+
+    show (program.languages(), [&] { content.showLanguageWindow(); });
+    show (*content.getAutomataWindow(), [&] { content.showAutomataWindow(); });
+
+    // Shown again, the language window still switches the language; the automata window,
+    // switched while off the desktop, shows the new language once shown.
+    content.showLanguageWindow();
+    program.choose (1);
+    EXPECT_EQ (program.app.getLanguage(), "French");
+    content.showAutomataWindow();
+    EXPECT_EQ (content.getAutomataWindow()->getName(), juce::String (juce::CharPointer_UTF8 ("R\xc3\xa9glages de l'automate")));
+    content.getAutomataWindow()->closeButtonPressed();
+    program.choose (0);
+}

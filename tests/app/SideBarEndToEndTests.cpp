@@ -235,7 +235,6 @@ TEST_F (SideBarEndToEnd, TheLanguageWindowSwitchesEveryWindowToFrench)
     const auto menuBar = [&] { return display.screenshot().getClippedImage ({ windowX, 0, 700, 24 }); };
     const auto englishMenuBar = menuBar();
     ASSERT_TRUE (englishMenuBar.isValid());
-    EXPECT_TRUE (display.hasWindowNamed ("\"Automaton Settings\""));
 
     // The tool bar's Language button: the tenth square button, the tool bar being an eleventh
     // of the content's height deep.
@@ -253,8 +252,9 @@ TEST_F (SideBarEndToEnd, TheLanguageWindowSwitchesEveryWindowToFrench)
 
     EXPECT_TRUE (waitUntil (15000, [&] { return display.hasWindowNamed (juce::String::fromUTF8 ("\"R\xc3\xa9glages de la langue\"")); }))
         << display.run ("xwininfo -root -tree");
-    EXPECT_TRUE (display.hasWindowNamed (juce::String::fromUTF8 ("\"R\xc3\xa9glages de l'automate\""))) << "the hidden automata window too";
     EXPECT_TRUE (display.hasWindowNamed ("\"Pistes de plug-ins\"")) << "and the mixer";
+    // The hidden automata window is off the desktop until it is shown, and takes the language
+    // then (SettingsWindow.TheLanguageAndAutomataWindowsAreOnTheDesktopOnlyWhileShown).
     EXPECT_FALSE (display.hasWindowNamed ("\"Automaton Settings\""));
 
     // The menu bar reads otherwise ("Fichier", "Édition", ...).
