@@ -16,12 +16,10 @@ PluginDebugWindow::PluginDebugWindow (juce::AudioProcessor& owner)
 
     log.add ("Parameter debug log started");
     list.updateContent();
-    startTimer (20);
 }
 
 PluginDebugWindow::~PluginDebugWindow()
 {
-    stopTimer();
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
 }
@@ -35,17 +33,23 @@ void PluginDebugWindow::parameterValueChanged (int parameterIndex, float newValu
 {
     // Any thread, the audio thread included: nothing is made or locked for long here. Several
     // threads may report at once, and the queue takes one writer at a time.
-    const juce::SpinLock::ScopedLockType writer (writerLock);
-    queue.write (1).forEach ([&] (int slot) { events[(size_t) slot] = { Event::valueChange, parameterIndex, newValue }; });
+    {
+        const juce::SpinLock::ScopedLockType writer (writerLock);
+        queue.write (1).forEach ([&] (int slot) { events[(size_t) slot] = { Event::valueChange, parameterIndex, newValue }; });
+    }
+    eventsQueued.raise();
 }
 
 void PluginDebugWindow::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    const juce::SpinLock::ScopedLockType writer (writerLock);
-    queue.write (1).forEach ([&] (int slot)
     {
-        events[(size_t) slot] = { gestureIsStarting ? Event::gestureStart : Event::gestureEnd, parameterIndex, 0.0f };
-    });
+        const juce::SpinLock::ScopedLockType writer (writerLock);
+        queue.write (1).forEach ([&] (int slot)
+        {
+            events[(size_t) slot] = { gestureIsStarting ? Event::gestureStart : Event::gestureEnd, parameterIndex, 0.0f };
+        });
+    }
+    eventsQueued.raise();
 }
 
 juce::String PluginDebugWindow::formatLine (const juce::String& action, const juce::String& parameterName, int parameterIndex,

@@ -3,20 +3,22 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "plugin_ui/AnyThreadSignal.h"
+
 #include <array>
 
 /** The "Debug" window of a plug-in: a log of its parameter changes and change gestures, newest at
     the bottom, e.g. `parameter change "Gain" [0]: "0.25" (0.2500)` and `gesture "Gain" [0]: start`.
 
     Parameters report on any thread, the audio thread included: there the window only puts the
-    event (parameter index, value or gesture) into a lock-free queue of fixed size; the lines are
-    made on the message thread, where a timer takes the queue's events into the log. The log keeps
-    at most 400 lines: past that, the oldest go until 300 remain.
+    event (parameter index, value or gesture) into a lock-free queue of fixed size and raises a
+    signal; the lines are made on the message thread, which the signal has take the queue's
+    events into the log. The log keeps at most 400 lines: past that, the oldest go until 300
+    remain.
 */
 class PluginDebugWindow : public juce::AudioProcessorEditor,
                           public juce::AudioProcessorParameter::Listener,
-                          public juce::ListBoxModel,
-                          private juce::Timer
+                          public juce::ListBoxModel
 {
 public:
     explicit PluginDebugWindow (juce::AudioProcessor& processor);
@@ -30,7 +32,7 @@ public:
     int getNumRows() override;
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
 
-    /** Takes the queued events into the log (message thread); the timer calls it. */
+    /** Takes the queued events into the log (message thread); the signal calls it. */
     void handleAsyncUpdate();
 
     /** A log line, as the window writes it. */
@@ -48,7 +50,6 @@ private:
         float value;
     };
 
-    void timerCallback() override { handleAsyncUpdate(); }
     juce::String lineFor (const Event& event) const;
 
     juce::ListBox list { "Log", this };
@@ -59,6 +60,7 @@ private:
     juce::AbstractFifo queue { queueSize };
     juce::SpinLock writerLock;
     std::array<Event, queueSize> events {};
+    AnyThreadSignal eventsQueued { [this] { handleAsyncUpdate(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginDebugWindow)
 };

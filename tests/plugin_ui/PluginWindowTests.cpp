@@ -187,11 +187,11 @@ TEST_F (PluginWindows, TheDebugLogWritesEachChangeAndGestureAsALine)
     level.setValueNotifyingHost (0.25f);
     level.endChangeGesture();
 
-    // A change reported on another thread is only queued there.
+    // A change reported on another thread is only queued there; the message thread writes it.
     auto& longName = *node->getProcessor()->getParameters()[6];
     std::thread ([&] { longName.setValueNotifyingHost (0.5f); }).join();
 
-    log->handleAsyncUpdate();
+    EXPECT_TRUE (graph_testing::pumpUntil ([&] { return log->getLog().size() == 5; }, 2000)) << "the log follows by itself";
 
     EXPECT_EQ (log->getLog().joinIntoString ("\n"), juce::StringArray ({
         "Parameter debug log started",
