@@ -1,7 +1,8 @@
 // The real program as a user starts it: the time from launch to the main window on the screen,
 // and the processor time the idle program takes with a project of 1,000 gestures open, against a
 // bare JUCE window measured over the same span (user and system time, and the wake-ups of each
-// thread, from /proc).
+// thread, from /proc); a second bare window that hosts the two tracks' default plug-ins shows
+// the part of that which the framework's VST3 hosting itself takes.
 // Each run starts Scribtone3 on a private X server (Xvfb) in a throw-away home and drives it with
 // xdotool; without them the benchmarks report an error and measure nothing.
 // SCRIBTONE_IDLE_SECONDS shortens the idle measurement (20 s by default).
@@ -166,17 +167,26 @@ static void idleWithThousandGestureProject (benchmark::State& state)
         if (display.waitForWindow ("^Scribtone3 : thousand.zebxml$", 60000).isEmpty())
             return state.SkipWithError ("the project did not open");
 
-        // The anchor: a bare JUCE window on a display of its own, measured over the same span.
-        PrivateDisplay anchorDisplay;
+        // The anchor: a bare JUCE window on a display of its own, measured over the same span;
+        // and beside it the same window hosting the plug-ins of the project's two tracks, which
+        // shows what the framework itself costs at rest for them.
+        PrivateDisplay anchorDisplay, hostDisplay;
         ProgramRun anchor (bareWindowFile(), sandbox.environment (anchorDisplay));
-        if (anchorDisplay.waitForWindow ("^Bare window$").isEmpty())
+        auto hostEnvironment = sandbox.environment (hostDisplay);
+        hostEnvironment["SCRIBTONE_ANCHOR_PLUGINS"] = juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("CompiledPlugins/LINUX")
+                                                           .getFullPathName().toStdString();
+        ProgramRun host (bareWindowFile(), hostEnvironment);
+        if (anchorDisplay.waitForWindow ("^Bare window$").isEmpty() || hostDisplay.waitForWindow ("^Bare window$").isEmpty())
             return state.SkipWithError ("the bare window did not show");
 
         juce::Thread::sleep (3000);   // the open settles: plug-ins, the first paints
-        const UseMeter programMeter (program.getPid()), anchorMeter (anchor.getPid());
+        const UseMeter programMeter (program.getPid()), anchorMeter (anchor.getPid()), hostMeter (host.getPid());
         juce::Thread::sleep ((int) (seconds * 1000.0));
         const auto used = programMeter.usedSince();
         const auto anchorUsed = anchorMeter.usedSince();
+        const auto hostUsed = hostMeter.usedSince();
+        if (host.waitForExit (50))
+            return state.SkipWithError ("the bare window could not host the plug-ins");
 
         state.SetIterationTime (seconds);
         state.counters["cpu_percent_of_one_core"] = 100.0 * used.cpuSeconds / seconds;
@@ -184,11 +194,18 @@ static void idleWithThousandGestureProject (benchmark::State& state)
         state.counters["ratio_to_anchor"] = used.cpuSeconds / juce::jmax (1.0e-6, anchorUsed.cpuSeconds);
         state.counters["wakeups_per_s"] = (double) used.switches / seconds;
         state.counters["anchor_wakeups_per_s"] = (double) anchorUsed.switches / seconds;
+        state.counters["with_plugins_cpu_percent"] = 100.0 * hostUsed.cpuSeconds / seconds;
+        state.counters["with_plugins_wakeups_per_s"] = (double) hostUsed.switches / seconds;
+        state.counters["ratio_to_with_plugins"] = used.cpuSeconds / juce::jmax (1.0e-6, hostUsed.cpuSeconds);
         printThreads ("Scribtone3, idle, by thread", program.getPid(), used, seconds);
         printThreads ("Bare window, idle, by thread", anchor.getPid(), anchorUsed, seconds);
+        printThreads ("Bare window hosting two tracks' plug-ins, idle, by thread", host.getPid(), hostUsed, seconds);
 
-        anchor.signal (SIGINT);
-        anchor.waitForExit (15000);
+        for (auto* run : { &anchor, &host })
+        {
+            run->signal (SIGINT);
+            run->waitForExit (15000);
+        }
         program.signal (SIGINT);
         program.waitForExit (15000);
     }
