@@ -242,12 +242,12 @@ QuorToolbar::QuorToolbar (MainContentComponent& owner)
 
     player.addChangeListener (this);
     content.addChangeListener (this);
-    transportWatch.startTimer (50);
+    player.addPlayStateListener (this);
 }
 
 QuorToolbar::~QuorToolbar()
 {
-    transportWatch.stopTimer();
+    player.removePlayStateListener (this);
     content.removeChangeListener (this);
     player.removeChangeListener (this);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "engine/PlayStateListener.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -56,7 +58,8 @@ private:
 */
 class QuorToolbar : public juce::Component,
                     public juce::Button::Listener,
-                    public juce::ChangeListener
+                    public juce::ChangeListener,
+                    private PlayStateListener
 {
 public:
     explicit QuorToolbar (MainContentComponent& owner);
@@ -107,8 +110,9 @@ public:
     std::unique_ptr<ToolButton> multiToolButton;
     std::unique_ptr<ZebButton> clearButton, undoButton, redoButton, resetButton, helpButton;
 
-    /** Lights PLAY and REC as the transport stands: the engine starts and stops playing from
-        keys, menus and the canvas, and tells no one, so a timer looks every 50 ms. */
+    /** Lights PLAY and REC as the transport stands: the engine, which starts and stops playing
+        from keys, menus and the canvas, tells each change of its state, and the main content
+        each start and end of a recording. */
     void showTransport();
 
 private:
@@ -121,13 +125,7 @@ private:
     std::function<void()> penModeMenuAction;
     int penMode = 1;
 
-    struct TransportWatch : public juce::Timer
-    {
-        explicit TransportWatch (QuorToolbar& barToLight) : bar (barToLight) {}
-        void timerCallback() override { bar.showTransport(); }
-        QuorToolbar& bar;
-    };
-    TransportWatch transportWatch { *this };
+    void playStateChanged (int) override { showTransport(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorToolbar)
 };

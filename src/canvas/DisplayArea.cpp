@@ -118,10 +118,22 @@ void DisplayArea::setDisplayStyle (DisplayStyle style)
 //==============================================================================
 void DisplayArea::playStateChanged (int)
 {
-    if (! player.isPlaying())
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimer (33);
+    if (player.isPlaying())
+    {
+        if (! isTimerRunning())
+            startTimer (33);
+        return;
+    }
+
+    stopTimer();
+    followPlayback();
+}
+
+void DisplayArea::playPositionMoved()
+{
+    // While the engine plays the timer shows each move; stopped, the line follows it at once.
+    if (! isTimerRunning())
+        followPlayback();
 }
 
 void DisplayArea::followPlayback()

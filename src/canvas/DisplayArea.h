@@ -26,7 +26,7 @@ class SoundsPlayer;
     Its 33 ms timer follows the engine while it plays, and runs only then (the engine tells it
     when it starts and stops): it hands the play time to both layers, which repaint only the strip
     their play line crossed, pages both layers when the play time leaves the view, and stops
-    playback at 3600 s.
+    playback at 3600 s. Stopped, the play line moves when the engine says its position moved.
     Message thread.
 */
 class DisplayArea : public juce::Component,
@@ -99,6 +99,7 @@ private:
     void showPlayTime();
     void timerCallback() override { followPlayback(); }
     void playStateChanged (int) override;
+    void playPositionMoved() override;
 
     AudioMediator& hub;
     SoundsPlayer& player;

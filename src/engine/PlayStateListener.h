@@ -1,10 +1,12 @@
 #pragma once
 
-/** Told of every change of the engine's transport state (SoundsPlayer::PlayState), on the thread
-    that makes it (the message thread), so that a view follows the play position only while there
-    is one to follow. */
+/** Told of every change of the engine's transport state (SoundsPlayer::PlayState), and of every
+    move of the play position made on the message thread (a rewind, the start marker, Return) as
+    opposed to playback's own advance, so that a view follows the play position while the engine
+    plays and otherwise waits to be told. Message thread. */
 struct PlayStateListener
 {
     virtual ~PlayStateListener() = default;
     virtual void playStateChanged (int newState) = 0;
+    virtual void playPositionMoved() {}
 };

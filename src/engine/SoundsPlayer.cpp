@@ -294,6 +294,15 @@ double SoundsPlayer::getPlayTimeSeconds() const noexcept
     return rate > 0.0 ? (double) getPlayPosition() / rate : 0.0;
 }
 
+void SoundsPlayer::setPlayPosition (juce::int64 samples) noexcept
+{
+    playPosition = samples;
+
+    // Playback advances the position by itself; a move made on the message thread is told.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        playStateListeners.call ([] (PlayStateListener& l) { l.playPositionMoved(); });
+}
+
 void SoundsPlayer::setPlayTimeSeconds (double seconds) noexcept
 {
     // Far beyond any piece, but inside what the position can hold.

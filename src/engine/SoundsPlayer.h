@@ -118,7 +118,7 @@ public:
     void removePlayStateListener (PlayStateListener* listener)   { playStateListeners.remove (listener); }
 
     juce::int64 getPlayPosition() const noexcept { return playPosition.load(); }
-    void setPlayPosition (juce::int64 samples) noexcept { playPosition = samples; }
+    void setPlayPosition (juce::int64 samples) noexcept;
 
     /** The play position in seconds; 0 while there is no sample rate. */
     double getPlayTimeSeconds() const noexcept;

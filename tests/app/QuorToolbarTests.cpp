@@ -239,7 +239,7 @@ TEST_F (Toolbar, PlayLightsWhileTheEnginePlaysAndStopShowsWhereTheNextPlayStarts
     EXPECT_EQ (layer.getPlayheadTime(), 21.5f);
     EXPECT_EQ (canvas.getDisplayPluginParam()->getPlayTime(), 21.5f);
 
-    // Started and stopped by the engine's keys, which tell no one: PLAY follows all the same.
+    // Started and stopped by the engine's keys, not the tool bar: PLAY follows all the same.
     player.setPlayState (SoundsPlayer::playing);
     EXPECT_TRUE (pumpUntil ([&] { return bar.playButton->getToggleState(); }));
     player.setPlayState (SoundsPlayer::stopped);

@@ -283,6 +283,13 @@ TEST_F (Canvas, ThePlayheadFollowsTheEngineByItselfWhileItPlaysAndNothingRunsOth
     EXPECT_FALSE (canvas.isFollowingPlayback()) << "the tone alone is no playing";
     player.stopHelperTone();
     player.setPlayState (SoundsPlayer::stopped);
+
+    // Stopped, a move of the position (a rewind, Return, the start marker) shows at once.
+    player.setPlayTimeSeconds (7.0);
+    EXPECT_EQ (layer.getPlayheadTime(), 7.0f);
+    player.setPlayPosition (0);
+    EXPECT_EQ (layer.getPlayheadTime(), 0.0f);
+    EXPECT_FALSE (canvas.isFollowingPlayback());
 }
 
 TEST_F (Canvas, TheStartMarkerTakesPressesOnItsLineAndHandleOnly)
