@@ -68,7 +68,11 @@ void AudioMediator::setTrackSetting (const juce::String& settingName, const juce
 void AudioMediator::setTrackSetting (const juce::String& settingName, const juce::var& value, int trackNumber)
 {
     if (settingName == IDs::TrackOnOff.toString())
-        getTrackTree (trackNumber).setProperty (IDs::TrackOnOff, value, nullptr);
+    {
+        // A number that names no track changes nothing.
+        if (auto track = getTrackTree (trackNumber); track.isValid())
+            track.setProperty (IDs::TrackOnOff, value, nullptr);
+    }
     else
         setTrackSetting (settingName, value);
 }

@@ -3,6 +3,7 @@
 #include "canvas/GestureList.h"
 #include "canvas/SyntheticMouse.h"
 #include "document/GestureTestSupport.h"
+#include "plugin_ui/WarningBox.h"
 
 using Model = GestureList::GestureListModel;
 using ListItem = Model::ListItem;
@@ -43,6 +44,13 @@ struct GestureListTest : GestureDocument
         SyntheticMouse mouse (item);
         mouse.press (at);
         mouse.release (at);
+    }
+
+    /** A name's editor takes the keyboard focus, which only a component on the screen can have. */
+    void putOnScreen()
+    {
+        list.addToDesktop (0);
+        list.setVisible (true);
     }
 
     /** Types `text` into the row's name as a user would: a click opens the editor, the keys
@@ -193,6 +201,9 @@ TEST_F (GestureListTest, APressOnAHeadersNameOpensAndClosesItsGroup)
 
 TEST_F (GestureListTest, ARowNeverShowsOrRenamesAnotherGesture)
 {
+    if (! isDisplayAvailable())
+        GTEST_SKIP() << "names are typed into an editor on the screen: needs an X display (scripts/test starts Xvfb)";
+    putOnScreen();
     auto* a = gestureAt (0.0f);
     auto* b = gestureAt (2.0f);
     auto* c = gestureAt (4.0f);
@@ -233,6 +244,9 @@ TEST_F (GestureListTest, ARowNeverShowsOrRenamesAnotherGesture)
 
 TEST_F (GestureListTest, RenamesAreUniqueUndoableAndNeverEmpty)
 {
+    if (! isDisplayAvailable())
+        GTEST_SKIP() << "names are typed into an editor on the screen: needs an X display (scripts/test starts Xvfb)";
+    putOnScreen();
     auto* a = gestureAt (0.0f);
     auto* b = gestureAt (2.0f);
     a->setDisplayName ("Lead");
