@@ -13,10 +13,25 @@ namespace fuzzing
 {
 namespace
 {
+/** A failed jassert (JUCE's or the program's) is a broken promise like any other. */
+struct FailingLogger : juce::Logger
+{
+    void logMessage (const juce::String& message) override
+    {
+        if (message.startsWith ("JUCE Assertion failure"))
+            fail (message);
+
+        std::fprintf (stderr, "%s\n", message.toRawUTF8());
+    }
+};
+
 struct Environment
 {
     Environment()
     {
+        // Never deleted: the framework may still log while the process ends.
+        juce::Logger::setCurrentLogger (new FailingLogger());
+
         char pattern[] = "/tmp/scribtone-fuzz-XXXXXX";
         if (const char* made = mkdtemp (pattern))
             root = juce::File (juce::CharPointer_UTF8 (made));

@@ -10,8 +10,9 @@ class MixTableWindow;
 /** What every fuzz target works in: the running application, headless, built once per process.
 
     Each target feeds one input to one reader of outside data and then checks what a user relies
-    on. A broken promise (a check that fails) ends the process through fail(), which the fuzzing
-    engine and the replay driver report like a crash; the sanitizers report the rest.
+    on. A broken promise (a check that fails, or a failed jassert of JUCE or of the program) ends
+    the process through fail(), which the fuzzing engine and the replay driver report like a
+    crash; the sanitizers report the rest.
 */
 namespace fuzzing
 {

@@ -6,6 +6,7 @@
 #include "canvas/SyntheticMouse.h"
 #include "plugin_ui/PluginChainLayout.h"
 #include "plugin_ui/PluginWindow.h"
+#include "support/ExpectedAssertion.h"
 
 using namespace plugin_ui_testing;
 using graph_testing::chainLinks;
@@ -62,6 +63,11 @@ struct ChainEditor : MixerFixture
         auto& row = chain (track);
         auto* block = row.findBlock (nodeId);
         ASSERT_NE (block, nullptr);
+
+        // The events are made in code, with no mouse button down: the framework's drag container
+        // refuses to start a drag of its own and says so; the moves and the drop below stand in
+        // for the ones it would deliver.
+        const ScopedExpectedAssertion noButtonDown ("juce_DragAndDropContainer.cpp:603"), noDragStarted ("juce_DragAndDropContainer.cpp:429");
 
         const juce::Point<float> grab (20.0f, 20.0f);
         block->mouseDown (mouseEvent (*block, grab, grab, false, juce::ModifierKeys::leftButtonModifier));

@@ -16,6 +16,9 @@
 
 /** Runs a program with an environment of the test's choosing, capturing its standard error, so
     that a test can start the real application, signal it and wait for its exit.
+
+    The failed jasserts the program wrote to its standard error are passed on, when the run ends,
+    to the current juce::Logger, which in the test runner fails the test.
 */
 class ProgramRun
 {
@@ -42,6 +45,7 @@ public:
         for (const auto& [name, value] : environment)
             entries.push_back (name + "=" + value);
 
+        program = executable.getFileName();
         const std::string path = executable.getFullPathName().toStdString();
         const std::string errorPath = stderrFile.getFullPathName().toStdString();
 
@@ -75,6 +79,11 @@ public:
             kill (pid, SIGKILL);
             waitpid (pid, nullptr, 0);
         }
+
+        for (const auto& line : juce::StringArray::fromLines (standardError()))
+            if (line.startsWith ("JUCE Assertion failure"))
+                juce::Logger::writeToLog (line + " (in " + program + ")");
+
         stderrFile.deleteFile();
     }
 
@@ -110,6 +119,7 @@ private:
     bool exited = false;
     int exitStatus = 0;
     juce::File stderrFile;
+    juce::String program;
 };
 
 /** Polls `condition` every 50 ms until it holds or `timeoutMs` passes. */
