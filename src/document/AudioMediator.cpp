@@ -4,6 +4,7 @@
 #include "document/DocumentNames.h"
 #include "document/GestureReadAhead.h"
 #include "engine/SoundsPlayer.h"
+#include "tracks/MessageThreadCheck.h"
 
 AudioMediator::AudioMediator()
     : assetManager (ZebAssetManager::getShared()),
@@ -123,6 +124,7 @@ ProjectFile::OpenResult AudioMediator::loadProject (const juce::File& file)
 
 void AudioMediator::replaceDocument (const juce::ValueTree& projectSettings, const juce::ValueTree& gestures)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     removeAllGestures();
     removeAllParamEditors();
 

@@ -3,6 +3,7 @@
 
 #include "document/DocumentNames.h"
 #include "engine/SoundsPlayer.h"
+#include "tracks/MessageThreadCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +62,7 @@ Gesture* AudioMediator::makeGestureFromStroke (const AssetPath& sound, const juc
 
 Gesture* AudioMediator::createGesture (const AssetPath& sound, const juce::Array<juce::Point<float>>& drawnPoints)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     if (! AssetPath::existsAsFile (sound))
         return nullptr;
 
@@ -98,6 +100,7 @@ std::vector<Gesture*> AudioMediator::createGestures (const AssetPath& sound, con
 
 void AudioMediator::removeGesture (Gesture* gesture)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     if (! holdsGesture (gesture))
         return;
 
@@ -143,6 +146,7 @@ void AudioMediator::deleteSelectedGestures()
 
 void AudioMediator::removeGestures (const juce::Array<Gesture*>& gestures)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     if (gestures.isEmpty())
         return;
 
@@ -154,6 +158,7 @@ void AudioMediator::removeGestures (const juce::Array<Gesture*>& gestures)
 
 void AudioMediator::removeAllGestures()
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto gestures = documentTree.getChildWithName (IDs::Gestures);
 
     if (gestures.getNumChildren() > 0)

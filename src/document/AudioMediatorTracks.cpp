@@ -3,6 +3,7 @@
 
 #include "document/DocumentNames.h"
 #include "document/FileNumbers.h"
+#include "tracks/MessageThreadCheck.h"
 #include "tracks/RenderLock.h"
 
 void AudioMediator::paramEditorAdded (ParamEnvelopeEditor& editor)
@@ -116,6 +117,7 @@ void AudioMediator::storeParameterCurve (const juce::String& kindName, juce::Val
 
 void AudioMediator::setParameterCurveState (PluginParamAddress address, float value, bool editable, bool visible, int interpolationMode)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto parameter = getParameterTree (address);
     auto setFlag = [&parameter] (const juce::Identifier& flag, bool yes)
     {
@@ -203,6 +205,7 @@ void AudioMediator::removeAllParamEditors()
 
 void AudioMediator::changeParamEditors (ParamEnvelopeEditor* toAdd, ParamEnvelopeEditor* toRemove)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     // The new list is allocated before the lock and the old storage freed after it, so the audio
     // thread never waits on an allocation or a deletion.
     juce::OwnedArray<ParamEnvelopeEditor> replacement;

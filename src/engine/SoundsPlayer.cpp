@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "canvas/ParamEnvelopeEditor.h"
 #include "document/Gesture.h"
+#include "tracks/MessageThreadCheck.h"
 #include "tracks/RenderLock.h"
 
 #include <cmath>
@@ -255,6 +256,7 @@ void SoundsPlayer::fadeIn (const juce::AudioSourceChannelInfo& block) const
 //==============================================================================
 void SoundsPlayer::setPlayState (int newState)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     playState = newState;
 
     if (newState == stopped)

@@ -3,6 +3,7 @@
 
 #include "engine/AudioExportFile.h"
 #include "engine/AudioMosaic.h"
+#include "tracks/MessageThreadCheck.h"
 #include "tracks/RenderLock.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ namespace
 
 juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeconds)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     setPlayState (exporting);
 
     // Waits for the device's block in flight; every later device block sees the export and

@@ -2,6 +2,7 @@
 #include "engine/SoundsPlayer.h"
 
 #include "document/Gesture.h"
+#include "tracks/MessageThreadCheck.h"
 #include "tracks/RenderLock.h"
 
 namespace
@@ -34,6 +35,7 @@ void SoundsPlayer::appendUnderRenderLock (std::vector<Item>& list, Item item)
 
 void SoundsPlayer::addSource (GestureAudioSource* voice, Gesture* gesture, AudioTrackGraph* track)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     if (voice == nullptr)
         return;
 
@@ -188,6 +190,7 @@ SoundsPlayer::ScopedScheduleHold::~ScopedScheduleHold()
 
 void SoundsPlayer::updateSchedule()
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     if (! scheduleChanged)
         return;
 
@@ -223,6 +226,7 @@ void SoundsPlayer::handleAsyncUpdate()
 
 void SoundsPlayer::removeSource (GestureAudioSource* voice)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto* record = findVoice (voice);
     if (record == nullptr)
         return;
@@ -257,6 +261,7 @@ void SoundsPlayer::removeSource (GestureAudioSource* voice)
 
 void SoundsPlayer::removeAllSources()
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     std::vector<std::unique_ptr<Voice>> removed;
     std::unique_ptr<VoiceSchedule> oldSchedule;
     {
@@ -280,6 +285,7 @@ void SoundsPlayer::removeAllSources()
 
 void SoundsPlayer::moveSourceToTrack (GestureAudioSource* voice, AudioTrackGraph* graph)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     const auto isOurs = std::any_of (tracks.begin(), tracks.end(), [graph] (const auto& t) { return t.get() == graph; });
     auto* record = findVoice (voice);
     if (record == nullptr || graph == nullptr || ! isOurs)
@@ -327,6 +333,7 @@ bool SoundsPlayer::containsSource (const GestureAudioSource* voice) const
 //==============================================================================
 AudioTrackGraph* SoundsPlayer::addTrack (int trackNumber)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto graph = std::make_unique<AudioTrackGraph> (formatManager, trackNumber, &knownPlugins);
     auto* added = graph.get();
     appendUnderRenderLock (tracks, std::move (graph));
@@ -336,6 +343,7 @@ AudioTrackGraph* SoundsPlayer::addTrack (int trackNumber)
 
 void SoundsPlayer::removeTrack (AudioTrackGraph* graph)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     const auto found = std::find_if (tracks.begin(), tracks.end(), [graph] (const auto& t) { return t.get() == graph; });
     if (graph == nullptr || found == tracks.end())
         return;

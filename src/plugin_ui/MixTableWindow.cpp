@@ -9,6 +9,7 @@
 #include "plugin_ui/WarningBox.h"
 #include "tracks/AudioTrackGraph.h"
 #include "tracks/InternalPluginFormat.h"
+#include "tracks/MessageThreadCheck.h"
 
 namespace
 {
@@ -140,6 +141,7 @@ void MixTableWindow::restoreAudioDeviceState (bool inputsGranted)
 //==============================================================================
 void MixTableWindow::addTrack (int trackNumber)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto* graph = player.addTrack (trackNumber);
     graph->setTrackNumber (trackNumber);
 
@@ -158,6 +160,7 @@ void MixTableWindow::addTrack (int trackNumber)
 
 void MixTableWindow::removeTrack (int index)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto* strip = strips[index];
     if (strip == nullptr)
         return;

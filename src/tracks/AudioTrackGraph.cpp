@@ -4,6 +4,7 @@
 #include "tracks/AudioTrackGraphNodes.h"
 #include "tracks/FilterGraphFormat.h"
 #include "tracks/InternalPluginFormat.h"
+#include "tracks/MessageThreadCheck.h"
 
 #include <cmath>
 
@@ -153,6 +154,7 @@ void AudioTrackGraph::requestPlugin (const juce::PluginDescription& description,
 void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
                                          juce::Point<double> position)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     if (instance == nullptr)
     {
         warn (TRANS ("Couldn't create plugin"), error);
@@ -232,6 +234,7 @@ void AudioTrackGraph::connectInputToOutput()
 
 int AudioTrackGraph::removePluginNode (int nodeId)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     const auto removedNode = track.removeNode (NodeID ((juce::uint32) nodeId));
 
     if (removedNode != nullptr)
@@ -247,6 +250,7 @@ int AudioTrackGraph::removePluginNode (int nodeId)
 
 void AudioTrackGraph::rebuildChainConnections()
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     // Every change waits for the last step, so that no block renders a half-wired chain.
     for (const auto& connection : track.getConnections())
         track.removeConnection (connection, Update::async);
@@ -274,6 +278,7 @@ void AudioTrackGraph::rebuildChainConnections()
 
 bool AudioTrackGraph::setChainOrder (const juce::Array<int>& newOrder)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     auto sorted = [] (juce::Array<int> ids) { ids.sort(); return ids; };
     const auto endsAt = [&newOrder] (const Node::Ptr& node, int index)
     {
@@ -354,6 +359,7 @@ bool AudioTrackGraph::setParameterForRender (int nodeId, int parameterIndex, flo
 
 void AudioTrackGraph::updateRenderNodes()
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     std::vector<RenderNode> nodes;
     juce::ReferenceCountedArray<Node> owners;
     nodes.reserve ((size_t) track.getNumNodes());

@@ -3,6 +3,7 @@
 
 #include "tracks/AudioTrackGraphNodes.h"
 #include "tracks/FilterGraphFormat.h"
+#include "tracks/MessageThreadCheck.h"
 
 #include <algorithm>
 
@@ -109,6 +110,7 @@ juce::StringArray AudioTrackGraph::restoreFromXml (const juce::XmlElement& graph
 
 bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce::StringArray& problems)
 {
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
     // Every plug-in is made before the graph changes: a file whose plug-ins cannot be had must
     // not cost the track the chain it has.
     std::vector<std::pair<const juce::XmlElement*, std::unique_ptr<juce::AudioPluginInstance>>> made;

@@ -137,25 +137,31 @@ TEST_F (Transport, StopResetsThePluginsOnlyAfterTheBlockInFlight)
     player.setPlayState (SoundsPlayer::playing);
 
     // The block in flight has read "playing" and is held while it hands the gesture's level to
-    // its voice; the stop comes meanwhile.
-    std::thread device, stopping;
-    std::atomic<bool> stopped { false };
+    // its voice (another thread holds the curve); the stop comes meanwhile, from the message
+    // thread, as every transport command does. The curve is let go once the plug-ins are reset
+    // (the fault) or after a while: a right stop waits for the block until then.
+    juce::WaitableEvent curveHeld, stopAsked;
+    std::thread holder ([&]
     {
         const juce::ScopedLock heldCurve (gesture->getAmplitudeEnvelope().getLock());
-        device = std::thread ([&] { render (1); });
-        while (player.getRenderLock().tryEnter())
-        {
-            player.getRenderLock().exit();
-            std::this_thread::yield();
-        }
-        juce::Thread::sleep (20);
-
-        stopping = std::thread ([&] { player.setPlayState (SoundsPlayer::stopped); stopped = true; });
-        for (int waited = 0; waited < 300 && ! stopped; waited += 5)
+        curveHeld.signal();
+        stopAsked.wait (10000);
+        for (int waited = 0; waited < 300 && watcher.resets == 0; waited += 5)
             juce::Thread::sleep (5);
+    });
+    curveHeld.wait (10000);
+    std::thread device ([&] { render (1); });
+    while (player.getRenderLock().tryEnter())
+    {
+        player.getRenderLock().exit();
+        std::this_thread::yield();
     }
+    juce::Thread::sleep (20);
+
+    stopAsked.signal();
+    player.setPlayState (SoundsPlayer::stopped);
     device.join();
-    stopping.join();
+    holder.join();
 
     EXPECT_EQ (watcher.resets.load(), 1);
     EXPECT_FALSE (watcher.renderedAfterReset.load()) << "the block in flight rendered into reset plug-ins";

@@ -12,9 +12,9 @@
 /** Whether the block after an edit began to wait goes ahead while the editing thread is not
     running, as on a busy machine.
 
-    A render thread holds `lock` as a block in flight does, while `edit` runs on a second thread
-    placed on the same processor at idle priority, so that the edit runs only while the render
-    sleeps. Once the edit has had time to start waiting for the lock, the render releases it and
+    A render thread holds `lock` as a block in flight does, while `edit` runs on the calling thread
+    (the message thread, whose edits these are), placed for that while on the same processor at
+    idle priority, so that the edit runs only while the render sleeps. Once the edit has had time to start waiting for the lock, the render releases it and
     at once tries to take it again for its next block, without giving up the processor. Returns
     whether it got it (a lock handed straight to the waiting editor would not be free until the
     scheduler had run the editor), or nothing where the system does not let the threads be placed
@@ -70,17 +70,25 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
         return std::nullopt;
     }
 
-    std::thread editor ([&]
-    {
-        const sched_param idle {};
-        const auto placed = placeOnProcessor() && pthread_setschedparam (pthread_self(), SCHED_IDLE, &idle) == 0;
-        editorPlaced = placed ? 1 : -1;
+    // Put back afterwards (lowering the priority needs no privilege, raising it again may: a
+    // runner without it goes on at idle priority).
+    cpu_set_t affinityBefore;
+    const auto hadAffinity = pthread_getaffinity_np (pthread_self(), sizeof (affinityBefore), &affinityBefore) == 0;
+    int policyBefore = SCHED_OTHER;
+    sched_param priorityBefore {};
+    pthread_getschedparam (pthread_self(), &policyBefore, &priorityBefore);
 
-        if (placed)
-            edit();
-    });
+    const sched_param idle {};
+    const auto placed = placeOnProcessor() && pthread_setschedparam (pthread_self(), SCHED_IDLE, &idle) == 0;
+    editorPlaced = placed ? 1 : -1;
+
+    if (placed)
+        edit();
+
+    pthread_setschedparam (pthread_self(), policyBefore, &priorityBefore);
+    if (hadAffinity)
+        pthread_setaffinity_np (pthread_self(), sizeof (affinityBefore), &affinityBefore);
 
     render.join();
-    editor.join();
     return result;
 }
