@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "document/DocumentNames.h"
 #include "document/GestureReadAhead.h"
+#include "engine/PoolShutdown.h"
 #include "engine/SoundsPlayer.h"
 #include "tracks/MessageThreadCheck.h"
 
@@ -27,6 +28,7 @@ AudioMediator::~AudioMediator()
 
     // The analyses the pool works on live in the cache: stop the pool first.
     pool.removeAllJobs (true, 10000);
+    stopPoolThreads (pool);
     sampleCache.clear();
 }
 
