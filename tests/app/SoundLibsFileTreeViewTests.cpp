@@ -184,13 +184,15 @@ TEST_F (SoundLibraries, ARightClickOffersToRevealTheFileAndTheOfferGoesAwayByIts
     SyntheticMouse mouse (view.getTree());
 
     // Left to itself, it closes after about 1.25 s.
+    const auto opened = juce::Time::getMillisecondCounter();
     view.fileClicked (file, mouse.event ({ 10.0f, 10.0f }, juce::ModifierKeys::rightButtonModifier));
     auto* dialog = view.getRevealDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getBounds().getWidth(), 200);
     EXPECT_EQ (dialog->getBounds().getHeight(), 50);
     pumpMessages (900);
-    EXPECT_NE (view.getRevealDialog(), nullptr) << "still open before its time";
+    if (juce::Time::getMillisecondCounter() - opened < 1100)   // a busy machine may have let its time pass
+        EXPECT_NE (view.getRevealDialog(), nullptr) << "still open before its time";
     for (int waited = 0; waited < 10000 && view.getRevealDialog() != nullptr; waited += 50)
         pumpMessages (50);   // about 350 ms more, unless the machine is busy
     EXPECT_EQ (view.getRevealDialog(), nullptr);

@@ -93,7 +93,8 @@ TEST (AudioMediator, EditsAreGroupedIntoUndoStepsEveryHalfSecond)
     gestures.setProperty ("a", 1, &hub.getUndoManager());
     gestures.setProperty ("b", 2, &hub.getUndoManager());
 
-    pumpMessages (650); // the grouping timer starts a new transaction
+    // the grouping timer closes the transaction
+    ASSERT_TRUE (pumpMessagesUntil ([&hub] { return hub.getUndoManager().getNumActionsInCurrentTransaction() == 0; }));
     EXPECT_FALSE (hub.isGroupingEdits()) << "with no edit since, nothing runs";
     gestures.setProperty ("c", 3, &hub.getUndoManager());
     pumpMessages();

@@ -93,8 +93,9 @@ TEST_F (DevicePlayback, PlaysASecondThroughTheAudioDeviceRenderingEveryBlockItAs
 
     EXPECT_EQ (player.getSampleRate(), device->getCurrentSampleRate());
 
+    // A second of the piece, however late a busy machine's server runs.
     player.setPlayState (SoundsPlayer::playing);
-    pumpMessages (1000);
+    pumpMessagesUntil ([&] { return player.getPlayTimeSeconds() >= 1.0; }, 30000);
     player.setPlayState (SoundsPlayer::stopped);
 
     devices.removeAudioCallback (&sourcePlayer);

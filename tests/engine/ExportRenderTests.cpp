@@ -217,7 +217,7 @@ TEST_F (Export, TheDeviceHearsSilenceAndDoesNotDisturbTheExport)
     ASSERT_TRUE (player.renderToFile (quiet, 0.0f).wasOk());
 
     std::atomic<bool> stop { false }, exporting { false };
-    std::atomic<long> blocksDuringExport { 0 }, soundingBlocksDuringExport { 0 };
+    std::atomic<long> blocks { 0 }, blocksDuringExport { 0 }, soundingBlocksDuringExport { 0 };
 
     player.setPlayState (SoundsPlayer::playing);
     std::thread device ([&]
@@ -228,6 +228,7 @@ TEST_F (Export, TheDeviceHearsSilenceAndDoesNotDisturbTheExport)
             block.applyGain (0.0f);
             block.setSample (0, 0, 1.0f);   // stale data the device would otherwise play
             player.getNextAudioBlock ({ &block, 0, blockSize });
+            ++blocks;
 
             if (exporting && player.isExporting())
             {
@@ -238,7 +239,8 @@ TEST_F (Export, TheDeviceHearsSilenceAndDoesNotDisturbTheExport)
         }
     });
 
-    juce::Thread::sleep (20);
+    while (blocks == 0)   // the device is running
+        std::this_thread::yield();
     player.stopAndRewind (0);
     exporting = true;
     const auto result = player.renderToFile (busy, 0.0f);

@@ -30,10 +30,7 @@ struct PluginFormats
 /** Delivers messages until `done` holds or `milliseconds` have passed; returns `done()`. */
 inline bool pumpUntil (const std::function<bool()>& done, int milliseconds = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (5);
-    return done();
+    return pumpMessagesUntil (done, milliseconds);
 }
 
 /** Waits for the graph to hold `count` nodes, then lets the queued calls that follow run. */
