@@ -7,6 +7,7 @@
 #include "app/MainContentComponent.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
+#include "document/XmlReader.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramSandbox.h"
 #include "support/TestApplication.h"
@@ -79,7 +80,9 @@ std::vector<std::pair<double, double>> gainCurve (const juce::File& project)
     if (xml == nullptr)
         return points;
 
-    const auto tree = juce::ValueTree::fromXml (*xml);
+    // Read as the program reads it: the plug-ins' states are text elements, which a tree
+    // cannot hold.
+    const auto tree = XmlReader::toValueTree (*xml);
     const auto curve = tree.getChildWithName (IDs::ProjectSettings).getChildWithName (IDs::Tracks)
                            .getChildWithProperty (IDs::TrackNumber, 0).getChildWithProperty (IDs::NodeUniqueID, 3)
                            .getChildWithProperty (IDs::parameterID, 0).getChildWithName (IDs::PluginParamCurvePoints)
