@@ -2,6 +2,7 @@
 
 #include "app/ScribtoneApp.h"
 #include "app/SideBar.h"
+#include "app/WindowPlacement.h"
 #include "document/AudioMediator.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/AvailablePluginListWindow.h"
@@ -108,11 +109,11 @@ bool MainContentComponent::perform (const InvocationInfo& info)
         case showAbout:             showInfoPage(); break;
         case showHelp:              showUserManual(); break;
         case showSettings:          showSettingsWindow (true); break;
-        case showPluginTracks:      if (mixerWindow != nullptr) { mixerWindow->setVisible (true); mixerWindow->toFront (true); } break;
+        case showPluginTracks:      if (mixerWindow != nullptr) WindowPlacement::bringToFront (*mixerWindow); break;
         case showPluginList:
             if (pluginListWindow == nullptr)
                 pluginListWindow = std::make_unique<AvailablePluginListWindow> (*this, ScribtoneApp::getPluginFormatManager());
-            pluginListWindow->toFront (true);
+            WindowPlacement::bringToFront (*pluginListWindow);
             break;
         case showAutomataSettings:  showAutomataWindow(); break;
         case openAutomataSettings:  chooseAutomataSettingsFileToOpen(); break;

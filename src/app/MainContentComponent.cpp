@@ -265,14 +265,21 @@ void MainContentComponent::showSettingsWindow (bool show)
 {
     if (settingsWindow != nullptr)
     {
-        settingsWindow->toFront (show);
-        if (! show)
+        if (show)
+        {
+            WindowPlacement::bringToFront (*settingsWindow);
+        }
+        else
+        {
+            settingsWindow->toFront (false);
             refreshMenuBar();
+        }
         return;
     }
 
     if (show)
     {
+        // A new window is the newest, in front of the others with or without a window manager.
         settingsWindow = std::make_unique<SettingsGUIWindow> (*this, *settingsPanel);
         settingsWindow->toFront (true);
         refreshMenuBar();
@@ -301,8 +308,7 @@ void MainContentComponent::showAutomataWindow()
     // Placed before it shows: a window manager takes a new window on where it is then.
     automataWindow->joinDesktop();
     WindowPlacement::fit (*automataWindow, { 400, 400 }, true);
-    automataWindow->setVisible (true);
-    automataWindow->toFront (true);
+    WindowPlacement::bringToFront (*automataWindow);
     refreshMenuBar();
 }
 
@@ -313,8 +319,7 @@ void MainContentComponent::showLanguageWindow()
     languageWindow->setUsingNativeTitleBar (true);
     languageWindow->joinDesktop();
     WindowPlacement::fit (*languageWindow, { 300, 200 }, true);
-    languageWindow->setVisible (true);
-    languageWindow->toFront (true);
+    WindowPlacement::bringToFront (*languageWindow);
 }
 
 void MainContentComponent::showSideBarTab (int tab)

@@ -41,6 +41,23 @@ namespace
     }
 }
 
+namespace
+{
+    /** Whether a window manager looks after the program's windows: it tells the decorations of
+        a window with a title bar of its own once it has taken it on (a window that draws its own
+        title bar has none to tell). */
+    bool windowManagerIsRunning()
+    {
+        for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        {
+            auto* peer = juce::ComponentPeer::getPeer (i);
+            if ((peer->getStyleFlags() & juce::ComponentPeer::windowHasTitleBar) != 0 && peer->getFrameSizeIfPresent())
+                return true;
+        }
+        return false;
+    }
+}
+
 juce::Rectangle<int> WindowPlacement::place (juce::Rectangle<int> userArea, juce::BorderSize<int> frame,
                                              juce::Rectangle<int> wanted, bool centred)
 {
@@ -76,4 +93,26 @@ void WindowPlacement::fit (juce::ResizableWindow& window, juce::Rectangle<int> w
 void WindowPlacement::fit (juce::ResizableWindow& window)
 {
     fit (window, window.getBounds(), false);
+}
+
+void WindowPlacement::bringToFront (juce::Component& window)
+{
+    window.setVisible (true);
+    window.toFront (true);
+
+    auto* peer = window.getPeer();
+    if (peer == nullptr || windowManagerIsRunning())
+        return;
+
+    // The X server restacks each other window just below this one, the back ones first, so
+    // that they keep their order among themselves (the desktop lists them back to front).
+    // Menus and tooltips are left alone.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* otherWindow = desktop.getComponent (i);
+        auto* other = otherWindow != nullptr ? otherWindow->getPeer() : nullptr;
+        if (other != nullptr && other != peer && otherWindow->isVisible() && (window.isAlwaysOnTop() || ! otherWindow->isAlwaysOnTop()))
+            peer->toBehind (other);
+    }
 }

@@ -28,4 +28,10 @@ namespace WindowPlacement
 
     /** The same, for the bounds the window has now. */
     void fit (juce::ResizableWindow& window);
+
+    /** Shows a window that a command asks for in front of the program's other windows, with the
+        keyboard focus. A window manager raises a window that asks to be the active one; without
+        one nobody answers that request, and the window is raised above each other shown window
+        of the program (those kept on top excepted, unless it is one of them) directly. */
+    void bringToFront (juce::Component& window);
 }

@@ -2,6 +2,7 @@
 #include "plugin_ui/PluginBlockOrganiser.h"
 
 #include "app/AppServices.h"
+#include "app/WindowPlacement.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/PluginChainLayout.h"
 #include "plugin_ui/PluginWindow.h"
@@ -406,7 +407,7 @@ void PluginBlockOrganiser::PluginBlock::showWindow (int kind)
 {
     if (auto* current = getNode())
         if (auto* window = graph.obtainPluginWindow (current, kind))
-            window->toFront (true);
+            WindowPlacement::bringToFront (*window);
 }
 
 //==============================================================================

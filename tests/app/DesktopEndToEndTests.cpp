@@ -152,7 +152,7 @@ public:
     }
 
     static constexpr int helpMenu = 4, aboutItem = 0, manualItem = 1;
-    static constexpr int pluginsMenu = 6, pluginListItem = 1, automataMenu = 7;
+    static constexpr int settingsMenu = 5, pluginsMenu = 6, pluginListItem = 1, automataMenu = 7;
     // The edit group's buttons, which show at start; SWITCH swaps in the file group.
     static constexpr int switchButton = 0, resetButton = 7, languageButton = 9;
 
@@ -191,6 +191,64 @@ std::string desktopName (const ::testing::TestParamInfo<Desktop>& info)
     return info.param == Desktop::bare ? "WithoutAWindowManager" : "WithOpenbox";
 }
 } // namespace
+
+//==============================================================================
+using CommandWindowsEndToEnd = OnEachDesktop;
+
+TEST_P (CommandWindowsEndToEnd, AWindowACommandShowsComesToTheFrontWithTheFocus)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+
+    // The front one of the program's shown windows (the list also holds hidden ones).
+    const auto front = [&]
+    {
+        for (const auto& name : display.windowsFrontToBack())
+            if (program.showsWindow (name))
+                return name;
+        return juce::String();
+    };
+    const auto focused = [&] { return display.run ("xdotool getwindowfocus getwindowname").trim(); };
+    const auto frontAndFocused = [&] (const juce::String& name) { return front() == name && focused() == name; };
+
+    // Each window is shown from the main window, which has the focus and is raised first: by a
+    // click where a window manager raises what is clicked, by the X server's own requests where
+    // none does. (The automata and language windows are kept on top: they come last.)
+    const auto fromTheMainWindow = [&]
+    {
+        const auto canvas = program.canvasSample();
+        for (int attempt = 0; attempt < 3 && focused() != "Scribtone3"; ++attempt)
+        {
+            display.run ("xdotool key Escape");
+            display.clickAt (canvas.getCentreX(), canvas.getCentreY());
+            if (! waitUntil (2000, [&] { return frontAndFocused ("Scribtone3"); }))
+                display.run ("xdotool windowraise " + program.mainWindow + " windowfocus " + program.mainWindow);
+            waitUntil (2000, [&] { return focused() == "Scribtone3"; });
+        }
+        return focused() == "Scribtone3";
+    };
+
+    struct Case { const char* window; std::function<void()> show; };
+    const Case cases[] = {
+        { "Settings", [&] { program.chooseMenuItem (DrivenProgram::settingsMenu, 0, [&] { return program.showsWindow ("Settings"); }); } },
+        { "Plugin Tracks", [&] { program.chooseMenuItem (DrivenProgram::pluginsMenu, 0, [&] { return program.showsWindow ("Plugin Tracks"); }); } },
+        { "Available Plugins", [&] { program.chooseMenuItem (DrivenProgram::pluginsMenu, DrivenProgram::pluginListItem,
+                                                             [&] { return program.showsWindow ("Available Plugins"); }); } },
+        { "Automaton Settings", [&] { program.chooseMenuItem (DrivenProgram::automataMenu, 0, [&] { return program.showsWindow ("Automaton Settings"); }); } },
+        { "Language Settings", [&] { program.clickToolbarButton (DrivenProgram::languageButton, 0.8f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (fromTheMainWindow()) << c.window << ": " << display.windowsFrontToBack().joinIntoString (", ") << "; focus on " << focused();
+        c.show();
+        EXPECT_TRUE (waitUntil (5000, [&] { return frontAndFocused (c.window); }))
+            << c.window << ": " << display.windowsFrontToBack().joinIntoString (", ") << "; focus on " << focused();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, CommandWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
 
 //==============================================================================
 using HelpPageEndToEnd = OnEachDesktop;
