@@ -49,6 +49,20 @@ double cpuSecondsOf (Work&& work)   { return clockSecondsOf (CLOCK_PROCESS_CPUTI
 template <typename Work>
 double threadCpuSecondsOf (Work&& work)   { return clockSecondsOf (CLOCK_THREAD_CPUTIME_ID, std::forward<Work> (work)); }
 
+/** One step of a subject and one of its anchor, each timed on the clock `clockId` and added to
+    its total; the benchmark's own clock runs for the subject only. Each ends with
+    ClobberMemory, so that neither's writes can be left out. */
+template <typename Subject, typename Anchor>
+void timeStepAndAnchor (benchmark::State& state, clockid_t clockId, double& subjectSeconds, double& anchorSeconds,
+                        Subject&& subject, Anchor&& anchor)
+{
+    subjectSeconds += clockSecondsOf (clockId, [&] { subject(); benchmark::ClobberMemory(); });
+
+    state.PauseTiming();
+    anchorSeconds += clockSecondsOf (clockId, [&] { anchor(); benchmark::ClobberMemory(); });
+    state.ResumeTiming();
+}
+
 /** The middle value (the mean of the two middle ones for an even count); 0 for none. Per-step
     times of a step timed many times: a step the machine paused for another program lands at the
     top, and the median stays with the others. */

@@ -47,12 +47,10 @@ struct CanvasOfTwoThousand
     DisplayArea canvas { services.hub(), services.player() };
 };
 
-/** Thread CPU seconds (user + system) that `work` takes: the machine is shared, and a thread
-    that waits for a core is not painting. */
-template <typename Work>
-double cpuSecondsOf (Work&& work)
+void paintWholeCanvas (CanvasOfTwoThousand& piece, juce::Image& image)
 {
-    return bench_support::threadCpuSecondsOf (std::forward<Work> (work));
+    juce::Graphics g (image);
+    piece.canvas.paintEntireComponent (g, true);
 }
 
 /** The anchor: the pitch curve of every gesture in view stroked 1 px wide into the image, as the
@@ -68,6 +66,18 @@ void strokeTheCurvesInView (CanvasOfTwoThousand& piece, juce::Image& image)
         if (gesture->getBounds().intersects (layer.getLocalBounds()))
             g.strokePath (gesture->getPitchEditor().getCurvePath(), juce::PathStrokeType (1.0f),
                           juce::AffineTransform::translation (gesture->getPosition().toFloat() + layer.getPosition().toFloat()));
+}
+
+/** `prepare` and one paint of the whole canvas, then the anchor, each timed in the thread's
+    processor time (user + system): the machine is shared, and a thread that waits for a core is
+    not painting. */
+template <typename Prepare>
+void timePaintAndAnchor (benchmark::State& state, CanvasOfTwoThousand& piece, juce::Image& image,
+                         double& paintSeconds, double& anchorSeconds, Prepare&& prepare)
+{
+    bench_support::timeStepAndAnchor (state, CLOCK_THREAD_CPUTIME_ID, paintSeconds, anchorSeconds,
+                                      [&] { prepare(); paintWholeCanvas (piece, image); },
+                                      [&] { strokeTheCurvesInView (piece, image); });
 }
 
 /** Writes the canvas as painted into the folder that SCRIBTONE_BENCH_PICTURES names, if any, to
@@ -114,25 +124,13 @@ static void paintCanvasWithTwoThousandGestures (benchmark::State& state)
     double paintSeconds = 0.0, anchorSeconds = 0.0;
     for (auto _ : state)
     {
-        paintSeconds += cpuSecondsOf ([&]
-        {
-            // Every gesture painted again: the layer marked whole, as a change of the document
-            // marks it (unmarked, the layer would only copy the picture it keeps).
-            piece.canvas.getDisplayGestures()->repaint();
-            juce::Graphics g (image);
-            piece.canvas.paintEntireComponent (g, true);
-            benchmark::ClobberMemory();
-        });
-
-        state.PauseTiming();
-        anchorSeconds += cpuSecondsOf ([&] { strokeTheCurvesInView (piece, image); benchmark::ClobberMemory(); });
-        state.ResumeTiming();
+        // Every gesture painted again: the layer marked whole, as a change of the document
+        // marks it (unmarked, the layer would only copy the picture it keeps).
+        timePaintAndAnchor (state, piece, image, paintSeconds, anchorSeconds,
+                            [&] { piece.canvas.getDisplayGestures()->repaint(); });
     }
 
-    {
-        juce::Graphics g (image);
-        piece.canvas.paintEntireComponent (g, true);
-    }
+    paintWholeCanvas (piece, image);
     keepPicture (image, "canvas-" + juce::String (state.range (0)));
 
     bench_support::reportRatio (state, paintSeconds, anchorSeconds, (double) state.iterations());
@@ -163,7 +161,7 @@ static void firstPaintAfterAZoom (benchmark::State& state)
         const auto factor = (float) (1.0 + 0.5 * step);
         const auto zoomed = shown.withWidth (shown.getWidth() * factor).withHeight (shown.getHeight() * factor);
 
-        paintSeconds += cpuSecondsOf ([&]
+        timePaintAndAnchor (state, piece, image, paintSeconds, anchorSeconds, [&]
         {
             layer.setVisibleArea (zoomed);
 
@@ -172,15 +170,7 @@ static void firstPaintAfterAZoom (benchmark::State& state)
             juce::MessageManager::callAsync ([&placed] { placed = true; });
             while (! placed)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
-
-            juce::Graphics g (image);
-            piece.canvas.paintEntireComponent (g, true);
-            benchmark::ClobberMemory();
         });
-
-        state.PauseTiming();
-        anchorSeconds += cpuSecondsOf ([&] { strokeTheCurvesInView (piece, image); benchmark::ClobberMemory(); });
-        state.ResumeTiming();
     }
 
     bench_support::reportRatio (state, paintSeconds, anchorSeconds, (double) state.iterations());
