@@ -81,12 +81,15 @@ void paint (juce::Component& component, juce::Image& image)
 } // namespace
 
 /** From nothing to a painted mixer: the window, 16 strips and their graphs, 64 plug-ins created
-    and shown as blocks. */
+    and shown as blocks. The framework scans the system's fonts once, for the first text it
+    measures: the running program has measured its main window's texts long before a mixer of 16
+    tracks is built, so that scan (some 40 ms) is done before the first open here. */
 static void BM_MixerOpenSixteenTracksOfFourPlugIns (benchmark::State& state)
 {
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("DejaVu Sans");
     BenchmarkApplication app;
     juce::Image image (juce::Image::ARGB, 1400, 700, true);
+    benchmark::DoNotOptimize (juce::Font (13.0f, juce::Font::bold).getStringWidthFloat ("Audio Input"));
 
     for (auto _ : state)
     {

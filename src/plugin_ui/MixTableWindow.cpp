@@ -155,7 +155,11 @@ void MixTableWindow::addTrack (int trackNumber)
     stripContainer.flexBox.items.add (stripItem (*strip));
     stripContainer.flexBox.flexDirection = juce::FlexBox::Direction::column;
     stripContainer.addAndMakeVisible (strip);
-    stripContainer.resized();
+
+    // Every strip's height depends on how many there are: laid out once for tracks added one
+    // after another, rather than all of them again for each (every move of a component shown
+    // on screen asks the display server whether the window is minimised).
+    stripContainer.layOutSoon();
 }
 
 void MixTableWindow::removeTrack (int index)
@@ -330,5 +334,6 @@ void MixTableWindow::FlexBoxContainer::paint (juce::Graphics& g)
 
 void MixTableWindow::FlexBoxContainer::resized()
 {
+    cancelPendingUpdate();
     flexBox.performLayout (juce::Rectangle<int> (0, 0, getWidth(), getHeight()));
 }

@@ -125,12 +125,20 @@ private:
     void showTitle();
 
     /** The window's content: the strips in a column, sharing its height equally. */
-    struct FlexBoxContainer : public juce::Component
+    struct FlexBoxContainer : public juce::Component,
+                              private juce::AsyncUpdater
     {
         void paint (juce::Graphics&) override;
         void resized() override;
 
+        /** Lays the strips out once the messages already queued have been handled, unless a
+            layout comes first. */
+        void layOutSoon()   { triggerAsyncUpdate(); }
+
         juce::FlexBox flexBox;
+
+    private:
+        void handleAsyncUpdate() override   { resized(); }
     };
 
     TrackEditor* getSelectedStrip() const noexcept  { return strips[selectedTrack]; }

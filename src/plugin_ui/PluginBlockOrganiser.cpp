@@ -80,9 +80,7 @@ void PluginBlockOrganiser::rebuild()
 
         const auto name = node->getProcessor()->getName();
         const auto deletable = name != "Audio Input" && name != "Audio Output";
-        auto* block = blocks.add (new PluginBlock (*this, node->nodeID.uid, blocks.size(), deletable));
-        addAndMakeVisible (block);
-        block->update();
+        addAndMakeVisible (blocks.add (new PluginBlock (*this, node->nodeID.uid, blocks.size(), deletable)));
     }
 
     sortBlocksByChainOrder();
@@ -99,8 +97,7 @@ void PluginBlockOrganiser::rebuild()
         }
     }
 
-    layoutBlocks();
-
+    // Sized for their names and channels, then laid out once, with the arrows, in resized().
     for (auto* block : blocks)
     {
         block->update();

@@ -70,6 +70,19 @@ TEST_F (Mixer, StartsWithTracksZeroAndOneEachWithItsGraph)
     const auto area = mixer->getContentComponent()->getLocalBounds();
     EXPECT_EQ (mixer->getTrackEditor (0)->getBounds(), area.withHeight (area.getHeight() / 2));
     EXPECT_EQ (mixer->getTrackEditor (1)->getBounds(), area.withTrimmedTop (area.getHeight() / 2));
+
+    // Tracks added one after another are laid out together once the queued messages are handled.
+    mixer->addTrack (2);
+    mixer->addTrack (3);
+    ASSERT_TRUE (graph_testing::pumpUntil ([&] { return ! mixer->getTrackEditor (3)->getBounds().isEmpty(); }));
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto strip = mixer->getTrackEditor (i)->getBounds();
+        EXPECT_EQ (strip.getY(), i == 0 ? 0 : mixer->getTrackEditor (i - 1)->getBottom()) << i;
+        EXPECT_EQ (strip.withY (0).withHeight (0), area.withHeight (0)) << i;
+        EXPECT_NEAR (strip.getHeight(), area.getHeight() / 4, 1) << i;
+    }
+    EXPECT_EQ (mixer->getTrackEditor (3)->getBottom(), area.getBottom());
 }
 
 TEST_F (Mixer, RemovedTracksLeaveTheEngineAndRebuiltOnesTakeTheirNumbers)
