@@ -329,10 +329,18 @@ public:
         constexpr auto highestTime = std::is_integral_v<TimeType> ? (double) std::numeric_limits<TimeType>::max() : 1.0e300;
         const auto unreadable = std::numeric_limits<double>::quiet_NaN();
 
+        // Read where they stand, without a copy of each text.
+        static const juce::var missing (0.0);
+        const auto property = [] (const juce::ValueTree& point, const juce::Identifier& name) -> const juce::var&
+        {
+            const auto* found = point.getPropertyPointer (name);
+            return found != nullptr ? *found : missing;
+        };
+
         for (const auto& child : parent)
         {
-            const auto time = FileNumbers::readReal (child.getProperty (IDs::time, 0.0), unreadable, lowestTime, highestTime);
-            const auto value = FileNumbers::readReal (child.getProperty (IDs::value, 0.0), unreadable, lowestValue, highestValue);
+            const auto time = FileNumbers::readReal (property (child, IDs::time), unreadable, lowestTime, highestTime);
+            const auto value = FileNumbers::readReal (property (child, IDs::value), unreadable, lowestValue, highestValue);
 
             if (! std::isnan (time) && ! std::isnan (value))
                 newPoints.emplace_back ((TimeType) time, (ValueType) value);

@@ -36,6 +36,31 @@ std::optional<double> parseReal (juce::StringRef text)
         ++p;
     }
 
+    // The common case, a plain decimal of at most 300 digits, is converted where it stands: a
+    // number that size can be neither too large nor too small for a double.
+    {
+        auto end = p;
+        int digits = 0;
+        for (; *end >= '0' && *end <= '9'; ++end)
+            ++digits;
+        if (*end == '.')
+            for (++end; *end >= '0' && *end <= '9'; ++end)
+                ++digits;
+
+        if (digits == 0)
+            return std::nullopt;
+
+        if (*end != 'e' && *end != 'E' && digits <= 300)
+        {
+            double value = 0.0;
+            const auto* first = reinterpret_cast<const char*> (p.getAddress());
+            const auto [last, error] = std::from_chars (first, reinterpret_cast<const char*> (end.getAddress()), value,
+                                                        std::chars_format::fixed);
+            if (error == std::errc() && std::isfinite (value))
+                return negative ? -value : value;
+        }
+    }
+
     // Reused: a document of thousands of curve points reads a number for each.
     thread_local std::string mantissa;
     mantissa.clear();

@@ -5,6 +5,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -488,17 +490,7 @@ private:
 
         if (tree)
         {
-            juce::ValueTree element { tag };
-            for (juce::uint32 i = 0; i < count; ++i)
-            {
-                const auto& attribute = names[events.readNumber()];
-                const auto [text, size] = events.readText();
-
-                if (attribute.base64)
-                    XmlReader::setAttributeProperty (element, attribute.identifier, toString (text, size));
-                else
-                    element.setProperty (attribute.identifier, toString (text, size), nullptr);
-            }
+            auto element = startTree (tag, count, events);
 
             // Joined while it has no children: joining tells every tree below that its parent
             // changed, and the children then join one at a time.
@@ -518,6 +510,71 @@ private:
         }
 
         open.push_back ({ std::move (element), {} });
+    }
+
+    /** A tree with the element's attributes as properties, as toValueTree makes it. Most
+        elements of a document have a few (a curve's points have two): they are given all at once,
+        in one block, rather than one by one, each looked for among the ones before and announced
+        to listeners a tree being built cannot have. Expat has refused names given twice. */
+    juce::ValueTree startTree (const juce::Identifier& tag, juce::uint32 count, XmlEventStream::Reader& events)
+    {
+        constexpr juce::uint32 mostAtOnce = 4;
+
+        if (count == 0)
+            return juce::ValueTree (tag);
+
+        if (count <= mostAtOnce)
+        {
+            std::array<juce::NamedValueSet::NamedValue, mostAtOnce> properties;
+            std::array<const Name*, mostAtOnce> attributeNames {};
+
+            for (juce::uint32 i = 0; i < count; ++i)
+            {
+                attributeNames[i] = &names[events.readNumber()];
+                const auto [text, size] = events.readText();
+                properties[i] = { attributeNames[i]->identifier, toString (text, size) };
+            }
+
+            if (std::none_of (attributeNames.begin(), attributeNames.begin() + count, [] (const Name* n) { return n->base64; }))
+            {
+                switch (count)
+                {
+                    case 1:  return treeWith (tag, properties, std::make_index_sequence<1>());
+                    case 2:  return treeWith (tag, properties, std::make_index_sequence<2>());
+                    case 3:  return treeWith (tag, properties, std::make_index_sequence<3>());
+                    default: return treeWith (tag, properties, std::make_index_sequence<4>());
+                }
+            }
+
+            juce::ValueTree element { tag };
+            for (juce::uint32 i = 0; i < count; ++i)
+                setTreeProperty (element, *attributeNames[i], properties[i].value.toString());
+            return element;
+        }
+
+        juce::ValueTree element { tag };
+        for (juce::uint32 i = 0; i < count; ++i)
+        {
+            const auto& attribute = names[events.readNumber()];
+            const auto [text, size] = events.readText();
+            setTreeProperty (element, attribute, toString (text, size));
+        }
+        return element;
+    }
+
+    template <size_t size, size_t... index>
+    static juce::ValueTree treeWith (const juce::Identifier& tag, std::array<juce::NamedValueSet::NamedValue, size>& properties,
+                                     std::index_sequence<index...>)
+    {
+        return juce::ValueTree (tag, { std::move (properties[index])... });
+    }
+
+    static void setTreeProperty (juce::ValueTree& tree, const Name& attribute, const juce::String& value)
+    {
+        if (attribute.base64)
+            XmlReader::setAttributeProperty (tree, attribute.identifier, value);
+        else
+            tree.setProperty (attribute.identifier, value, nullptr);
     }
 
     void endElement()

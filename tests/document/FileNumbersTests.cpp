@@ -36,6 +36,11 @@ TEST (FileNumbers, RealsAreReadLikeTheFrameworkReadsThemWithoutOverflow)
 
     for (const auto& c : cases)
         EXPECT_EQ (FileNumbers::parseReal (c.text), c.expected) << c.text;
+
+    // Long plain decimals, at and past the length read where they stand.
+    EXPECT_EQ (FileNumbers::parseReal ("1" + juce::String::repeatedString ("0", 299)), 1e299);
+    EXPECT_EQ (FileNumbers::parseReal ("0." + juce::String::repeatedString ("0", 299) + "1"), 1e-300);
+    EXPECT_EQ (FileNumbers::parseReal ("1" + juce::String::repeatedString ("0", 309)), std::nullopt);
 }
 
 TEST (FileNumbers, IntegersAreReadLikeTheFrameworkReadsThemWithoutOverflow)

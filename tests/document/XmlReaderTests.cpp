@@ -129,7 +129,8 @@ TEST (XmlReader, TreesTakeOnlyBinaryPropertiesTheirTextCanHold)
 TEST (XmlReader, ElementsWantedAsTreesAreTheTreesTheirElementsWouldGive)
 {
     const juce::String text ("<Root><Keep a=\"1\"><x/></Keep>"
-                             "<gestures n=\"2\" base64:b=\"4.....+.\">text<G u=\"3\"><P t=\"0.5\"/><!-- c --></G><G/></gestures>"
+                             "<gestures n=\"2\" base64:b=\"4.....+.\">text<G u=\"3\"><P t=\"0.5\" v=\"1\"/><!-- c --></G><G/>"
+                             "<Q c=\"3\" a=\"1\" b=\"2\" d=\"4\"/><R e=\"5\" d=\"4\" c=\"3\" b=\"2\" a=\"1\"/></gestures>"
                              "<Gestures second=\"yes\"/><Deeper><Settings/></Deeper><Settings s=\"1\"/></Root>");
     const juce::StringArray wanted { "Gestures", "Settings", "Absent" };
 
@@ -144,6 +145,18 @@ TEST (XmlReader, ElementsWantedAsTreesAreTheTreesTheirElementsWouldGive)
     EXPECT_TRUE (split.trees[0].isEquivalentTo (XmlReader::toValueTree (*plain.document->getChildByName ("gestures"))));
     EXPECT_TRUE (split.trees[1].isEquivalentTo (XmlReader::toValueTree (*plain.document->getChildByName ("Settings"))));
     EXPECT_NE (split.trees[0]["b"].getBinaryData(), nullptr);
+
+    // Properties in the order the attributes stand, however many an element has.
+    const auto namesOf = [] (const juce::ValueTree& tree)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            names.add (tree.getPropertyName (i).toString() + "=" + tree[tree.getPropertyName (i)].toString());
+        return names.joinIntoString (",");
+    };
+    EXPECT_EQ (namesOf (split.trees[0].getChild (0).getChild (0)), "t=0.5,v=1");
+    EXPECT_EQ (namesOf (split.trees[0].getChild (2)), "c=3,a=1,b=2,d=4");
+    EXPECT_EQ (namesOf (split.trees[0].getChild (3)), "e=5,d=4,c=3,b=2,a=1");
 
     juce::StringArray left;
     for (auto* child : split.document->getChildIterator())
