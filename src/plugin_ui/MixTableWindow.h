@@ -51,7 +51,9 @@ public:
     ~MixTableWindow() override;
 
     /** Asks the engine for the track's graph and appends a strip for it; the document gets a
-        "Track" tree for the number (one per number). */
+        "Track" tree for the number (one per number). The strips are laid out again once the
+        messages already queued have been handled (or at the next change of the window's size),
+        once for any number of tracks added in a row. */
     void addTrack (int trackNumber);
 
     /** Removes and deletes the strip at `index` (nothing for an index out of range); the engine
