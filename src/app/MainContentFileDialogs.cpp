@@ -29,13 +29,13 @@ namespace
     const juce::String audioPatterns ("*.wav;*.aif;*.ogg");
 
     template <typename ChildType>
-    ChildType* findChildOfType (juce::Component& parent)
+    ChildType* findChildOfType (juce::Component& parent, std::function<bool (ChildType&)> matches = nullptr)
     {
         for (auto* child : parent.getChildren())
         {
-            if (auto* found = dynamic_cast<ChildType*> (child))
+            if (auto* found = dynamic_cast<ChildType*> (child); found != nullptr && (matches == nullptr || matches (*found)))
                 return found;
-            if (auto* found = findChildOfType<ChildType> (*child))
+            if (auto* found = findChildOfType<ChildType> (*child, matches))
                 return found;
         }
         return nullptr;
@@ -147,9 +147,20 @@ void MainContentComponent::focusFileDialog (int attemptsLeft)
 
     if (browser->isSaveMode())
     {
+        // The name field keeps the Escape key from the dialog's Cancel button, whose shortcut it
+        // is: the field passes it on, so that Escape cancels the dialog wherever the focus is.
+        auto* cancel = findChildOfType<juce::Button> (*modal, [] (juce::Button& button)
+                                                      { return button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)); });
         for (auto* child : browser->getChildren())
             if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
+            {
+                nameBox->onEscapeKey = [safeCancel = juce::Component::SafePointer<juce::Button> (cancel)]
+                {
+                    if (safeCancel != nullptr)
+                        safeCancel->triggerClick();
+                };
                 nameBox->grabKeyboardFocus();
+            }
     }
     else if (auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent()))
     {

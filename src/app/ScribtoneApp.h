@@ -6,6 +6,7 @@
 
 #include "app/MouseActivityTimer.h"
 #include "app/SettingsFile.h"
+#include "app/WindowEventCatchUp.h"
 #include "document/DisplayStyle.h"
 
 #include <memory>
@@ -162,6 +163,8 @@ public:
 private:
     std::unique_ptr<MainMMenu> menuModel;
     std::unique_ptr<MainContentComponent> mainContent;
+    // Every window of the program is drawn again where a closed dialog, menu or list uncovers it.
+    WindowEventCatchUp eventCatchUp { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsGUI.h"
+#include "canvas/CanvasTestSupport.h"
 #include "engine/JackTestSupport.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramSandbox.h"
@@ -142,16 +143,46 @@ public:
 
     void clickSwitch() const { clickToolbarButton (switchButton, 0.25f); }
 
-    /** True when a window of the program with that exact name is on the screen. */
-    bool showsWindow (const juce::String& name) const
+    /** The id of the program's shown window with that exact name; empty when none is shown. */
+    juce::String shownWindow (const juce::String& name) const
     {
         for (const auto& id : display.shownWindowsOf (program->getPid()))
             if (display.run ("xdotool getwindowname " + id).trim() == name)
-                return true;
-        return false;
+                return id;
+        return {};
     }
 
-    static constexpr int helpMenu = 4, aboutItem = 0, manualItem = 1;
+    /** True when a window of the program with that exact name is on the screen. */
+    bool showsWindow (const juce::String& name) const { return shownWindow (name).isNotEmpty(); }
+
+    /** The front one of the program's shown windows (the list also holds hidden ones). */
+    juce::String frontWindow() const
+    {
+        for (const auto& name : display.windowsFrontToBack())
+            if (showsWindow (name))
+                return name;
+        return {};
+    }
+
+    juce::String focusedWindow() const { return display.run ("xdotool getwindowfocus getwindowname").trim(); }
+
+    /** Raises the main window and gives it the focus: by a click where a window manager raises
+        what is clicked, by the X server's own requests where none does. */
+    bool focusMainWindow()
+    {
+        const auto canvas = canvasSample();
+        for (int attempt = 0; attempt < 3 && focusedWindow() != "Scribtone3"; ++attempt)
+        {
+            display.run ("xdotool key Escape");
+            display.clickAt (canvas.getCentreX(), canvas.getCentreY());
+            if (! waitUntil (2000, [&] { return frontWindow() == "Scribtone3" && focusedWindow() == "Scribtone3"; }))
+                display.run ("xdotool windowraise " + mainWindow + " windowfocus " + mainWindow);
+            waitUntil (2000, [&] { return focusedWindow() == "Scribtone3"; });
+        }
+        return focusedWindow() == "Scribtone3";
+    }
+
+    static constexpr int fileMenu = 0, saveAsItem = 3, helpMenu = 4, aboutItem = 0, manualItem = 1;
     static constexpr int settingsMenu = 5, pluginsMenu = 6, pluginListItem = 1, automataMenu = 7;
     // The edit group's buttons, which show at start; SWITCH swaps in the file group.
     static constexpr int switchButton = 0, resetButton = 7, languageButton = 9;
@@ -201,33 +232,12 @@ TEST_P (CommandWindowsEndToEnd, AWindowACommandShowsComesToTheFrontWithTheFocus)
     ASSERT_TRUE (program.isUp()) << program.failure();
     auto& display = program.display;
 
-    // The front one of the program's shown windows (the list also holds hidden ones).
-    const auto front = [&]
-    {
-        for (const auto& name : display.windowsFrontToBack())
-            if (program.showsWindow (name))
-                return name;
-        return juce::String();
-    };
-    const auto focused = [&] { return display.run ("xdotool getwindowfocus getwindowname").trim(); };
-    const auto frontAndFocused = [&] (const juce::String& name) { return front() == name && focused() == name; };
+    const auto focused = [&] { return program.focusedWindow(); };
+    const auto frontAndFocused = [&] (const juce::String& name) { return program.frontWindow() == name && focused() == name; };
 
-    // Each window is shown from the main window, which has the focus and is raised first: by a
-    // click where a window manager raises what is clicked, by the X server's own requests where
-    // none does. (The automata and language windows are kept on top: they come last.)
-    const auto fromTheMainWindow = [&]
-    {
-        const auto canvas = program.canvasSample();
-        for (int attempt = 0; attempt < 3 && focused() != "Scribtone3"; ++attempt)
-        {
-            display.run ("xdotool key Escape");
-            display.clickAt (canvas.getCentreX(), canvas.getCentreY());
-            if (! waitUntil (2000, [&] { return frontAndFocused ("Scribtone3"); }))
-                display.run ("xdotool windowraise " + program.mainWindow + " windowfocus " + program.mainWindow);
-            waitUntil (2000, [&] { return focused() == "Scribtone3"; });
-        }
-        return focused() == "Scribtone3";
-    };
+    // Each window is shown from the main window, which has the focus and is raised first.
+    // (The automata and language windows are kept on top: they come last.)
+    const auto fromTheMainWindow = [&] { return program.focusMainWindow(); };
 
     struct Case { const char* window; std::function<void()> show; };
     const Case cases[] = {
@@ -249,6 +259,68 @@ TEST_P (CommandWindowsEndToEnd, AWindowACommandShowsComesToTheFrontWithTheFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, CommandWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
+
+//==============================================================================
+using ClosedWindowsEndToEnd = OnEachDesktop;
+
+// Without a compositor, the windows below a closed window draw what it uncovered; a window
+// drawn by the program whose closing the program missed goes on showing the closed one.
+TEST_P (ClosedWindowsEndToEnd, WhatAClosedFileDialogOrListUncoveredIsDrawnAgainAtOnce)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+
+    const auto picture = [&] (juce::Rectangle<int> area) { return display.screenshot().getClippedImage (area); };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) { return shareOfDifferingPixels (a, b, 8); };
+    // A window's picture once its drawing is over: two pictures in a row alike.
+    const auto settledPicture = [&] (juce::Rectangle<int> area)
+    {
+        auto last = picture (area);
+        waitUntil (5000, [&] { auto now = picture (area); return differing (std::exchange (last, now), now) == 0.0; });
+        return last;
+    };
+    // Drawn again as it was (the pointer is not in the pictures; a caret may blink).
+    const auto drawnAgain = [&] (juce::Rectangle<int> area, const juce::Image& before)
+    {
+        return waitUntil (5000, [&] { return differing (picture (area), before) < 0.01; });
+    };
+
+    // Save As over the automata window, cancelled with Escape (the dialog has put the keyboard
+    // into its name field).
+    ASSERT_TRUE (program.focusMainWindow());
+    ASSERT_TRUE (program.chooseMenuItem (DrivenProgram::automataMenu, 0, [&] { return program.showsWindow ("Automaton Settings"); }));
+    const auto automata = display.windowArea (program.shownWindow ("Automaton Settings"));
+    const auto automataBefore = settledPicture (automata);
+
+    const juce::String dialogName ("Save Scribtone Project...");
+    ASSERT_TRUE (program.chooseMenuItem (DrivenProgram::fileMenu, DrivenProgram::saveAsItem, [&] { return program.showsWindow (dialogName); }));
+    ASSERT_TRUE (display.windowArea (program.shownWindow (dialogName)).intersects (automata));
+    ASSERT_TRUE (waitUntil (5000, [&] { return differing (picture (automata), automataBefore) > 0.2; })) << "the dialog is drawn over the automata window";
+    waitUntil (3000, [&] { return program.focusedWindow() == dialogName; });
+    display.pressKey ("Escape");
+    ASSERT_TRUE (waitUntil (5000, [&] { return ! program.showsWindow (dialogName); })) << "Escape cancels the dialog";
+    EXPECT_TRUE (drawnAgain (automata, automataBefore)) << differing (picture (automata), automataBefore) * 100.0 << "% of the automata window still differ";
+
+    // The language list, closed by choosing the language already chosen (English, its first).
+    const auto languageShown = [&] { return program.showsWindow ("Language Settings"); };
+    for (int attempt = 0; attempt < 3 && ! languageShown(); ++attempt)
+    {
+        program.clickToolbarButton (DrivenProgram::languageButton, 0.8f);
+        waitUntil (5000, languageShown);
+    }
+    ASSERT_TRUE (languageShown());
+    const auto language = display.windowArea (program.shownWindow ("Language Settings"));
+    const auto languageBefore = settledPicture (language);
+
+    display.clickAt (language.getX() + 230, language.getY() + 34);
+    ASSERT_TRUE (waitUntil (5000, [&] { return differing (picture (language), languageBefore) > 0.05; })) << "the list opens over the window";
+    display.clickAt (language.getX() + 185, language.getY() + 58);
+    EXPECT_TRUE (drawnAgain (language, languageBefore)) << differing (picture (language), languageBefore) * 100.0 << "% of the language window still differ";
+    EXPECT_TRUE (languageShown()) << "the window's title is still English: the language stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, ClosedWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
 
 //==============================================================================
 using HelpPageEndToEnd = OnEachDesktop;

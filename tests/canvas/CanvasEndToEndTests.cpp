@@ -115,6 +115,14 @@ protected:
         return waitForChange (area, before);
     }
 
+    /** A move of the pointer, then a wait until `area` changes. */
+    bool moveAndWatch (juce::Point<int> p, juce::Rectangle<int> area)
+    {
+        const auto before = pictureOf (area);
+        display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y));
+        return waitForChange (area, before);
+    }
+
     /** The centre of the tool bar's button in a slot counted from the left (0 is SWITCH) or, when
         negative, from the right (-1 is STOP). */
     juce::Point<int> toolbarButton (int slot) const
@@ -282,11 +290,12 @@ TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAga
     choosePen (2);
     if (HasFatalFailure())
         return;
+    // A click fixes a point, which shows as the line from it follows the pointer.
     const auto first = at (520, 350), vertex = at (600, 250), last = at (700, 320);
-    ASSERT_TRUE (clickAndWatch (first, canvas));
-    display.run ("xdotool mousemove " + juce::String (vertex.x) + " " + juce::String (vertex.y));
-    ASSERT_TRUE (clickAndWatch (vertex, canvas));
-    display.run ("xdotool mousemove " + juce::String (last.x) + " " + juce::String (last.y));
+    display.run ("xdotool mousemove " + juce::String (first.x) + " " + juce::String (first.y) + " click 1");
+    ASSERT_TRUE (moveAndWatch (vertex, canvas)) << "the line from the first point follows the pointer";
+    display.run ("xdotool click 1");
+    ASSERT_TRUE (moveAndWatch (last, canvas));
     ASSERT_TRUE (clickAndWatch (last, canvas, 2));
     screenshot ("canvas-end-to-end-drawn.png");
 
