@@ -259,7 +259,7 @@ void DisplayPluginParam::mouseDown (const juce::MouseEvent& event)
     durationAtPress = visibleArea.getWidth();
 
     if (event.mods.isRightButtonDown())
-        showParameterMenu();
+        showParameterMenu (event.getScreenPosition());
 }
 
 void DisplayPluginParam::mouseDrag (const juce::MouseEvent& event)
@@ -344,12 +344,13 @@ void DisplayPluginParam::moveCanvasTime (float start, float duration)
 }
 
 //==============================================================================
-void DisplayPluginParam::showParameterMenu()
+void DisplayPluginParam::showParameterMenu (juce::Point<int> screenPosition)
 {
     menu = std::make_unique<juce::PopupMenu>();
     menu->addItem (1, TRANS ("List Of Plugin Parameters"), true, false);
 
-    menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+    // A point as the target: the menu opens where the user pressed, not under the whole strip.
+    menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 }),
                          [layer = juce::Component::SafePointer<DisplayPluginParam> (this)] (int chosen)
                          {
                              if (layer != nullptr && chosen == 1)

@@ -58,8 +58,9 @@ public:
         chooser follows the curve flags of the document by itself. */
     ParamPluginChooser* getParamPluginChooser() const noexcept { return parameterChooser.get(); }
 
-    /** Shows the menu of a right press: "List Of Plugin Parameters". */
-    void showParameterMenu();
+    /** Shows the menu of a right press, just below the press (a point on the screen): "List Of
+        Plugin Parameters". */
+    void showParameterMenu (juce::Point<int> screenPosition);
 
     /** The menu item's action: a new parameter chooser on the document's "Tracks", in place of
         the one open before.

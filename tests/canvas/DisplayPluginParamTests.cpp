@@ -192,14 +192,19 @@ TEST_F (ParameterStrip, FilesDraggedOverTheStripHighlightItAndAreIgnored)
     EXPECT_EQ (documentText(), before);
 }
 
-TEST_F (ParameterStrip, ARightPressOffersTheParameterList)
+TEST_F (ParameterStrip, ARightPressOffersTheParameterListJustBelowThePointer)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
 
+    layer.setTopLeftPosition ({ 40, 30 });
+    layer.addToDesktop (0);
     SyntheticMouse mouse (layer);
-    mouse.press ({ 100, 100 }, juce::ModifierKeys::rightButtonModifier);
+    mouse.press ({ 300, 120 }, juce::ModifierKeys::rightButtonModifier);
     ASSERT_NE (layer.getMenu(), nullptr);
+    auto* shown = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getScreenPosition(), layer.localPointToGlobal (juce::Point<int> (300, 121))) << "not under the whole strip";
 
     juce::StringArray items;
     for (juce::PopupMenu::MenuItemIterator it (*layer.getMenu()); it.next();)
