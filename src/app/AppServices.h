@@ -55,6 +55,10 @@ namespace AppServices
         the settings panel, where there are a canvas and a panel. */
     void showDisplayStyle (const DisplayStyle& style);
 
+    /** Makes a project's "AutomataSettings" tree the one the automata window shows and edits,
+        where there is an automata window. */
+    void showAutomataSettings (const juce::ValueTree& settings);
+
     /** The user settings file, or null while no application runs. */
     SettingsFile* userSettings();
 

@@ -4,6 +4,7 @@
 
 #include "app/ScribtoneApp.h"
 #include "app/SettingsGUI.h"
+#include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 
 namespace
@@ -48,6 +49,12 @@ void AppServices::showDisplayStyle (const DisplayStyle& style)
 
     if (auto* panel = ScribtoneApp::getSettingsGUI())
         panel->setDisplayStyle (style);
+}
+
+void AppServices::showAutomataSettings (const juce::ValueTree& settings)
+{
+    if (auto* view = ScribtoneApp::getAutomataSettingsView())
+        view->loadFromTree (settings);
 }
 
 SettingsFile* AppServices::userSettings()

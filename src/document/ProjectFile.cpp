@@ -130,6 +130,10 @@ ProjectFile::OpenResult ProjectFile::open (AudioMediator& hub, MixTableWindow* m
 
     hub.replaceDocument (settings, gestures);
     showDisplaySettings (hub);
+    // The automata window shows and edits the file's automata settings, the defaults where it
+    // holds none; the open adds no settings the file did not hold.
+    const auto automata = hub.getProjectSettingsTree().getChildWithName (IDs::AutomataSettings);
+    AppServices::showAutomataSettings (automata.isValid() ? automata : juce::ValueTree (IDs::AutomataSettings));
 
     if (olderFile)
     {

@@ -5,6 +5,7 @@
 #include "app/QuorToolbar.h"
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
+#include "automata/AutomataSettingsView.h"
 #include "canvas/DisplayArea.h"
 #include "document/DocumentNames.h"
 #include "document/ResourceFolders.h"
@@ -541,6 +542,49 @@ TEST_F (MainWindow, AnOpenedProjectIsDrawnWithItsDisplaySettingsAndNewKeepsThem)
     pumpMessages();
     ASSERT_EQ (ui->content().getCurrentProjectFile(), plain);
     expectShown ("PitchNames", 12.0f, 1.0f, true, false);
+}
+
+TEST_F (MainWindow, AnOpenedProjectShowsItsAutomataSettingsInTheAutomataWindow)
+{
+    const auto written = projects.getChildFile ("automata.zebxml");
+    written.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scribtone><ProjectSettings Version=\"3.5.2\">"
+                             "<AutomataSettings OperationType=\"SUB\" SuiteType=\"PERIODIC\" Suite=\"2 4 6\" StartingNoteMidics=\"72\""
+                             " EventDuration=\"0.5\" TimeDistributionType=\"STURMIAN\"/></ProjectSettings><Gestures/></Scribtone>");
+    const auto plain = projects.getChildFile ("plain.zebxml");
+    plain.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scribtone><ProjectSettings Version=\"3.5.2\"/><Gestures/></Scribtone>");
+
+    auto& view = *ui->content().getAutomataSettingsView();
+    const auto shown = [&] (const char* name) { return view.getSettingValue (name).getValue().toString(); };
+    const AutomataSettingsDefaults defaults;
+
+    ui->chosenFiles.push_back (written);
+    ui->invoke (C::openProject);
+    pumpMessages();
+    EXPECT_EQ (shown ("OperationType"), "SUB");
+    EXPECT_EQ (shown ("SuiteType"), "PERIODIC");
+    EXPECT_EQ (view.suiteEditor.getText(), "2 4 6");
+    EXPECT_EQ (view.startingNoteEditor.getText(), "72");
+    EXPECT_EQ (view.durationEditor.getText(), "0.5");
+    EXPECT_EQ (shown ("TimeDistributionType"), "STURMIAN");
+    EXPECT_EQ (view.chosenLineEditor.getText(), juce::String (defaults.chosenLine)) << "a setting the file lacks shows its default";
+    EXPECT_FALSE (ui->content().hasUnsavedChanges()) << "showing the file's settings is no change to it";
+
+    // What the user changes in the window is the project's, and is saved with it.
+    view.startingNoteEditor.setText ("64", false);
+    view.startingNoteEditor.onReturnKey();
+    pumpMessages();
+    EXPECT_EQ ((float) ui->hub().getAutomataSettingsTree().getProperty ("StartingNoteMidics"), 64.0f);
+    EXPECT_TRUE (ui->content().hasUnsavedChanges());
+
+    // A project without automata settings shows the defaults.
+    ui->unsavedChangesAnswers.push_back (Answer::discard);
+    ui->chosenFiles.push_back (plain);
+    ui->invoke (C::openProject);
+    pumpMessages();
+    ASSERT_EQ (ui->content().getCurrentProjectFile(), plain);
+    EXPECT_EQ (shown ("OperationType"), defaults.operationType);
+    EXPECT_EQ (view.suiteEditor.getText(), defaults.suite);
+    EXPECT_EQ (view.startingNoteEditor.getText(), "60");
 }
 
 TEST_F (MainWindow, QuitAsksOnlyWhenSomethingWouldBeLost)
