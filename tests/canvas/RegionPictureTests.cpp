@@ -1,7 +1,8 @@
 // The main content's regions at 1280 × 1024 as the user sees them, painted off-screen with the
 // canvas's typeface and compared with committed pictures: the tool bar while playing, the canvas
-// with gestures at its left edge, and the parameter strip under the start marker. Every picture
-// painted is written into the build folder ("pictures/") for a look.
+// with gestures at its left edge, the parameter strip under the start marker, the settings, the
+// automata window and a mixer strip with a block's tooltip shown. Every picture painted is written
+// into the build folder ("pictures/") for a look.
 #include "app/MainContentComponent.h"
 #include "app/QuorToolbar.h"
 #include "app/SettingsGUI.h"
@@ -10,6 +11,8 @@
 #include "plugin_ui/MixTableWindow.h"
 #include "canvas/CanvasTestSupport.h"
 #include "canvas/DisplayPluginParam.h"
+#include "plugin_ui/WarningBox.h"
+#include "support/ProgramRun.h"
 
 namespace
 {
@@ -59,7 +62,35 @@ struct RegionPicture : ::testing::Test
                                  << written.getFullPathName();
     }
 
+    /** Moves the pointer (by X input events, as a user does) onto `target`, from off every
+        window of the program, until `shown` holds. */
+    template <typename Condition>
+    bool restThePointerOn (juce::Component& target, Condition shown)
+    {
+        for (int attempt = 0; attempt < 5 && ! shown(); ++attempt)
+        {
+            commandOutput ("xdotool mousemove 1270 1010");
+            pumpMessagesUntil ([&] { return ! tips->isShowing(); }, 2000);
+            const auto at = target.getScreenBounds().getCentre() + juce::Point<int> (attempt % 2, 0);
+            commandOutput ("xdotool mousemove " + juce::String (at.x) + " " + juce::String (at.y));
+            pumpMessagesUntil (shown, 3000);
+        }
+        return shown();
+    }
+
+    /** An area of the screen as the X server shows it; an invalid image when it cannot be taken. */
+    static juce::Image screenArea (juce::Rectangle<int> area)
+    {
+        const auto file = juce::File::createTempFile (".png");
+        commandOutput ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                       + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " +repage " + file.getFullPathName().quoted());
+        auto image = juce::ImageFileFormat::loadFrom (file);
+        file.deleteFile();
+        return image;
+    }
+
     TestApplication app;
+    juce::SharedResourcePointer<juce::TooltipWindow> tips;   // the program's one tooltip window
     AudioMediator& hub = *ScribtoneApp::getAudioMediator();
     SoundsPlayer& player = *ScribtoneApp::getSoundsPlayer();
     MainContentComponent content { ScribtoneApp::getDeviceManager(), &hub };
@@ -110,7 +141,11 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
 {
     // The settings panel's rows (the device list below them depends on the machine's devices),
     // the automata window at the size it opens with, and the first mixer strip with its gain
-    // block bypassed.
+    // block bypassed, the pointer resting on that block: the block's tooltip in the strip's line
+    // and in the tooltip window, as the screen shows it.
+    if (! isDisplayAvailable() || commandOutput ("command -v xdotool import").trim().isEmpty())
+        GTEST_SKIP() << "needs an X display, xdotool and ImageMagick (scripts/test starts Xvfb)";
+
     auto& view = *content.getAutomataSettingsView();
     auto& settings = *content.getSettingsGUI();
     auto* mixer = content.getMixTableWindow();
@@ -118,8 +153,11 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
     auto* strip = mixer->getTrackEditor (0);
     ASSERT_NE (strip, nullptr);
     mixer->setBounds (0, 0, 1280, 400);
+    mixer->setVisible (true);
+    mixer->toFront (false);
     content.showAutomataWindow();
     pumpMessages (300);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return mixer->isShowing(); }));
 
     auto* gain = strip->getChainEditor().getBlock (1);
     ASSERT_NE (gain, nullptr);
@@ -140,7 +178,22 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
         expectLooksAsItsReference (automataWindow, automataWindow.getLocalBounds(), juce::String ("automata-") + language);
         expectLooksAsItsReference (settings, settings.getPropertyPanel()->getParentComponent()->getBoundsInParent(), juce::String ("settings-") + language);
 
+        const auto shown = restThePointerOn (*gain, [&] { return strip->getTooltipBar().getText() == gain->getTooltip() && tips->isShowing(); });
+        EXPECT_TRUE (shown) << "the tooltip of " << gain->getTooltip() << " shows; the strip's line reads " << strip->getTooltipBar().getText();
         expectLooksAsItsReference (*strip, strip->getLocalBounds().withWidth (720), juce::String ("mixer-strip-") + language);
+        if (! shown)
+            continue;
+
+        expectLooksAsItsReference (*tips, tips->getLocalBounds(), juce::String ("mixer-tooltip-") + language);
+        const auto painted = tips->createComponentSnapshot (tips->getLocalBounds(), true, 1.0f);
+        juce::Image onScreen;
+        const auto drawnOnTheScreen = pumpMessagesUntil ([&]
+        {
+            onScreen = screenArea (tips->getScreenBounds());
+            return onScreen.isValid() && shareOfDifferingPixels (onScreen, painted, 48) <= 0.02;
+        }, 5000);
+        EXPECT_TRUE (drawnOnTheScreen) << language << ": the screen shows the tooltip window as "
+                                       << (onScreen.isValid() ? juce::String (shareOfDifferingPixels (onScreen, painted, 48) * 100.0) + "% unlike its picture" : "nothing");
     }
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 }
