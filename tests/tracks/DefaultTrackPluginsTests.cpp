@@ -54,6 +54,8 @@ void expectEveryOtherThreadQuiet (const char* when)
     // A plug-in binary's message thread that polls wakes about a thousand times a second, in
     // every second. One that waits wakes only for its work: its start (a few dozen wake-ups,
     // which on a loaded machine may fall late) and then none. A quiet second within five passes.
+    // Its work includes hearing of every window that any program makes or moves on the display
+    // (the framework listens to the root window): this needs a display no other test uses.
     std::vector<ThreadSample> busy;
     for (int second = 0; second < 5; ++second)
     {
