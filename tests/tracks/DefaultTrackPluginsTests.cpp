@@ -7,7 +7,10 @@
 #include "plugin_ui/WarningBox.h"
 #include "support/ThreadTimes.h"
 
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <map>
 
 namespace
 {
@@ -36,38 +39,101 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
     return nullptr;
 }
 
+/** Whether a thread of this process is, at this moment, in a sleep of a fixed length: where a
+    thread that looks for work every millisecond spends its time between looks. A thread that
+    waits for work is found in poll() instead. */
+bool isInTimedSleep (pid_t thread)
+{
+    // The first field is the number of the system call the thread is in, or "running".
+    const auto call = juce::File ("/proc/self/task/" + juce::String (thread) + "/syscall")
+                          .loadFileAsString().upToFirstOccurrenceOf (" ", false, false).trim();
+    if (call.isEmpty() || ! call.containsOnly ("0123456789"))
+        return false;
+
+    const auto number = call.getIntValue();
+    return number == SYS_clock_nanosleep
+          #ifdef SYS_nanosleep
+           || number == SYS_nanosleep
+          #endif
+        ;
+}
+
+struct IdleThread
+{
+    ThreadSample used;
+    int looks = 0;
+    int foundInTimedSleep = 0;
+};
+
 /** What each thread of this process did while the message loop ran for `ms`, leaving out this
     (the message) thread and the framework's timer threads, whose wake-ups the host's own timers
-    set. What is left are the plug-ins' threads and the framework's idle worker threads. */
-std::vector<ThreadSample> otherThreadsWhileIdle (int ms)
+    set. What is left are the plug-ins' threads and the framework's idle worker threads. Every
+    few milliseconds each of them is looked at, to tell a thread that sleeps between looks for
+    work from one that waits for it. */
+std::vector<IdleThread> otherThreadsWhileIdle (int ms)
 {
+    const auto isOther = [] (const ThreadSample& t) { return t.id != getpid() && t.name != "JUCE Timer"; };
     const auto start = ThreadTimes::sampleThreads (getpid());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    auto used = ThreadTimes::usedBetween (start, ThreadTimes::sampleThreads (getpid()));
-    used.erase (std::remove_if (used.begin(), used.end(), [] (const auto& t) { return t.id == getpid() || t.name == "JUCE Timer"; }),
-                used.end());
-    return used;
+
+    std::map<pid_t, IdleThread> threads;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        for (const auto& [id, thread] : start)
+        {
+            if (! isOther (thread))
+                continue;
+            auto& seen = threads[id];
+            ++seen.looks;
+            seen.foundInTimedSleep += isInTimedSleep (id) ? 1 : 0;
+        }
+    }
+
+    std::vector<IdleThread> result;
+    for (const auto& used : ThreadTimes::usedBetween (start, ThreadTimes::sampleThreads (getpid())))
+    {
+        if (! isOther (used))
+            continue;
+        auto thread = threads[used.id];
+        thread.used = used;
+        result.push_back (thread);
+    }
+    return result;
 }
 
 void expectEveryOtherThreadQuiet (const char* when)
 {
-    // A plug-in binary's message thread that polls wakes about a thousand times a second, in
-    // every second. One that waits wakes only for its work: its start (a few dozen wake-ups,
-    // which on a loaded machine may fall late) and then none. A quiet second within five passes.
-    // Its work includes hearing of every window that any program makes or moves on the display
-    // (the framework listens to the root window): this needs a display no other test uses.
-    std::vector<ThreadSample> busy;
+    // A plug-in binary's message thread that looks for work every millisecond wakes about a
+    // thousand times a second, in every second, and is mostly found asleep between looks. One
+    // that waits wakes only for its work: its start (a few dozen wake-ups, which on a loaded
+    // machine may fall late) and whatever its display connection hears. The framework asks to
+    // hear of every top-level window that any program on the display opens, moves or closes, so
+    // other programs busy on the same display (other tests, run at once) wake a waiting thread
+    // hundreds of times a second too: such a thread is still found in its wait, and uses next to
+    // no processor time. The full run still gives this test the display to itself; this keeps it
+    // right where it shares the display. A quiet second within five passes.
+    const auto isBusy = [] (const IdleThread& t)
+    {
+        if (t.used.switches < 50)
+            return false;
+        const auto sleepsBetweenLooks = t.looks > 0 && t.foundInTimedSleep * 10 >= t.looks;
+        return sleepsBetweenLooks || t.used.cpuSeconds >= 0.25;
+    };
+
+    std::vector<IdleThread> busy;
     for (int second = 0; second < 5; ++second)
     {
         busy = otherThreadsWhileIdle (1000);
-        busy.erase (std::remove_if (busy.begin(), busy.end(), [] (const auto& t) { return t.switches < 50; }), busy.end());
+        busy.erase (std::remove_if (busy.begin(), busy.end(), [&] (const auto& t) { return ! isBusy (t); }), busy.end());
         if (busy.empty())
             return;
     }
 
     for (const auto& thread : busy)
-        ADD_FAILURE() << when << ": thread " << thread.id << " (" << thread.name << ") woke " << thread.switches
-                      << " times in a second, in each of five";
+        ADD_FAILURE() << when << ": thread " << thread.used.id << " (" << thread.used.name << ") woke " << thread.used.switches
+                      << " times in a second, in each of five, was found in a timed sleep " << thread.foundInTimedSleep
+                      << " times in " << thread.looks << " looks and used " << thread.used.cpuSeconds << " s of processor time";
 }
 
 /** Processes blocks of constant 1.0 in both channels and returns the last block. */
