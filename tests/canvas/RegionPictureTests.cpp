@@ -178,7 +178,12 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
         expectLooksAsItsReference (automataWindow, automataWindow.getLocalBounds(), juce::String ("automata-") + language);
         expectLooksAsItsReference (settings, settings.getPropertyPanel()->getParentComponent()->getBoundsInParent(), juce::String ("settings-") + language);
 
-        const auto shown = restThePointerOn (*gain, [&] { return strip->getTooltipBar().getText() == gain->getTooltip() && tips->isShowing(); });
+        // As a user sees it with the pointer resting there: the block framed as under the mouse,
+        // its tooltip in the strip's line and in the tooltip window.
+        const auto shown = restThePointerOn (*gain, [&]
+        {
+            return gain->isMouseOver (true) && strip->getTooltipBar().getText() == gain->getTooltip() && tips->isShowing();
+        });
         EXPECT_TRUE (shown) << "the tooltip of " << gain->getTooltip() << " shows; the strip's line reads " << strip->getTooltipBar().getText();
         expectLooksAsItsReference (*strip, strip->getLocalBounds().withWidth (720), juce::String ("mixer-strip-") + language);
         if (! shown)
