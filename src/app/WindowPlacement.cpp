@@ -106,7 +106,9 @@ void WindowPlacement::bringToFront (juce::Component& window)
 
     // The X server restacks each other window just below this one, the back ones first, so
     // that they keep their order among themselves (the desktop lists them back to front).
-    // Menus and tooltips are left alone.
+    // Menus and tooltips are left alone. The framework's X11 toBehind (7.0.5) stacks the window
+    // it is given below the peer it is called on, the reverse of what its name says; the
+    // end-to-end test of command windows reads the real stacking and would show a change.
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
     {
