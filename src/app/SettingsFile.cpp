@@ -7,6 +7,7 @@
 #include "plugin_ui/WarningBox.h"
 
 #include <iostream>
+#include <unordered_map>
 
 namespace
 {
@@ -89,9 +90,48 @@ void appendElement (juce::MemoryOutputStream& out, const juce::XmlElement& eleme
 }
 
 //==============================================================================
+/** Keys and their values in the order keys first appear, each key's last value kept: what
+    `juce::StringPairArray::set` gives pair by pair, in time linear in the pairs. The framework's
+    `set` searches every key before it, which made a settings file of a few megabytes take
+    minutes to read. Keys keep their case. */
+class ValuesInOrder
+{
+public:
+    void set (const juce::String& key, const juce::String& value)
+    {
+        const auto [place, isNew] = index.try_emplace (key, keys.size());
+        if (isNew)
+        {
+            keys.add (key);
+            values.add (value);
+        }
+        else
+        {
+            values.getReference (place->second) = value;
+        }
+    }
+
+    /** Replaces what `result` holds with these pairs, in their order. */
+    void moveInto (juce::StringPairArray& result)
+    {
+        result.clear();
+
+        // The pair array hands out its two parallel arrays only as const, and has no other way
+        // to take pairs without searching; they are its own members, changed here in step.
+        const_cast<juce::StringArray&> (result.getAllKeys()).swapWith (keys);
+        const_cast<juce::StringArray&> (result.getAllValues()).swapWith (values);
+        index.clear();
+    }
+
+private:
+    std::unordered_map<juce::String, int> index;
+    juce::StringArray keys, values;
+};
+
+//==============================================================================
 /** The framework's binary form: a count, then each key and value as UTF-8 ending in a zero byte.
     A text that is not valid UTF-8, or runs past the end, makes the whole file unreadable. */
-juce::Result parseBinary (juce::InputStream& in, juce::StringPairArray& values)
+juce::Result parseBinary (juce::InputStream& in, ValuesInOrder& values)
 {
     const auto count = in.readInt();
 
@@ -132,7 +172,7 @@ juce::Result parseBinary (juce::InputStream& in, juce::StringPairArray& values)
     return juce::Result::ok();
 }
 
-juce::Result parseXml (const void* data, size_t numBytes, juce::StringPairArray& values)
+juce::Result parseXml (const void* data, size_t numBytes, ValuesInOrder& values)
 {
     const auto read = XmlReader::parse (data, numBytes);
     if (read.document == nullptr)
@@ -215,7 +255,8 @@ void SettingsFile::read()
 
     if (result.wasOk())
     {
-        getAllProperties().addArray (values);
+        // Nothing is held yet: the values are taken whole, not searched key by key.
+        getAllProperties() = values;
         return;
     }
 
@@ -315,12 +356,13 @@ juce::Result SettingsFile::parse (const void* data, size_t numBytes, juce::Strin
     if (numBytes == 0)
         return juce::Result::ok();
 
+    ValuesInOrder read;
     auto result = juce::Result::ok();
 
     if (startsWith (data, numBytes, "PROP"))
     {
         juce::MemoryInputStream in (static_cast<const char*> (data) + 4, numBytes - 4, false);
-        result = parseBinary (in, values);
+        result = parseBinary (in, read);
     }
     else if (startsWith (data, numBytes, "CPRP"))
     {
@@ -335,16 +377,16 @@ juce::Result SettingsFile::parse (const void* data, size_t numBytes, juce::Strin
         else
         {
             juce::MemoryInputStream in (inflated, false);
-            result = parseBinary (in, values);
+            result = parseBinary (in, read);
         }
     }
     else
     {
-        result = parseXml (data, numBytes, values);
+        result = parseXml (data, numBytes, read);
     }
 
-    if (result.failed())
-        values.clear();
+    if (result.wasOk())
+        read.moveInto (values);
 
     return result;
 }

@@ -130,6 +130,80 @@ TEST_F (SettingsFolder, HostileFilesAreReadSafelyOrKeptAsideWholeWithTheDefaults
     }
 }
 
+TEST_F (SettingsFolder, FilesOfManyMegabytesAreReadInTimeThatGrowsWithTheirSize)
+{
+    // Each key was once looked for among all the keys before it, twice: a file of 2.5 MB took
+    // almost three minutes to read and the program's window waited for it.
+    constexpr int targetBytes = 10 * 1024 * 1024;
+
+    const auto xmlOf = [] (const std::function<juce::String (int)>& keyOf, int& count)
+    {
+        juce::MemoryOutputStream text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+        for (count = 0; (int) text.getDataSize() < targetBytes; ++count)
+            text << "  <VALUE name=\"" << keyOf (count) << "\" val=\"value " << count << "\"/>\n";
+        text << "</PROPERTIES>\n";
+        return text.getMemoryBlock();
+    };
+
+    const auto binaryOf = [] (int& count)
+    {
+        juce::MemoryOutputStream keysAndValues;
+        for (count = 0; (int) keysAndValues.getDataSize() < targetBytes; ++count)
+        {
+            keysAndValues << "key" << count;
+            keysAndValues.writeByte (0);
+            keysAndValues << "value " << count;
+            keysAndValues.writeByte (0);
+        }
+        juce::MemoryOutputStream file;
+        file << "PROP";
+        file.writeInt (count);
+        file << keysAndValues.getMemoryBlock();
+        return file.getMemoryBlock();
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::MemoryBlock (int& count)> bytes;
+        bool keysAreDistinct;
+    };
+
+    const Case cases[] = {
+        { "XML, every key distinct", [&] (int& count) { return xmlOf ([] (int i) { return "key" + juce::String (i); }, count); }, true },
+        { "XML, one key again and again", [&] (int& count) { return xmlOf ([] (int) { return juce::String ("key"); }, count); }, false },
+        { "the binary form, every key distinct", binaryOf, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int count = 0;
+        const auto bytes = c.bytes (count);
+        const auto file = folder.getChildFile ("Large.settings");
+        folder.createDirectory();
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        // Read in well under a second here; the deadline only tells a slow machine from a read
+        // that grows with the square of the file, which took hours at this size.
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        SettingsFile settings (file, -1);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        EXPECT_LT (seconds, 30.0);
+
+        ASSERT_TRUE (settings.getProblem().isEmpty()) << settings.getProblem();
+        const auto& values = settings.getAllProperties();
+        EXPECT_EQ (values.size(), c.keysAreDistinct ? count : 1);
+        EXPECT_EQ (values.getAllKeys()[0], c.keysAreDistinct ? "key0" : "key");
+        EXPECT_EQ (values.getAllValues()[values.size() - 1], "value " + juce::String (count - 1)) << "the last value of a key holds";
+        if (c.keysAreDistinct)
+            EXPECT_EQ (values.getAllKeys()[count - 1], "key" + juce::String (count - 1)) << "the keys keep their order";
+
+        file.deleteFile();
+    }
+}
+
 TEST_F (SettingsFolder, FilesTheFrameworkWroteOpenAndTheFileWrittenKeepsTheirShape)
 {
     const auto file = copy (hostileFile ("settings_file", "app-settings-as-written.settings"));
