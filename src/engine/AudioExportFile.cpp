@@ -220,7 +220,7 @@ juce::Result AudioExportFile::finish()
     const auto written = stream->getStatus().wasOk();
     stream.reset();
 
-    if (! written || ! temporary->overwriteTargetFileWithTemporary())
+    if (! written || ! FileReplacement::moveIntoPlace (*temporary))
         status = juce::Result::fail (cannotWrite (target));
 
     return status;

@@ -92,7 +92,7 @@ namespace
             return false;
         check.reset();
 
-        return temporary.overwriteTargetFileWithTemporary();
+        return FileReplacement::moveIntoPlace (temporary);
     }
 }
 

@@ -1,13 +1,19 @@
 // Files written whole or not at all, through a hidden temporary file beside them: a save cut short
 // leaves nothing the user sees, and the next save of the same file removes what it left. Checked
 // from outside too: a process saving a project is killed again and again while it writes.
+#include "app/SettingsFile.h"
 #include "document/FileReplacement.h"
 #include "document/GestureTestSupport.h"
 #include "document/ProjectFile.h"
 #include "document/XmlReader.h"
+#include "engine/AudioExportFile.h"
+#include "engine/AudioRecorder.h"
 #include "support/ProgramRun.h"
 
 #include <iostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -32,6 +38,37 @@ struct SavedFiles : ::testing::Test
 constexpr const char* saveForeverVariable = "SCRIBTONE_SAVE_FOREVER";
 
 constexpr int gesturesInProject = 600;
+
+/** What `lstat` says of a path: its permissions, its owner and whether it is a symbolic link. */
+struct PathStatus
+{
+    mode_t permissions = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool isLink = false;
+};
+
+PathStatus statusOf (const juce::File& file)
+{
+    struct stat status {};
+    ::lstat (file.getFullPathName().toRawUTF8(), &status);
+    return { (mode_t) (status.st_mode & 07777), status.st_uid, status.st_gid, S_ISLNK (status.st_mode) };
+}
+
+void makeLink (const juce::File& link, const juce::String& leadsTo)
+{
+    link.getParentDirectory().createDirectory();
+    ASSERT_EQ (::symlink (leadsTo.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
+}
+
+/** The hidden temporary files in `folder`, of any target. */
+juce::Array<juce::File> temporariesIn (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*_temp*"))
+        found.add (file);
+    return found;
+}
 
 /** The gestures of a whole project file; -1 when it is not one. */
 int gesturesIn (const juce::File& project)
@@ -83,6 +120,151 @@ TEST_F (SavedFiles, TheTemporaryFileIsHiddenBesideItsTargetAndWhatEarlierWritesL
     for (const auto* name : { ".song_temp12.zebxml", ".song_temp12_3.zebxml" })
         EXPECT_FALSE (FileReplacement::isTemporaryOf (folder.getChildFile (name), folder.getChildFile ("song2.zebxml"))) << name;
     EXPECT_FALSE (FileReplacement::isTemporaryOf (folder.getChildFile ("sub/.song_temp12.zebxml"), target));
+}
+
+TEST_F (SavedFiles, ASaveThroughALinkReplacesWhatItLeadsToAndTheFileKeepsItsPermissionsAndOwner)
+{
+    const auto real = folder.getChildFile ("synced/song.zebxml");
+    const auto saved = folder.getChildFile ("projects/song.zebxml");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;   // makes `saved`, leading to `real` when it is a link
+        mode_t permissions;            // the file's, before and after
+    };
+
+    const Case cases[] = {
+        { "an absolute link", [&] { makeLink (saved, real.getFullPathName()); }, 0644 },
+        { "a relative link", [&] { makeLink (saved, "../synced/song.zebxml"); }, 0644 },
+        { "a chain of links", [&] { makeLink (folder.getChildFile ("projects/middle.zebxml"), "../synced/song.zebxml");
+                                     makeLink (saved, "middle.zebxml"); }, 0644 },
+        { "a private file", [] {}, 0600 },
+        { "a file its group reads", [] {}, 0640 },
+        { "a read-only file", [] {}, 0444 },
+        { "a private file behind a link", [&] { makeLink (saved, real.getFullPathName()); }, 0600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        real.getParentDirectory().createDirectory();
+        saved.getParentDirectory().createDirectory();
+        c.make();
+
+        const auto isLink = statusOf (saved).isLink;
+        const auto file = isLink ? real : saved;
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.permissions), 0);
+
+        // Where the user may give the file away (as root), it stays theirs after a save.
+        const auto mayGiveAway = ::geteuid() == 0;
+        if (mayGiveAway)
+            ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), 4321, 4321), 0);
+        const auto before = statusOf (file);
+
+        const auto written = FileReplacement::write (saved, [&] (juce::OutputStream& out)
+        {
+            // Beside the file it replaces, never readable by more than the file is.
+            const auto temporaries = temporariesIn (file.getParentDirectory());
+            EXPECT_EQ (temporaries.size(), 1);
+            for (const auto& temporary : temporaries)
+                EXPECT_EQ (statusOf (temporary).permissions & ~(mode_t) c.permissions & 0077, 0u) << std::oct << statusOf (temporary).permissions;
+            out << "new";
+            return true;
+        });
+        ASSERT_TRUE (written);
+
+        EXPECT_EQ (statusOf (saved).isLink, isLink);
+        EXPECT_EQ (saved.loadFileAsString(), "new");
+        EXPECT_EQ (file.loadFileAsString(), "new");
+        const auto after = statusOf (file);
+        EXPECT_EQ (after.permissions, c.permissions) << std::oct << after.permissions;
+        if (mayGiveAway)
+            EXPECT_EQ (std::make_pair (after.owner, after.group), std::make_pair (before.owner, before.group));
+        EXPECT_TRUE (temporariesIn (real.getParentDirectory()).isEmpty());
+        EXPECT_TRUE (temporariesIn (saved.getParentDirectory()).isEmpty());
+    }
+
+    // A link that leads nowhere yet: the save makes the file it names, and the link stays.
+    folder.deleteRecursively();
+    real.getParentDirectory().createDirectory();
+    makeLink (saved, "../synced/song.zebxml");
+    ASSERT_TRUE (FileReplacement::write (saved, [] (juce::OutputStream& out) { out << "first"; return true; }));
+    EXPECT_TRUE (statusOf (saved).isLink);
+    EXPECT_EQ (real.loadFileAsString(), "first");
+
+    // A loop of links is no file to replace: the save fails and nothing changes.
+    const auto loop = folder.getChildFile ("projects/loop.zebxml");
+    makeLink (loop, "loop.zebxml");
+    EXPECT_FALSE (FileReplacement::write (loop, [] (juce::OutputStream& out) { out << "never"; return true; }));
+    EXPECT_TRUE (statusOf (loop).isLink);
+}
+
+TEST_F (GestureDocument, EveryKindOfWriterSavesThroughALinkAndKeepsThePermissions)
+{
+    /** A second of a tone as a recorded take before it is trimmed. */
+    const auto recordRawTake = [] (const juce::File& rawTake)
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (rawTake), 48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone (1, 48000);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    };
+
+    struct Writer
+    {
+        const char* name;
+        const char* fileName;
+        std::function<bool (const juce::File&)> save;
+    };
+
+    const Writer writers[] = {
+        { "a project", "song.zebxml", [this] (const juce::File& file)
+          {
+              draw (sine(), { { 1.0f, 60.0f }, { 2.0f, 62.0f } });
+              return ProjectFile::save (hub, nullptr, file);
+          } },
+        { "settings", "Scribtone3.settings", [] (const juce::File& file)
+          {
+              SettingsFile settings (file, -1);
+              settings.setValue ("Width", 900);
+              return settings.save();
+          } },
+        { "an export", "song.wav", [] (const juce::File& file)
+          {
+              AudioExportFile exported (file, 48000.0);
+              juce::AudioBuffer<float> block (2, 512);
+              block.clear();
+              return exported.write (block, 512) && exported.finish().wasOk();
+          } },
+        { "a recording", "take.wav", [&recordRawTake] (const juce::File& file)
+          {
+              const auto rawTake = rawTakeFileFor (file);
+              return recordRawTake (rawTake) && storeRecordedTake (rawTake, file, 48000).stored;
+          } },
+    };
+
+    for (const auto& writer : writers)
+    {
+        SCOPED_TRACE (writer.name);
+        tempFolder.deleteRecursively();
+        const auto real = tempFolder.getChildFile ("synced").getChildFile (writer.fileName);
+        const auto link = tempFolder.getChildFile ("mine").getChildFile (writer.fileName);
+        real.getParentDirectory().createDirectory();
+        link.getParentDirectory().createDirectory();
+        ASSERT_TRUE (real.create());   // empty, as every writer takes it
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0600), 0);
+        makeLink (link, real.getFullPathName());
+
+        ASSERT_TRUE (writer.save (link));
+        EXPECT_TRUE (statusOf (link).isLink);
+        EXPECT_GT (real.getSize(), 0);
+        EXPECT_EQ (statusOf (real).permissions, 0600u) << std::oct << statusOf (real).permissions;
+    }
 }
 
 /** Saves a project of many gestures: three times, then checks the folder; with the variable set
