@@ -1,0 +1,20 @@
+# For the scripts that CTest runs with `cmake -P`: a temporary folder `work` for everything they
+# write, and run_step(description command...), which runs a command and, when it fails, removes
+# the folder and fails the script with the command's output. The caller removes `work` at the end.
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+    set(temporary_root "$ENV{TMPDIR}")
+else()
+    set(temporary_root "/tmp")
+endif()
+string(RANDOM LENGTH 12 suffix)
+set(work "${temporary_root}/scribtone-steps-${suffix}")
+file(MAKE_DIRECTORY "${work}")
+
+function(run_step description)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        file(REMOVE_RECURSE "${work}")
+        message(FATAL_ERROR "${description} failed (${result}):\n${output}")
+    endif()
+    message(STATUS "${description}: ${output}")
+endfunction()
