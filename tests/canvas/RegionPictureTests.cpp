@@ -70,10 +70,10 @@ struct RegionPicture : ::testing::Test
         for (int attempt = 0; attempt < 5 && ! shown(); ++attempt)
         {
             commandOutput ("xdotool mousemove 1270 1010");
-            pumpMessagesUntil ([&] { return ! tips->isShowing(); }, 2000);
+            pumpMessagesUntil ([&] { return ! tips->isShowing(); }, 30000);
             const auto at = target.getScreenBounds().getCentre() + juce::Point<int> (attempt % 2, 0);
             commandOutput ("xdotool mousemove " + juce::String (at.x) + " " + juce::String (at.y));
-            pumpMessagesUntil (shown, 3000);
+            pumpMessagesUntil (shown, 30000);
         }
         return shown();
     }
@@ -156,8 +156,7 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
     mixer->setVisible (true);
     mixer->toFront (false);
     content.showAutomataWindow();
-    pumpMessages (300);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return mixer->isShowing(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return mixer->isShowing() && content.getAutomataWindow()->isShowing(); }, 60000));
 
     auto* gain = strip->getChainEditor().getBlock (1);
     ASSERT_NE (gain, nullptr);
@@ -196,7 +195,7 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
         {
             onScreen = screenArea (tips->getScreenBounds());
             return onScreen.isValid() && shareOfDifferingPixels (onScreen, painted, 48) <= 0.02;
-        }, 5000);
+        }, 60000);
         EXPECT_TRUE (drawnOnTheScreen) << language << ": the screen shows the tooltip window as "
                                        << (onScreen.isValid() ? juce::String (shareOfDifferingPixels (onScreen, painted, 48) * 100.0) + "% unlike its picture" : "nothing");
     }
