@@ -2,13 +2,8 @@
 # a build folder of its own, builds the library alone, installs its component into a temporary
 # prefix, then configures, builds and runs the consumer in CONSUMER_DIR against it. Everything it
 # writes is in one temporary folder, removed at the end.
-foreach(variable SOURCE_DIR CONSUMER_DIR GENERATOR CXX_COMPILER)
-    if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "${variable} is not set")
-    endif()
-endforeach()
-
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/ScratchSteps.cmake)
+begin_steps(SOURCE_DIR CONSUMER_DIR GENERATOR CXX_COMPILER)
 
 run_step("configure the project" ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${work}/library" -G "${GENERATOR}"
          -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release

@@ -1,12 +1,7 @@
 # Run by CTest: configures the outer project beside this script, which adds the project in
 # SOURCE_DIR as a subfolder, with every part of it that has a CMakeLists of its own switched on.
-foreach(variable SOURCE_DIR GENERATOR)
-    if(NOT DEFINED ${variable})
-        message(FATAL_ERROR "${variable} is not set")
-    endif()
-endforeach()
-
 include(${CMAKE_CURRENT_LIST_DIR}/../../support/ScratchSteps.cmake)
+begin_steps(SOURCE_DIR GENERATOR)
 
 run_step("configure as a subfolder" ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}" -B "${work}/outer" -G "${GENERATOR}"
          -DSCRIBTONE_SOURCE_DIR=${SOURCE_DIR} -DSCRIBTONE_BUILD_TESTS=ON -DSCRIBTONE_BUILD_BENCHMARKS=ON
