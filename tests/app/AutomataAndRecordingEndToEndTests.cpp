@@ -135,13 +135,18 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
     xdotool ("key Return");
     ASSERT_TRUE (waitUntil (60000, [] { return ! hasWindow ("Do you want to record a sound?"); }));
 
-    // The take is written as it comes once the recording runs; the tone then plays into the
-    // program's input, and the program has it in the same cycle of the JACK server.
+    // The take is written as it comes once the recording runs: the tone plays into the
+    // program's input once it is, and the take is ended once it has grown well past the tone.
     const auto take = sandbox.documents().getChildFile ("UserRecordedSounds/Snd.wav");
-    ASSERT_TRUE (waitUntil (60000, [&] { return rawTakeFileFor (take).existsAsFile(); })) << "the recording runs";
+    const auto rawTake = rawTakeFileFor (take);
+    ASSERT_TRUE (waitUntil (60000, [&] { return rawTake.existsAsFile(); })) << "the recording runs";
     ASSERT_TRUE (waitUntil (60000, [&] { return tone.connectTo ("Scribtone3[^:]*:in_1"); })) << "the program's input";
     tone.playTone();
     ASSERT_TRUE (waitUntil (60000, [&] { return tone.hasPlayedTone(); }));
+    const auto writtenWithTheTone = rawTake.getSize();
+    const juce::int64 tenthOfASecond = 4800 * 4;   // at most 32 bits a sample
+    ASSERT_TRUE (waitUntil (60000, [&] { return rawTake.getSize() > writtenWithTheTone + tenthOfASecond; }))
+        << "the take goes on after the tone";
 
     // Record again ends the take.
     ASSERT_TRUE (chooseMenuItem (mainWindow, playMenu, 2, [&] { return take.existsAsFile(); }));
