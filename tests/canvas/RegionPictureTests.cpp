@@ -137,6 +137,34 @@ TEST_F (RegionPicture, TheStripUnderTheStartMarker)
     expectLooksAsItsReference (canvas, canvas.getDisplayPluginParam()->getBounds(), "strip-under-marker");
 }
 
+TEST_F (RegionPicture, ATooltipThatGrowsWhileShownIsPaintedWholeOnTheScreen)
+{
+    // As when the language changes under a resting pointer: the tip shown is replaced in place by
+    // a longer one, and the window grows.
+    if (! isDisplayAvailable() || commandOutput ("command -v import").trim().isEmpty())
+        GTEST_SKIP() << "needs an X display and ImageMagick (scripts/test starts Xvfb)";
+
+    // Its own look under the mouse would take a tip shown by hand away, the mouse being over
+    // none of the program's windows.
+    MouseActivityTimer::timerOf (*tips).stopTimer();
+    juce::Image onScreen, painted;
+    const auto shownAsPainted = [&]
+    {
+        painted = tips->createComponentSnapshot (tips->getLocalBounds(), true, 1.0f);
+        onScreen = screenArea (tips->getScreenBounds());
+        return tips->isShowing() && onScreen.isValid() && shareOfDifferingPixels (onScreen, painted, 48) <= 0.02;
+    };
+
+    for (auto* tip : { "Gain", "Gain (bypassed): the sound goes through it unchanged" })
+    {
+        tips->displayTip ({ 300, 300 }, tip);
+        EXPECT_TRUE (pumpMessagesUntil (shownAsPainted, 60000))
+            << tip << ": the screen shows the tooltip window as "
+            << (onScreen.isValid() ? juce::String (shareOfDifferingPixels (onScreen, painted, 48) * 100.0) + "% unlike its picture" : "nothing");
+    }
+    tips->hideTip();
+}
+
 TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
 {
     // The settings panel's rows (the device list below them depends on the machine's devices),
