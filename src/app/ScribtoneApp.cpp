@@ -41,6 +41,21 @@ namespace
         if (settings != nullptr && ! settings->saveIfNeeded())
             std::cerr << "Scribtone3: cannot write the settings file " << settings->getFile().getFullPathName() << std::endl;
     }
+
+    /** The framework asks for a window it resizes to be painted before the window has its new
+        size, so the strip that a larger size adds is left to the windowing system to report as
+        uncovered. Without a compositor that report may wait unread, and the strip goes on showing
+        whatever lay there before: the tooltip window, whose size follows each tip (a tip shown
+        while the language changes grows in place), is painted whole after each resize. One
+        listener serves every window it is given. */
+    struct PaintedWholeWhenResized final : juce::ComponentListener
+    {
+        void componentMovedOrResized (juce::Component& window, bool, bool wasResized) override
+        {
+            if (wasResized)
+                window.repaint();
+        }
+    };
 }
 
 ScribtoneApp::ScribtoneApp() = default;
@@ -128,6 +143,9 @@ void ScribtoneApp::createServices()
 
     // No device is a normal state: the program runs silently until one is opened.
     deviceManager.initialise (1, 2, nullptr, true);
+
+    static PaintedWholeWhenResized paintedWhole;
+    tooltipWindow->addComponentListener (&paintedWhole);
 
     formatManager.addFormat (new juce::VST3PluginFormat());
     formatManager.addFormat (new InternalPluginFormat());

@@ -3,134 +3,44 @@
 // server of the test's own, a second client playing a tone into the program's input).
 #include <gtest/gtest.h>
 
+#include "engine/AudioRecorder.h"
 #include "engine/JackTestSupport.h"
+#include "support/PrivateDisplay.h"
 #include "support/ProgramRun.h"
 #include "support/ProgramSandbox.h"
-
-#include <cstring>
-#include <fcntl.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
 namespace
 {
-/** An X server of the test's own (Xvfb, 1280 x 1024), so that the clicks and keys sent to the
-    program reach it alone, whatever else the tests running at the same time show. */
-class PrivateDisplay
-{
-public:
-    PrivateDisplay()
-    {
-        int pipeEnds[2];
-        if (! juce::File ("/usr/bin/Xvfb").existsAsFile() || pipe (pipeEnds) != 0)
-            return;
-
-        const auto fd = std::to_string (pipeEnds[1]);
-        pid = fork();
-        if (pid == 0)
-        {
-            close (pipeEnds[0]);
-            const int nullFd = open ("/dev/null", O_WRONLY);
-            dup2 (nullFd, STDOUT_FILENO);
-            dup2 (nullFd, STDERR_FILENO);
-            execl ("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*> (nullptr));
-            _exit (127);
-        }
-        close (pipeEnds[1]);
-
-        // Xvfb writes its display number once it accepts clients.
-        char number[16] = {};
-        for (size_t got = 0; got < sizeof (number) - 1;)
-        {
-            const auto n = read (pipeEnds[0], number + got, sizeof (number) - 1 - got);
-            if (n <= 0 || std::memchr (number, '\n', got + (size_t) n) != nullptr)
-                break;
-            got += (size_t) n;
-        }
-        close (pipeEnds[0]);
-
-        if (const auto text = juce::String (number).trim(); text.containsOnly ("0123456789") && text.isNotEmpty())
-            name = ":" + text;
-    }
-
-    ~PrivateDisplay()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    bool isRunning() const { return name.isNotEmpty(); }
-    const juce::String& getName() const noexcept { return name; }
-
-private:
-    pid_t pid = -1;
-    juce::String name;
-};
-
 /** The display of the running test; every X command and the program use it. */
-juce::String display;
+const PrivateDisplay* display = nullptr;
 
-juce::String onDisplay (const juce::String& command) { return commandOutput ("DISPLAY=" + display + " " + command); }
-
-void xdotool (const juce::String& arguments)
-{
-    onDisplay ("xdotool " + arguments);
-    juce::Thread::sleep (150);
-}
+void xdotool (const juce::String& arguments) { display->run ("xdotool " + arguments); }
 
 bool hasWindow (const juce::String& name)
 {
-    return onDisplay ("xwininfo -root -tree").contains ("\"" + name + "\"");
+    return display->hasWindowNamed ("\"" + name + "\"");
 }
 
 /** Whether a window of that exact name is shown (made, and mapped on the screen). */
 bool showsWindow (const juce::String& name)
 {
-    return onDisplay ("xdotool search --onlyvisible --name '^" + name + "$'").trim().isNotEmpty();
+    return display->run ("xdotool search --onlyvisible --name '^" + name + "$'").trim().isNotEmpty();
 }
 
 /** A top-level window's place on the screen, by its exact name. */
 juce::Rectangle<int> windowBounds (const juce::String& name)
 {
-    const auto lines = juce::StringArray::fromLines (onDisplay ("xdotool search --name '^" + name + "$' getwindowgeometry"));
-    juce::Rectangle<int> bounds;
-    for (const auto& line : lines)
-    {
-        if (line.trim().startsWith ("Position:"))
-            bounds.setPosition (line.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (",", false, false).trim().getIntValue(),
-                                line.fromFirstOccurrenceOf (",", false, false).trim().getIntValue());
-        if (line.trim().startsWith ("Geometry:"))
-            bounds.setSize (line.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("x", false, false).trim().getIntValue(),
-                            line.fromFirstOccurrenceOf ("x", false, false).trim().getIntValue());
-    }
-    return bounds;
+    const auto id = display->waitForWindow ("^" + name + "$", 0);
+    return id.isNotEmpty() ? display->windowArea (id) : juce::Rectangle<int>();
 }
 
-/** Chooses an item of the main window's menu bar with the keyboard, as a user may: the first
-    menu is clicked open, then the arrows move to the menu and down to the item. A program still
-    settling may miss the first click: the choice is made again until `chosen` holds. */
 template <typename Condition>
 bool chooseMenuItem (juce::Rectangle<int> mainWindow, int menuIndex, int itemIndex, Condition chosen)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        xdotool ("key Escape");
-        xdotool ("mousemove " + juce::String (mainWindow.getX() + 20) + " " + juce::String (mainWindow.getY() + 10) + " click 1");
-        for (int i = 0; i < menuIndex; ++i)
-            xdotool ("key Right");
-        for (int i = 0; i <= itemIndex; ++i)
-            xdotool ("key Down");
-        xdotool ("key Return");
-
-        if (waitUntil (4000, chosen))
-            return true;
-    }
-    return false;
+    return display->chooseMenuItem (mainWindow, menuIndex, itemIndex, chosen);
 }
 
 void click (juce::Rectangle<int> window, int x, int y)
@@ -143,19 +53,19 @@ constexpr int automataMenu = 7, playMenu = 2;
 struct RunningProgram
 {
     explicit RunningProgram (const ProgramSandbox& sandbox)
-        : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentOn (display)) {}
+        : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentOn (display->getName())) {}
 
     /** The main window is shown once its content is built, audio device included. */
     bool isUp()
     {
-        return run.started() && waitUntil (30000, [] { return showsWindow ("Scribtone3"); });
+        return run.started() && waitUntil (60000, [] { return showsWindow ("Scribtone3"); });
     }
 
     /** Quits as the system asks a program to, and waits for the exit. */
     bool quit()
     {
         run.signal (SIGINT);
-        return run.waitForExit (15000);
+        return run.waitForExit (60000);
     }
 
     ProgramRun run;
@@ -166,12 +76,13 @@ struct EndToEnd : ::testing::Test
 {
     void SetUp() override
     {
-        if (! screen.isRunning())
-            GTEST_SKIP() << "needs Xvfb (the xvfb package)";
-        display = screen.getName();
+        if (! PrivateDisplay::toolsAreInstalled())
+            GTEST_SKIP() << "needs Xvfb, xdotool and xwininfo (scripts/install-deps installs them)";
+        ASSERT_TRUE (screen.isRunning()) << "no X server could be started";
+        display = &screen;
     }
 
-    void TearDown() override { display.clear(); }
+    void TearDown() override { display = nullptr; }
 
     PrivateDisplay screen;
 };
@@ -195,9 +106,9 @@ TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing
     xdotool ("key Return");
     click (automata, 200, 16 * line + line / 2);
 
-    ASSERT_TRUE (waitUntil (5000, [] { return hasWindow ("Automata"); })) << "the refusal is said in a box";
+    ASSERT_TRUE (waitUntil (60000, [] { return hasWindow ("Automata"); })) << "the refusal is said in a box";
     xdotool ("key Return");
-    EXPECT_TRUE (waitUntil (5000, [] { return ! hasWindow ("Automata"); }));
+    EXPECT_TRUE (waitUntil (60000, [] { return ! hasWindow ("Automata"); }));
 
     ASSERT_TRUE (program.quit());
     EXPECT_TRUE (program.run.exitedNormally()) << program.run.standardError();
@@ -222,16 +133,22 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
     // Play > Record asks first; Return answers OK.
     ASSERT_TRUE (chooseMenuItem (mainWindow, playMenu, 2, [] { return hasWindow ("Do you want to record a sound?"); }));
     xdotool ("key Return");
-    ASSERT_TRUE (waitUntil (5000, [] { return ! hasWindow ("Do you want to record a sound?"); }));
+    ASSERT_TRUE (waitUntil (60000, [] { return ! hasWindow ("Do you want to record a sound?"); }));
 
-    ASSERT_TRUE (waitUntil (10000, [&] { return tone.connectTo ("Scribtone3[^:]*:in_1"); })) << "the program's input";
-    juce::Thread::sleep (500);
+    // The take is written as it comes once the recording runs: the tone plays into the
+    // program's input once it is, and the take is ended once it has grown well past the tone.
+    const auto take = sandbox.documents().getChildFile ("UserRecordedSounds/Snd.wav");
+    const auto rawTake = rawTakeFileFor (take);
+    ASSERT_TRUE (waitUntil (60000, [&] { return rawTake.existsAsFile(); })) << "the recording runs";
+    ASSERT_TRUE (waitUntil (60000, [&] { return tone.connectTo ("Scribtone3[^:]*:in_1"); })) << "the program's input";
     tone.playTone();
-    ASSERT_TRUE (waitUntil (5000, [&] { return tone.hasPlayedTone(); }));
-    juce::Thread::sleep (700);
+    ASSERT_TRUE (waitUntil (60000, [&] { return tone.hasPlayedTone(); }));
+    const auto writtenWithTheTone = rawTake.getSize();
+    const juce::int64 tenthOfASecond = 4800 * 4;   // at most 32 bits a sample
+    ASSERT_TRUE (waitUntil (60000, [&] { return rawTake.getSize() > writtenWithTheTone + tenthOfASecond; }))
+        << "the take goes on after the tone";
 
     // Record again ends the take.
-    const auto take = sandbox.documents().getChildFile ("UserRecordedSounds/Snd.wav");
     ASSERT_TRUE (chooseMenuItem (mainWindow, playMenu, 2, [&] { return take.existsAsFile(); }));
 
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (take.createInputStream().release(), true));

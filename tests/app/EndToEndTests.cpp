@@ -1,6 +1,7 @@
 // The real program driven from outside as a user drives it: X mouse and key events (xdotool) on
 // a private X server open a project through the File menu and its dialog, save it under a new
-// name and quit through the menu; the files and the exit code tell the result.
+// name and quit through the menu; the files and the exit code tell the result. Each step waits
+// for what the user would wait for: the menu, the dialog, the window's new title.
 #include <gtest/gtest.h>
 
 #include "document/AudioMediator.h"
@@ -53,38 +54,32 @@ TEST (ProjectEndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
 
     ProgramRun program (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentWithTestDevice (display.getName()));
     ASSERT_TRUE (program.started());
-    ASSERT_TRUE (display.waitForWindow ("^Scribtone3$").isNotEmpty()) << program.standardError();
-    juce::Thread::sleep (1000);
+    const auto mainWindow = display.waitForWindow ("^Scribtone3$");
+    ASSERT_TRUE (mainWindow.isNotEmpty()) << program.standardError();
+    const auto window = display.windowArea (mainWindow);
+    constexpr int fileMenu = 0, openItem = 1, saveAsItem = 3, quitItem = 5;
 
-    // The window fills the screen from its top left corner; the menu bar is its first row.
-    const auto openFileMenu = [&] { display.clickAt (23, 11); };
-
-    // File > Open Project...: a double click on the first file of the dialog's list.
-    openFileMenu();
-    display.clickAt (60, 70);
-    const auto openDialog = display.waitForWindow ("^Open Scribtone Project");
-    ASSERT_TRUE (openDialog.isNotEmpty()) << program.standardError();
+    // File > Open Project...: the first file of the dialog's list.
+    juce::String openDialog;
+    ASSERT_TRUE (display.chooseMenuItem (window, fileMenu, openItem, [&]
+    {
+        return (openDialog = display.waitForWindow ("^Open Scribtone Project", 0)).isNotEmpty();
+    })) << program.standardError();
     ASSERT_TRUE (display.openFirstListedFile (openDialog, "^Scribtone3 : start.zebxml$")) << program.standardError();
 
     // File > Save Project As...: a name without extension.
-    openFileMenu();
-    display.clickAt (60, 113);
-    const auto saveDialog = display.waitForWindow ("^Save Scribtone Project");
-    ASSERT_TRUE (saveDialog.isNotEmpty()) << program.standardError();
-    juce::Thread::sleep (700);
-    const auto [saveX, saveY] = display.windowPosition (saveDialog);
-    display.clickAt (saveX + 300, saveY + 436);   // the file name field
-    display.run ("xdotool type --delay 40 renamed");
-    juce::Thread::sleep (300);
-    display.pressKey ("Return");
+    juce::String saveDialog;
+    ASSERT_TRUE (display.chooseMenuItem (window, fileMenu, saveAsItem, [&]
+    {
+        return (saveDialog = display.waitForWindow ("^Save Scribtone Project", 0)).isNotEmpty();
+    })) << program.standardError();
     const auto renamed = projects.getChildFile ("renamed.zebxml");
-    ASSERT_TRUE (waitUntil (10000, [&] { return renamed.existsAsFile(); })) << program.standardError();
+    ASSERT_TRUE (display.saveUnderName (saveDialog, "renamed", [&] { return renamed.existsAsFile(); })) << program.standardError();
     EXPECT_TRUE (display.waitForWindow ("^Scribtone3 : renamed.zebxml$").isNotEmpty());
 
     // File > Quit...: nothing changed since the save, so the program ends at once.
-    openFileMenu();
-    display.clickAt (60, 167);
-    ASSERT_TRUE (program.waitForExit (20000)) << program.standardError();
+    ASSERT_TRUE (display.chooseMenuItem (window, fileMenu, quitItem, [&] { return program.waitForExit (0); }));
+    ASSERT_TRUE (program.waitForExit (60000)) << program.standardError();
     EXPECT_TRUE (program.exitedNormally());
     EXPECT_EQ (program.exitCode(), 0);
 

@@ -37,16 +37,20 @@ protected:
         ASSERT_TRUE (program->started());
         ASSERT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
 
-        juce::Thread::sleep (2000);   // the side bar reads its lists and opens their first rows after start
-        // The window's place on the screen, from the server's list of windows.
+        // The window's place on the screen, from the server's list of windows, once it has its
+        // full size.
         juce::Rectangle<int> window;
-        waitUntil (20000, [&] { return ! (window = placeOf ("Scribtone3")).isEmpty(); });
+        waitUntil (60000, [&] { return (window = placeOf ("Scribtone3")).getHeight() > 700; });
 
         windowX = window.getX();
         const auto contentHeight = window.getHeight() - 24;
         sideBarTop = window.getY() + 24 + contentHeight / 11;
         sideBarHeight = contentHeight - contentHeight / 11;
         ASSERT_GT (contentHeight, 0);
+
+        // The side bar reads its lists after start: the user starts once the Sounds tab shows its
+        // rows, down to the fourth.
+        ASSERT_TRUE (waitUntil (60000, [&] { return display.coloursIn (soundsRow (3)) > 2; })) << program->standardError();
     }
 
     /** The build's factory material, with a file named like a sound that holds no audio among
@@ -72,7 +76,7 @@ protected:
     void quit()
     {
         program->signal (SIGINT);
-        ASSERT_TRUE (program->waitForExit (15000));
+        ASSERT_TRUE (program->waitForExit (60000));
         EXPECT_TRUE (program->exitedNormally());
         EXPECT_EQ (program->exitCode(), 0) << program->standardError();
     }
@@ -81,7 +85,18 @@ protected:
     {
         display.run ("xdotool mousemove " + juce::String (windowX + x) + " " + juce::String (y)
                      + " click --repeat " + juce::String (times) + " --delay 60 1");
-        juce::Thread::sleep (400);
+    }
+
+    /** A click, then a wait until the screen shows the program's answer in `area`: more than a
+        blinking caret's worth of pixels drawn otherwise. */
+    bool clickAndSeeChange (int x, int y, juce::Rectangle<int> area, int times = 1)
+    {
+        const auto before = display.screenshot().getClippedImage (area);
+        click (x, y, times);
+        return waitUntil (60000, [&]
+        {
+            return shareOfDifferingPixels (display.screenshot().getClippedImage (area), before, 8) * area.getWidth() * area.getHeight() > 300;
+        });
     }
 
     /** The place on the screen of the largest window whose name is `name` (should the toolkit
@@ -109,16 +124,17 @@ protected:
     /** Presses and releases the first button at a place of the screen, as slowly as a hand. */
     void press (juce::Point<int> at)
     {
-        display.run ("xdotool mousemove " + juce::String (at.x) + " " + juce::String (at.y));
-        juce::Thread::sleep (300);
-        display.run ("xdotool mousedown 1");
-        juce::Thread::sleep (150);
-        display.run ("xdotool mouseup 1");
-        juce::Thread::sleep (600);
+        display.run ("xdotool mousemove " + juce::String (at.x) + " " + juce::String (at.y) + " sleep 0.3 mousedown 1 sleep 0.15 mouseup 1");
     }
 
-    void keys (const juce::String& keys)      { display.run ("xdotool key --delay 40 " + keys); juce::Thread::sleep (300); }
-    void type (const juce::String& text)      { display.run ("xdotool type --delay 40 '" + text + "'"); juce::Thread::sleep (300); }
+    void keys (const juce::String& keys)      { display.run ("xdotool key --delay 40 " + keys); }
+    void type (const juce::String& text)      { display.run ("xdotool type --delay 40 '" + text + "'"); }
+
+    bool showsAMessageBox() const
+    {
+        return display.hasWindowNamed ("cannot be played") || display.hasWindowNamed ("No valid sound selected")
+            || display.hasWindowNamed ("ne peut pas") || display.hasWindowNamed ("Aucun son valide");
+    }
 
     /** Clicks a row of the Sounds tab and then Play, and waits for a message box whose name holds
         `title`. On a machine so busy that the list was not there yet the side bar asks for a sound
@@ -132,29 +148,32 @@ protected:
                 click (40, playY());   // the button was left on: this click turns it off
             click (40, playY());
 
-            if (waitUntil (15000, [&] { return display.hasWindowNamed (title) || display.hasWindowNamed (noSoundTitle); })
+            if (waitUntil (60000, [&] { return display.hasWindowNamed (title) || display.hasWindowNamed (noSoundTitle); })
                 && display.hasWindowNamed (title))
                 return true;
 
             keys ("Return");
-            juce::Thread::sleep (1000);
+            waitUntil (60000, [&] { return ! showsAMessageBox(); });
         }
         return false;
     }
 
-    /** Replaces the editor's text and clicks "Save Text". */
-    void saveEquation (const juce::String& text)
+    /** Replaces the editor's text and clicks "Save Text"; true once the editor shows the answer
+        (its status line says whether the equation was saved). */
+    bool saveEquation (const juce::String& text)
     {
         click (150, editorTop() + 40);
         keys ("ctrl+a");
         type (text);
-        click (80, saveButtonY());
+        return clickAndSeeChange (80, saveButtonY(), editorArea());
     }
 
     // The side bar's parts: tabs 30 pixels deep over pages inset by their 1-pixel outline; file
     // lists inset by 4 pixels with 22-pixel rows; the Play button at the bottom left.
     int tabY() const                  { return sideBarTop + 15; }
     int soundsRowY (int row) const    { return sideBarTop + 31 + 4 + 22 * row + 11; }
+    juce::Rectangle<int> soundsRow (int row) const { return { windowX + 4, soundsRowY (row) - 11, 300, 22 }; }
+    juce::Rectangle<int> editorArea() const        { return { windowX + 4, editorTop(), 300, synthesisHeight() / 3 - 10 }; }
     int playY() const                 { return sideBarTop + sideBarHeight - 12; }
     int synthesisHeight() const       { return sideBarHeight - 24 - 32; }
     int plusY() const                 { return sideBarTop + 31 + synthesisHeight() / 2 + 12; }
@@ -194,34 +213,34 @@ TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
     EXPECT_TRUE (previewIsReported (3, "This sound cannot be played", "No valid sound selected"))   // NotAudio.wav
         << "a file that is no sound is reported";
     keys ("Return");
-    EXPECT_TRUE (waitUntil (15000, [&] { return ! display.hasWindowNamed ("This sound cannot be played"); }));
+    EXPECT_TRUE (waitUntil (60000, [&] { return ! display.hasWindowNamed ("This sound cannot be played"); }));
 
     click (80, soundsRowY (2));   // Harmonic220.wav
     click (40, playY());
-    juce::Thread::sleep (1000);
+    click (40, playY());          // pause
+    // The program takes the clicks in order: once it shows the row above chosen, it has taken Play.
+    EXPECT_TRUE (clickAndSeeChange (80, soundsRowY (1), soundsRow (1)));
     EXPECT_FALSE (display.hasWindowNamed ("cannot be played"));
     EXPECT_FALSE (display.hasWindowNamed ("No valid sound selected"));
-    click (40, playY());          // pause
 
     // Synthesis tab: "+" makes the first numbered equation.
     click (85, tabY());
     click (304, plusY());
     const auto made = equations.getChildFile ("equation1.txt");
-    ASSERT_TRUE (waitUntil (15000, [&] { return made.existsAsFile(); }));
+    ASSERT_TRUE (waitUntil (60000, [&] { return made.existsAsFile(); }));
     EXPECT_EQ (made.loadFileAsString(), "sin(x)");
 
     // A double-click opens an equation in the editor; a good equation is saved, a bad one is refused.
-    click (60, equationRowY (0), 2);
+    EXPECT_TRUE (clickAndSeeChange (60, equationRowY (0), editorArea(), 2)) << "the editor shows the equation";
     saveEquation ("sin(2*x) * 0.5");
-    EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "sin(2*x) * 0.5"; })) << mine.loadFileAsString();
+    EXPECT_TRUE (waitUntil (60000, [&] { return mine.loadFileAsString() == "sin(2*x) * 0.5"; })) << mine.loadFileAsString();
 
-    saveEquation ("sin(2*x");
-    juce::Thread::sleep (1000);
+    EXPECT_TRUE (saveEquation ("sin(2*x")) << "the editor says why";
     EXPECT_EQ (mine.loadFileAsString(), "sin(2*x) * 0.5") << "an equation that does not compile is not saved";
     display.run ("import -window root " + juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("side-bar-end-to-end.png").getFullPathName().quoted());
 
     saveEquation ("cos(x)");     // the same steps with a good equation do save it
-    EXPECT_TRUE (waitUntil (15000, [&] { return mine.loadFileAsString() == "cos(x)"; })) << mine.loadFileAsString();
+    EXPECT_TRUE (waitUntil (60000, [&] { return mine.loadFileAsString() == "cos(x)"; })) << mine.loadFileAsString();
 
     quit();
 }
@@ -240,17 +259,17 @@ TEST_F (SideBarEndToEnd, TheLanguageWindowSwitchesEveryWindowToFrench)
     // of the content's height deep.
     const auto buttonSize = sideBarTop - 24;
     press ({ windowX + 9 * buttonSize + buttonSize / 2, 24 + buttonSize / 2 });
-    ASSERT_TRUE (waitUntil (15000, [&] { return ! placeOf ("Language Settings").isEmpty(); }));
-    juce::Thread::sleep (1000);
-    const auto languages = placeOf ("Language Settings");
+    ASSERT_TRUE (waitUntil (60000, [&] { return ! placeOf ("Language Settings").isEmpty(); }));
+    juce::Rectangle<int> languages;
+    ASSERT_TRUE (waitUntil (60000, [&] { languages = placeOf ("Language Settings"); return display.coloursIn (languages.withHeight (60)) > 2; }));
 
-    // Its list (the section's header, then the "Language:" row), and in it "Français", the
-    // second of the three languages.
-    const juce::Point<int> list { languages.getX() + 220, languages.getY() + 34 };
-    press (list);
-    press (list.translated (0, 47));
+    // Its list (the section's header, then the "Language:" row), and in it "Français", the one
+    // after English, chosen with the keyboard once the list's menu is shown.
+    press ({ languages.getX() + 220, languages.getY() + 34 });
+    ASSERT_TRUE (display.waitForMenu ({}).isNotEmpty()) << "the list opens";
+    keys ("Down Return");
 
-    EXPECT_TRUE (waitUntil (15000, [&] { return display.hasWindowNamed (juce::String::fromUTF8 ("\"R\xc3\xa9glages de la langue\"")); }))
+    EXPECT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed (juce::String::fromUTF8 ("\"R\xc3\xa9glages de la langue\"")); }))
         << display.run ("xwininfo -root -tree");
     EXPECT_TRUE (display.hasWindowNamed ("\"Pistes de plug-ins\"")) << "and the mixer";
     // The hidden automata window is off the desktop until it is shown, and takes the language
@@ -258,13 +277,8 @@ TEST_F (SideBarEndToEnd, TheLanguageWindowSwitchesEveryWindowToFrench)
     EXPECT_FALSE (display.hasWindowNamed ("\"Automaton Settings\""));
 
     // The menu bar reads otherwise ("Fichier", "Édition", ...).
-    juce::Thread::sleep (500);
-    const auto frenchMenuBar = menuBar();
-    int differing = 0;
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 700; ++x)
-            differing += englishMenuBar.getPixelAt (x, y) != frenchMenuBar.getPixelAt (x, y) ? 1 : 0;
-    EXPECT_GT (differing, 200) << "the menu names are drawn in French";
+    const auto differing = [&] { return shareOfDifferingPixels (englishMenuBar, menuBar(), 0) * 700 * 24; };
+    EXPECT_TRUE (waitUntil (60000, [&] { return differing() > 200; })) << "the menu names are drawn in French: " << differing() << " pixels differ";
 
     quit();
 }

@@ -52,7 +52,7 @@ protected:
                     return line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
             return 0;
         };
-        ASSERT_TRUE (waitUntil (20000, [&]
+        ASSERT_TRUE (waitUntil (60000, [&]
         {
             geometry = juce::StringArray::fromLines (display.run ("xdotool search --name '^Scribtone3$' getwindowgeometry --shell"));
             return valueOf ("HEIGHT=") > 700;
@@ -79,7 +79,7 @@ protected:
     void quit()
     {
         program->signal (SIGINT);
-        ASSERT_TRUE (program->waitForExit (15000));
+        ASSERT_TRUE (program->waitForExit (60000));
         EXPECT_TRUE (program->exitedNormally());
         EXPECT_EQ (program->exitCode(), 0) << program->standardError();
     }
@@ -95,15 +95,13 @@ protected:
         taken the input and drawn its answer, however busy the machine is. */
     bool waitForChange (juce::Rectangle<int> area, const juce::String& before) const
     {
-        return waitUntil (15000, [&] { return pictureOf (area) != before; });
+        return waitUntil (60000, [&] { return pictureOf (area) != before; });
     }
 
     /** Waits until `area` shows more than a plain background. */
     bool waitForDrawing (juce::Rectangle<int> area) const
     {
-        const auto command = "import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
-                             + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%k' info:";
-        return waitUntil (15000, [&] { return display.run (command).trim().getIntValue() > 2; });
+        return waitUntil (60000, [&] { return display.coloursIn (area) > 2; });
     }
 
     /** A click (or several) at a point of the screen, then a wait until `area` changes. */
@@ -180,7 +178,7 @@ protected:
         const auto menu = display.waitForWindow ("^menu$");
         const auto shownAt = juce::Time::getMillisecondCounter();
         juce::Rectangle<int> area;
-        if (menu.isEmpty() || ! waitUntil (15000, [&] { area = windowArea (menu); return ! area.isEmpty(); })
+        if (menu.isEmpty() || ! waitUntil (60000, [&] { area = windowArea (menu); return ! area.isEmpty(); })
             || ! waitForDrawing (area))
             return false;
 
@@ -193,7 +191,7 @@ protected:
         if (shownFor < userReactionMs)
             juce::Thread::sleep (userReactionMs - shownFor);
         display.run ("xdotool click 1");
-        return waitUntil (15000, [&] { return ! display.hasWindowNamed ("\"menu\""); });
+        return waitUntil (60000, [&] { return ! display.hasWindowNamed ("\"menu\""); });
     }
 
     /** The pen's long press opens its menu of two pens; `item` 1 is freehand, 2 point by point. */
@@ -207,26 +205,21 @@ protected:
         ASSERT_TRUE (chooseMenuItem ({ item == 1 ? 50 : 150, 25 }));
     }
 
-    /** File menu item (at its height in the menu), then the dialog's window, once drawn. */
-    juce::String fileMenuDialog (int itemY, const juce::String& dialogName)
+    /** An item of the File menu, chosen with the keyboard, then the dialog's window. */
+    juce::String fileMenuDialog (int item, const juce::String& dialogName)
     {
-        display.run ("xdotool mousemove 23 11 click 1");
-        if (! chooseMenuItem ({ 40, itemY - 24 }))
-            return {};
-        const auto dialog = display.waitForWindow (dialogName);
-        if (dialog.isNotEmpty())
-            waitForDrawing (windowArea (dialog).withHeight (200));
+        juce::String dialog;
+        display.chooseMenuItem ({ windowX, windowY, windowWidth, 24 }, 0, item,
+                                [&] { return (dialog = display.waitForWindow (dialogName, 0)).isNotEmpty(); });
         return dialog;
     }
 
-    void saveAs (const juce::String& name)
+    void saveAs (const juce::File& project)
     {
-        const auto dialog = fileMenuDialog (113, "^Save Scribtone Project");
+        const auto dialog = fileMenuDialog (saveAsItem, "^Save Scribtone Project");
         ASSERT_TRUE (dialog.isNotEmpty()) << program->standardError();
-        const auto [x, y] = display.windowPosition (dialog);
-        display.clickAt (x + 300, y + 436);   // the file name field
-        display.run ("xdotool type --delay 40 " + name);
-        display.pressKey ("Return");
+        ASSERT_TRUE (display.saveUnderName (dialog, project.getFileNameWithoutExtension(), [&] { return project.existsAsFile(); }))
+            << program->standardError();
     }
 
     void screenshot (const char* name)
@@ -268,6 +261,7 @@ protected:
     std::unique_ptr<ProgramRun> program;
     int windowX = 0, windowY = 0, windowWidth = 0, contentTop = 0, toolbarHeight = 0;
     static constexpr int userReactionMs = 400;
+    static constexpr int openItem = 1, saveAsItem = 3;
     juce::Rectangle<int> canvas;
 };
 } // namespace
@@ -313,9 +307,10 @@ TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAga
     display.run ("xdotool mousemove " + juce::String (toolbarButton (-1).x) + " " + juce::String (toolbarButton (-1).y) + " click 1");
 
     const auto projects = sandbox.documents().getChildFile ("ProjectFiles");
-    saveAs ("drawn");
     const auto drawn = projects.getChildFile ("drawn.zebxml");
-    ASSERT_TRUE (waitUntil (15000, [&] { return drawn.existsAsFile(); })) << program->standardError();
+    saveAs (drawn);
+    if (HasFatalFailure())
+        return;
     quit();
 
     // What the pens went through, moved by the drag: the move commits whole pixels of the
@@ -357,18 +352,16 @@ TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAga
     start();
     if (HasFatalFailure())
         return;
-    const auto openDialog = fileMenuDialog (70, "^Open Scribtone Project");
+    const auto openDialog = fileMenuDialog (openItem, "^Open Scribtone Project");
     ASSERT_TRUE (openDialog.isNotEmpty()) << program->standardError();
-    const auto [dialogX, dialogY] = display.windowPosition (openDialog);
-    ASSERT_TRUE (waitForDrawing ({ dialogX + 40, dialogY + 82, 200, 20 })) << "the dialog lists the project";
-    display.run ("xdotool mousemove " + juce::String (dialogX + 110) + " " + juce::String (dialogY + 92) + " click --repeat 2 --delay 60 1");
-    ASSERT_TRUE (display.waitForWindow ("^Scribtone3 : drawn.zebxml$").isNotEmpty()) << program->standardError();
+    ASSERT_TRUE (display.openFirstListedFile (openDialog, "^Scribtone3 : drawn.zebxml$")) << program->standardError();
     ASSERT_TRUE (waitForDrawing (canvas));
     screenshot ("canvas-end-to-end-opened.png");
 
-    saveAs ("again");
     const auto again = projects.getChildFile ("again.zebxml");
-    ASSERT_TRUE (waitUntil (15000, [&] { return again.existsAsFile(); })) << program->standardError();
+    saveAs (again);
+    if (HasFatalFailure())
+        return;
     quit();
 
     const auto reopened = gesturesIn (again);

@@ -119,82 +119,74 @@ struct Session
 
     bool started()
     {
-        if (! program.started() || display.waitForWindow ("^Scribtone3$").isEmpty())
-            return false;
-        juce::Thread::sleep (1500);
-        return true;
+        mainWindow = program.started() ? display.waitForWindow ("^Scribtone3$", 180000) : juce::String();
+        return mainWindow.isNotEmpty();
     }
 
-    /** File > Open Project...: a double click on the only project of the dialog's list. */
+    /** File > Open Project...: the only project of the dialog's list. */
     bool open (const juce::String& fileName)
     {
-        display.clickAt (23, 11);
-        display.clickAt (60, 70);
-        discardIfAsked();
-        const auto dialog = display.waitForWindow ("^Open Scribtone Project");
-        if (dialog.isEmpty())
+        juce::String dialog;
+        const auto dialogShown = [&] { return (dialog = display.waitForWindow ("^Open Scribtone Project", 0)).isNotEmpty(); };
+        if (! display.chooseMenuItem (display.windowArea (mainWindow), 0, 1, [&] { return isAskedToSave() || dialogShown(); })
+            || ! discardIfAsked (dialogShown))
             return false;
-        const auto opened = display.openFirstListedFile (dialog, "^Scribtone3 : " + fileName + "$");
-        juce::Thread::sleep (1000);
-        return opened;
+        return display.openFirstListedFile (dialog, "^Scribtone3 : " + fileName + "$");
     }
 
-    /** File > Render Project... with the keyboard, into the dialog's folder under that name. */
-    void exportAs (const juce::String& name)
+    /** File > Render Project... with the keyboard, into the dialog's folder under that name, until
+        `exported` holds. */
+    template <typename Condition>
+    bool exportAs (const juce::String& name, Condition exported)
     {
         display.pressKey ("ctrl+r");
         const auto dialog = display.waitForWindow ("^Export Audio");
-        if (dialog.isEmpty())
-            return;
-        juce::Thread::sleep (700);
-        const auto [x, y] = display.windowPosition (dialog);
-        display.clickAt (x + 300, y + 436);   // the file name field
-        display.run ("xdotool key ctrl+a");
-        display.run ("xdotool type --delay 40 " + name);
-        juce::Thread::sleep (300);
-        display.pressKey ("Return");
+        return dialog.isNotEmpty() && display.saveUnderName (dialog, name, exported);
     }
 
     /** Moves the pointer in steps with the button held, as a hand does. */
     void drag (juce::Point<int> from, juce::Point<int> to) const
     {
-        display.run ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y));
-        juce::Thread::sleep (300);
-        display.run ("xdotool mousedown 1");
-        juce::Thread::sleep (150);
+        juce::String command ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " sleep 0.3 mousedown 1 sleep 0.15");
         for (int step = 1; step <= 12; ++step)
         {
             const auto p = from + (to - from) * step / 12;
-            display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y));
-            juce::Thread::sleep (60);
+            command << " mousemove " << p.x << " " << p.y << " sleep 0.06";
         }
-        juce::Thread::sleep (200);
-        display.run ("xdotool mouseup 1");
-        juce::Thread::sleep (500);
+        display.run (command + " sleep 0.2 mouseup 1");
     }
 
     bool quit()
     {
         display.pressKey ("ctrl+q");
-        discardIfAsked();
-        return program.waitForExit (20000);
+        return discardIfAsked ([&] { return program.waitForExit (0); });
     }
 
-    /** The question before the document is left: the mixer writes the plug-in chains it builds
-        into the document after start-up and after opening, which it takes for a change. What
-        this test changes it saves itself, so anything left is discarded. */
-    void discardIfAsked()
+    bool isAskedToSave() const { return display.waitForWindow ("^Save the changes", 0).isNotEmpty(); }
+
+    /** Waits for `next` or for the question before the document is left, which is answered
+        Discard, the second of its buttons; then for `next`. The mixer writes the plug-in chains
+        it builds into the document after start-up and after opening, which it takes for a
+        change. What this test changes it saves itself, so anything left is discarded. */
+    template <typename Condition>
+    bool discardIfAsked (Condition next)
     {
-        const auto question = display.waitForWindow ("^Save the changes", 3000);
-        if (question.isEmpty())
-            return;
-        juce::Thread::sleep (500);
-        const auto [x, y] = display.windowPosition (question);
-        display.clickAt (x + 292, y + 193);
+        if (! waitUntil (60000, [&] { return next() || isAskedToSave(); }))
+            return false;
+        if (next())
+            return true;
+
+        const auto question = display.waitForWindow ("^Save the changes", 0);
+        std::vector<juce::Point<int>> buttons;
+        if (! waitUntil (30000, [&] { return (buttons = display.buttonsAlongTheBottom (question)).size() == 3; }))
+            return false;
+        display.clickAt (buttons[1].x, buttons[1].y);
+        return waitUntil (60000, next);
     }
 
     const PrivateDisplay& display;
     ProgramRun program;
+    juce::String mainWindow;
 };
 
 /** The gesture list's panel on the screen: the top left corner of its orange outline. */
@@ -257,7 +249,8 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
         ASSERT_TRUE (run.open ("piece.zebxml")) << run.program.standardError();
 
         // The select tool, the tool bar's second button, reaches curves.
-        display.clickAt (135, menuBarHeight + 45);
+        const auto toolbar = MainContentComponent::layoutFor (1280, 1024 - menuBarHeight, true).toolbar.translated (0, menuBarHeight);
+        display.clickAt (toolbar.getX() + toolbar.getHeight() * 3 / 2, toolbar.getCentreY());
 
         // A press on the flat curve at 3 s inserts a point there; dragged to the bottom of the
         // value range, the gain falls to nothing from 0 to 3 s and stays near it.
@@ -265,14 +258,16 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
 
         // The gesture list (View > Gestures List); "bell" is its second row (no groups here).
         display.pressKey ("ctrl+4");
-        juce::Thread::sleep (700);
-        const auto list = findGestureList (display, sandbox.root.getChildFile ("list.png"));
-        ASSERT_GE (list.x, 0) << "no gesture list on the screen";
+        juce::Point<int> list;
+        ASSERT_TRUE (waitUntil (60000, [&] { return (list = findGestureList (display, sandbox.root.getChildFile ("list.png"))).x >= 0; }))
+            << "no gesture list on the screen";
         const auto rowCentreY = [&] (int row) { return list.y + 3 + 26 * row + 13; };
         const int bell = names.indexOf ("bell");
 
-        // A click on its name opens the editor; the new name is typed over the old one.
+        // A click on its name opens the editor, whose caret blinks; the new name is typed over
+        // the old one.
         display.clickAt (list.x + 40, rowCentreY (bell));
+        EXPECT_TRUE (display.waitForBlinkingCaret ({ list.x, rowCentreY (bell) - 13, 240, 26 })) << "the name's editor is open";
         display.run ("xdotool key ctrl+a");
         display.run ("xdotool type --delay 40 chime");
         display.pressKey ("Return");
@@ -281,11 +276,10 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
         run.drag ({ list.x + 220, rowCentreY (bell) }, { stripX (14.0), strip.getCentreY() });
 
         display.pressKey ("ctrl+s");
-        ASSERT_TRUE (waitUntil (10000, [&] { return gestureNames (project).size() == 4; })) << run.program.standardError();
+        ASSERT_TRUE (waitUntil (60000, [&] { return gestureNames (project).size() == 4; })) << run.program.standardError();
 
-        run.exportAs ("first");
-        ASSERT_TRUE (waitUntil (20000, [&] { return sounds.getChildFile ("first.wav").getSize() > 100000; })) << run.program.standardError();
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (run.exportAs ("first", [&] { return sounds.getChildFile ("first.wav").getSize() > 100000; }))
+            << run.program.standardError();
 
         ASSERT_TRUE (run.quit()) << run.program.standardError();
         EXPECT_EQ (run.program.exitCode(), 0);
@@ -321,12 +315,13 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
         ASSERT_TRUE (run.started()) << run.program.standardError();
         ASSERT_TRUE (run.open ("piece.zebxml")) << run.program.standardError();
 
-        run.exportAs ("second");
-        ASSERT_TRUE (waitUntil (20000, [&] { return sounds.getChildFile ("second.wav").getSize() > 100000; })) << run.program.standardError();
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (run.exportAs ("second", [&] { return sounds.getChildFile ("second.wav").getSize() > 100000; }))
+            << run.program.standardError();
 
+        // Saved once the file is written anew (the save replaces it with a new file).
+        const auto before = project.getLastModificationTime();
         display.pressKey ("ctrl+s");
-        juce::Thread::sleep (1500);
+        EXPECT_TRUE (waitUntil (60000, [&] { return project.getLastModificationTime() != before; })) << run.program.standardError();
         ASSERT_TRUE (run.quit()) << run.program.standardError();
         EXPECT_EQ (run.program.exitCode(), 0);
     }

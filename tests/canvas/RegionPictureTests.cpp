@@ -70,10 +70,10 @@ struct RegionPicture : ::testing::Test
         for (int attempt = 0; attempt < 5 && ! shown(); ++attempt)
         {
             commandOutput ("xdotool mousemove 1270 1010");
-            pumpMessagesUntil ([&] { return ! tips->isShowing(); }, 2000);
+            pumpMessagesUntil ([&] { return ! tips->isShowing(); }, 30000);
             const auto at = target.getScreenBounds().getCentre() + juce::Point<int> (attempt % 2, 0);
             commandOutput ("xdotool mousemove " + juce::String (at.x) + " " + juce::String (at.y));
-            pumpMessagesUntil (shown, 3000);
+            pumpMessagesUntil (shown, 30000);
         }
         return shown();
     }
@@ -137,6 +137,34 @@ TEST_F (RegionPicture, TheStripUnderTheStartMarker)
     expectLooksAsItsReference (canvas, canvas.getDisplayPluginParam()->getBounds(), "strip-under-marker");
 }
 
+TEST_F (RegionPicture, ATooltipThatGrowsWhileShownIsPaintedWholeOnTheScreen)
+{
+    // As when the language changes under a resting pointer: the tip shown is replaced in place by
+    // a longer one, and the window grows.
+    if (! isDisplayAvailable() || commandOutput ("command -v import").trim().isEmpty())
+        GTEST_SKIP() << "needs an X display and ImageMagick (scripts/test starts Xvfb)";
+
+    // Its own look under the mouse would take a tip shown by hand away, the mouse being over
+    // none of the program's windows.
+    MouseActivityTimer::timerOf (*tips).stopTimer();
+    juce::Image onScreen, painted;
+    const auto shownAsPainted = [&]
+    {
+        painted = tips->createComponentSnapshot (tips->getLocalBounds(), true, 1.0f);
+        onScreen = screenArea (tips->getScreenBounds());
+        return tips->isShowing() && onScreen.isValid() && shareOfDifferingPixels (onScreen, painted, 48) <= 0.02;
+    };
+
+    for (auto* tip : { "Gain", "Gain (bypassed): the sound goes through it unchanged" })
+    {
+        tips->displayTip ({ 300, 300 }, tip);
+        EXPECT_TRUE (pumpMessagesUntil (shownAsPainted, 60000))
+            << tip << ": the screen shows the tooltip window as "
+            << (onScreen.isValid() ? juce::String (shareOfDifferingPixels (onScreen, painted, 48) * 100.0) + "% unlike its picture" : "nothing");
+    }
+    tips->hideTip();
+}
+
 TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
 {
     // The settings panel's rows (the device list below them depends on the machine's devices),
@@ -156,8 +184,7 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
     mixer->setVisible (true);
     mixer->toFront (false);
     content.showAutomataWindow();
-    pumpMessages (300);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return mixer->isShowing(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return mixer->isShowing() && content.getAutomataWindow()->isShowing(); }, 60000));
 
     auto* gain = strip->getChainEditor().getBlock (1);
     ASSERT_NE (gain, nullptr);
@@ -196,7 +223,7 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
         {
             onScreen = screenArea (tips->getScreenBounds());
             return onScreen.isValid() && shareOfDifferingPixels (onScreen, painted, 48) <= 0.02;
-        }, 5000);
+        }, 60000);
         EXPECT_TRUE (drawnOnTheScreen) << language << ": the screen shows the tooltip window as "
                                        << (onScreen.isValid() ? juce::String (shareOfDifferingPixels (onScreen, painted, 48) * 100.0) + "% unlike its picture" : "nothing");
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProgramRun.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -8,14 +10,24 @@
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
+
+/** True while a thread of this process sleeps in the kernel, as one waiting for a lock does (or
+    one in a sleep between its attempts to take it); its state is read from /proc. */
+inline bool isAsleep (pid_t threadId)
+{
+    const auto state = processStateAndParent (threadId).first;
+    return state == 'S' || state == 'D';
+}
 
 /** Whether the block after an edit began to wait goes ahead while the editing thread is not
     running, as on a busy machine.
 
     A render thread holds `lock` as a block in flight does, while `edit` runs on the calling thread
     (the message thread, whose edits these are), placed for that while on the same processor at
-    idle priority, so that the edit runs only while the render sleeps. Once the edit has had time to start waiting for the lock, the render releases it and
-    at once tries to take it again for its next block, without giving up the processor. Returns
+    idle priority, so that the edit runs only while the render sleeps. Once the editing thread
+    sleeps in its wait for the lock (however long a busy machine takes to run it), the render
+    releases the lock and at once tries to take it again for its next block, without giving up the processor. Returns
     whether it got it (a lock handed straight to the waiting editor would not be free until the
     scheduler had run the editor), or nothing where the system does not let the threads be placed
     so.
@@ -32,6 +44,7 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
     const auto placeOnProcessor = [&one] { return pthread_setaffinity_np (pthread_self(), sizeof (one), &one) == 0; };
 
     std::atomic<int> renderPlaced { 0 }, editorPlaced { 0 };   // 1 placed, -1 refused
+    const auto editor = gettid();
     std::optional<bool> result;
 
     std::thread render ([&]
@@ -48,8 +61,11 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
         while (editorPlaced == 0)
             juce::Thread::sleep (1);
 
+        // The editor runs while this thread sleeps, up to its wait for the lock. The limit only
+        // ends a test whose edit never waits.
         if (editorPlaced > 0)
-            juce::Thread::sleep (50);   // the editor runs meanwhile, up to its wait for the lock
+            for (const auto end = juce::Time::getMillisecondCounter() + 60000; ! isAsleep (editor) && juce::Time::getMillisecondCounter() < end;)
+                juce::Thread::sleep (1);
 
         lock.exit();
 

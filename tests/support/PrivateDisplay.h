@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/PixelComparison.h"
 #include "support/ProgramRun.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -77,7 +78,7 @@ public:
     }
 
     /** Waits for a top-level window whose name matches `pattern`; its id, or empty. */
-    juce::String waitForWindow (const juce::String& pattern, int timeoutMs = 20000) const
+    juce::String waitForWindow (const juce::String& pattern, int timeoutMs = 60000) const
     {
         juce::String id;
         waitUntil (timeoutMs, [&] { id = run ("xdotool search --name '" + pattern + "'").trim(); return id.isNotEmpty(); });
@@ -97,29 +98,132 @@ public:
         return { x, y };
     }
 
-    /** Opens the first file of a file dialog's list as a user would, with a double click on it,
-        and waits for the window named after it. The dialog fills its list on a thread of its own:
-        a double click that came before the list did is made again, as long as the dialog stays. */
-    bool openFirstListedFile (const juce::String& dialogId, const juce::String& openedPattern) const
-    {
-        const auto [x, y] = windowPosition (dialogId);
-        juce::Thread::sleep (700);
+    /** The window that has the keyboard focus: its id, as xdotool gives it. */
+    juce::String focusedWindowId() const { return run ("xdotool getwindowfocus -f").trim(); }
 
+    /** True while a window with that id is on the screen. */
+    bool isShown (const juce::String& windowId) const
+    {
+        return run ("xwininfo -id " + windowId).contains ("IsViewable");
+    }
+
+    /** Chooses an item of a window's menu bar with the keyboard, as a user may: the first menu is
+        clicked open, the arrows move to the menu and down to the item. A key that came before the
+        menu it is meant for was shown would reach the one it replaces: each arrow to the next menu
+        waits for that one. A program still settling may miss the first click: the choice is made
+        again until `chosen` holds. */
+    template <typename Condition>
+    bool chooseMenuItem (juce::Rectangle<int> window, int menuIndex, int itemIndex, Condition chosen) const
+    {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            // Gone: the file is being opened.
-            if (run ("xdotool getwindowname " + dialogId).trim().isEmpty())
-                break;
+            run ("xdotool key Escape");
+            clickAt (window.getX() + 20, window.getY() + 10);
+            auto menu = waitForMenu ({});
+            for (int i = 0; i < menuIndex && menu.isNotEmpty(); ++i)
+            {
+                run ("xdotool key Right");
+                menu = waitForMenu (menu);
+            }
+            if (menu.isEmpty())
+                continue;
 
-            run ("xdotool mousemove " + juce::String (x + 110) + " " + juce::String (y + 92));
-            juce::Thread::sleep (300);
-            run ("xdotool click --repeat 2 --delay 80 1");
+            for (int i = 0; i <= itemIndex; ++i)
+                run ("xdotool key Down");
+            run ("xdotool key Return");
 
-            if (waitForWindow (openedPattern, 7000).isNotEmpty())
+            if (waitUntil (30000, chosen))
                 return true;
         }
+        return false;
+    }
 
-        return waitForWindow (openedPattern).isNotEmpty();
+    /** Opens the first file of a file dialog's list as a user may with the keyboard, once the
+        dialog has it: Home selects the first row, Return opens it. The dialog fills its list on a
+        thread of its own: the keys are pressed again until the window named after the file is
+        shown, as long as the dialog stays. */
+    bool openFirstListedFile (const juce::String& dialogId, const juce::String& openedPattern) const
+    {
+        const auto opened = [&] { return waitForWindow (openedPattern, 0).isNotEmpty(); };
+        waitUntil (30000, [&] { return focusedWindowId() == dialogId || ! isShown (dialogId); });
+        const auto end = juce::Time::getMillisecondCounter() + 120000;
+        while (isShown (dialogId) && ! opened() && juce::Time::getMillisecondCounter() < end)
+        {
+            pressKey ("Home");
+            pressKey ("Return");
+            waitUntil (5000, [&] { return opened() || ! isShown (dialogId); });
+        }
+        return waitForWindow (openedPattern, 30000).isNotEmpty();
+    }
+
+    /** Gives a file name in a save dialog as a user does: once the dialog has the keyboard and
+        the caret blinks in its name field (where the program puts it), the name is typed over
+        whatever the field holds and Return pressed. Made again while the dialog stays open
+        without `saved` holding. */
+    template <typename Condition>
+    bool saveUnderName (const juce::String& dialogId, const juce::String& fileName, Condition saved) const
+    {
+        for (int attempt = 0; attempt < 3 && isShown (dialogId); ++attempt)
+        {
+            waitUntil (30000, [&] { return focusedWindowId() == dialogId; });
+            waitForBlinkingCaret (windowArea (dialogId));
+            run ("xdotool key ctrl+a");
+            run ("xdotool type --delay 40 '" + fileName + "'");
+            pressKey ("Return");
+            if (waitUntil (30000, [&] { return saved() || ! isShown (dialogId); }) && saved())
+                return true;
+        }
+        return waitUntil (30000, saved);
+    }
+
+    /** Waits until a text caret blinks in an area of the screen: two pictures in a row that
+        differ in a few pixels only. False when none did before the time was up. */
+    bool waitForBlinkingCaret (juce::Rectangle<int> area, int timeoutMs = 30000) const
+    {
+        auto last = screenshot().getClippedImage (area);
+        return waitUntil (timeoutMs, [&]
+        {
+            auto now = screenshot().getClippedImage (area);
+            const auto differing = shareOfDifferingPixels (last, now, 48) * area.getWidth() * area.getHeight();
+            last = now;
+            return differing >= 1.0 && differing <= 200.0;
+        });
+    }
+
+    /** The centres of the buttons in a row along the bottom of a window (a message box's), left
+        to right, as the screen shows them: the first row of pixels from the bottom up that
+        crosses at least two long runs of another colour than the window's own. */
+    std::vector<juce::Point<int>> buttonsAlongTheBottom (const juce::String& windowId) const
+    {
+        const auto area = windowArea (windowId);
+        const auto picture = screenshot().getClippedImage (area);
+        std::vector<juce::Point<int>> buttons;
+        if (! picture.isValid())
+            return buttons;
+
+        const auto background = picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() - 3);
+        const auto differs = [&] (int x, int y)
+        {
+            const auto c = picture.getPixelAt (x, y);
+            return juce::jmax (std::abs (c.getRed() - background.getRed()), std::abs (c.getGreen() - background.getGreen()),
+                               std::abs (c.getBlue() - background.getBlue())) > 12;
+        };
+        for (int y = picture.getHeight() - 4; y > picture.getHeight() / 2 && buttons.size() < 2; --y)
+        {
+            buttons.clear();
+            for (int x = 4; x < picture.getWidth() - 4;)
+            {
+                int end = x;
+                while (end < picture.getWidth() - 4 && differs (end, y))
+                    ++end;
+                if (end - x >= 40)
+                    buttons.push_back (area.getPosition() + juce::Point<int> ((x + end) / 2, y - 4));
+                x = end + 1;
+            }
+        }
+        if (buttons.size() < 2)
+            buttons.clear();
+        return buttons;
     }
 
     /** A key held for a moment: the dialogs' buttons look at which keys are down while the key
@@ -207,10 +311,33 @@ public:
         return image;
     }
 
+    /** How many colours the screen shows in an area: 1 or 2 where nothing is drawn on a plain
+        background yet. */
+    int coloursIn (juce::Rectangle<int> area) const
+    {
+        return run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                    + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%k' info:").trim().getIntValue();
+    }
+
     /** True when a top-level window's name contains `text`. */
     bool hasWindowNamed (const juce::String& text) const
     {
         return run ("xwininfo -root -tree").contains (text);
+    }
+
+    /** Waits until a pop-up menu other than `previous` is on the screen; its id, or empty. */
+    juce::String waitForMenu (const juce::String& previous) const
+    {
+        juce::String menu;
+        waitUntil (30000, [&]
+        {
+            menu = {};
+            for (const auto& id : juce::StringArray::fromLines (run ("xdotool search --onlyvisible --name '^menu$'").trim()))
+                if (id != previous)
+                    menu = id;
+            return menu.isNotEmpty();
+        });
+        return menu;
     }
 
     /** True when the programs a test drives with are installed. */

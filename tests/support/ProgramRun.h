@@ -95,7 +95,7 @@ public:
     bool waitForExit (int timeoutMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! exited && juce::Time::getMillisecondCounter() < end)
+        while (! exited)
         {
             int status = 0;
             if (waitpid (pid, &status, WNOHANG) == pid)
@@ -104,6 +104,8 @@ public:
                 exitStatus = status;
                 break;
             }
+            if (juce::Time::getMillisecondCounter() >= end)
+                break;
             juce::Thread::sleep (20);
         }
         return exited;

@@ -42,11 +42,19 @@ TEST (RenderLock, TheRenderTakesTheLockOnceAnEditLetsGo)
 {
     juce::CriticalSection lock;
     std::atomic<bool> rendered { false };
+    std::atomic<pid_t> renderThread { 0 };
     std::thread render;
     {
         const render_lock::ScopedEditLock edit (lock);
-        render = std::thread ([&] { const render_lock::ScopedRenderLock block (lock); rendered = true; });
-        juce::Thread::sleep (20);
+        render = std::thread ([&]
+        {
+            renderThread = gettid();
+            const render_lock::ScopedRenderLock block (lock);
+            rendered = true;
+        });
+        // Once the render thread sleeps it waits for the lock: a block that did not wait would
+        // have rendered by then.
+        waitUntil (60000, [&] { return rendered || (renderThread != 0 && isAsleep (renderThread)); });
         EXPECT_FALSE (rendered) << "no block renders during an edit";
     }
     render.join();
