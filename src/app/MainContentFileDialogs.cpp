@@ -390,6 +390,8 @@ void MainContentComponent::exportPieceTo (const juce::File& chosen)
         const auto area = canvas != nullptr ? canvas->getVisibleArea() : juce::Rectangle<float>();
         const auto start = exportStartTime (leftEdges, area.getX(), area.getWidth(), layer != nullptr ? layer->getWidth() : 0);
 
+        // The render keeps the message thread busy: a recount still queued would come too late.
+        mediator.updatePolyphony();
         const auto result = player.renderToFile (file, start);
         if (result.failed())
             warn (TRANS ("The piece could not be exported"), result.getErrorMessage());

@@ -128,9 +128,6 @@ void MainContentComponent::finishRecording (bool tellUser)
     const auto lost = recorder->getSamplesLost();
     const auto stored = storeRecordedTake (rawTakeFileFor (recordingFile), recordingFile, recorder->getSamplesRecorded());
 
-    if (stored.stored)
-        mediator.updatePolyphony();
-
     recorder.reset();
     removeChildComponent (recordingThumbnail.get());
     recordingThumbnail.reset();

@@ -103,6 +103,11 @@ void DisplayGestures::showGestureComponent (Gesture& gesture)
     gesture.updateBounds();
 }
 
+double DisplayGestures::getPixelsPerSecond() const
+{
+    return visibleArea.getWidth() > 0.0f ? (double) getWidth() / (double) visibleArea.getWidth() : 0.0;
+}
+
 //==============================================================================
 float DisplayGestures::xToTime (float x) const noexcept
 {

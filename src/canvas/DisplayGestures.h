@@ -168,6 +168,7 @@ private:
     void keepPicture();
 
     void showGestureComponent (Gesture&) override;
+    double getPixelsPerSecond() const override;
     void placeAllGesturesLater();
     void paintGrid (juce::Graphics&);
     std::vector<juce::Rectangle<int>> labelledGestureFrames() const;
@@ -185,7 +186,7 @@ private:
     void startHelperTone (float y);
     void retuneHelperTone (float y);
     void releaseHelperTone();
-    void finishStroke (bool recountPolyphony);
+    void finishStroke();
     void freehandPress (const juce::MouseEvent&);
     void freehandDrag (const juce::MouseEvent&);
     void freehandRelease();

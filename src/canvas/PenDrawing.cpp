@@ -106,7 +106,7 @@ bool DisplayGestures::withinStrokeTimeLimit (int pointerX) const
     return xToTime ((float) pointerX) - first < longestStroke;
 }
 
-void DisplayGestures::finishStroke (bool recountPolyphony)
+void DisplayGestures::finishStroke()
 {
     // The times and pitches each point stood for when it was drawn.
     const auto points = stroke.timesAndPitches;
@@ -114,9 +114,6 @@ void DisplayGestures::finishStroke (bool recountPolyphony)
 
     // The hub shows the new gesture on this layer, its gesture host.
     hub.createGesture (hub.getSelectedSound(), points);
-
-    if (recountPolyphony)
-        hub.updatePolyphony();
 }
 
 void DisplayGestures::cancelStroke()
@@ -171,7 +168,7 @@ void DisplayGestures::freehandRelease()
     releaseHelperTone();
 
     if (stroke.points.size() > 2)
-        finishStroke (true);
+        finishStroke();
 
     strokeTool.reset();
 }
@@ -247,7 +244,7 @@ void DisplayGestures::pointByPointDoubleClick()
     releaseHelperTone();
 
     if (stroke.points.size() > 1)
-        finishStroke (false);
+        finishStroke();
 
     strokeTool.reset();
     pointByPoint = false;

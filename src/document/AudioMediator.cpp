@@ -190,6 +190,9 @@ void AudioMediator::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (auto* player = runningPlayer())
         if (auto* gesture = findGesture (Gesture::getGestureTreeUuid (tree)))
             player->updateSourceTiming (gesture->getSource());
+
+    // Also where no canvas places the gesture's component.
+    triggerAsyncUpdate();
 }
 
 void AudioMediator::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)

@@ -27,6 +27,10 @@ class SoundsPlayer;
     from then on, it starts a new undo transaction: one stroke, drag or resize is one undo step.
     The timer that does so runs only between an edit and that transaction.
 
+    The engine's polyphony follows the gesture components: whenever one is made, deleted, moved or
+    resized (an edit, an undo or redo, an open, a zoom), the hub counts again once the message
+    thread is free, so that a piece sounds the same however it was made.
+
     Everything here runs on the message thread. The one exception is the list of parameter curves,
     which the audio thread reads while holding getParamEditorsLock(): the hub changes that list
     only by swapping in a list built beforehand, without queueing on the lock (render_lock), and
@@ -35,6 +39,8 @@ class SoundsPlayer;
 class AudioMediator : public juce::ChangeBroadcaster,
                       public juce::ValueTree::Listener,
                       private juce::ChangeListener,
+                      private juce::ComponentListener,
+                      private juce::AsyncUpdater,
                       private juce::Timer
 {
 public:
@@ -137,6 +143,9 @@ public:
     {
         virtual ~GestureHost() = default;
         virtual void showGestureComponent (Gesture&) = 0;
+
+        /** How many pixels one second takes across the host, or 0 while it has no width. */
+        virtual double getPixelsPerSecond() const = 0;
     };
 
     /** Sets or clears (null) the host; a host clears itself before it goes. */
@@ -181,10 +190,18 @@ public:
     /** Told by a gesture whose "DisplayName" changed, so unique names stay quick to find. */
     void gestureRenamed (Gesture& gesture, const juce::String& oldName);
 
-    /** Counts the largest number of gesture components whose horizontal extents overlap on the
-        canvas (in pixels) and gives it to the engine as its polyphony; never below 1.
+    /** Counts the largest number of gestures whose extents on the canvas, in pixels and borders
+        included, overlap, and gives it to the engine as its polyphony; never below 1. The count
+        takes the canvas's scale but not its scroll, so that playback that scrolls the view never
+        changes the level; without a canvas it counts overlaps in time. The hub counts by itself
+        after every change of the gestures or of the scale; this counts at once, for a caller
+        that needs the count before the message thread is free (an export).
     */
     void updatePolyphony();
+
+    /** The largest number of extents (from, to) that overlap at one place; extents that only
+        touch do not overlap. */
+    static int largestOverlap (const std::vector<std::pair<double, double>>& extents);
 
     //==============================================================================
     // Tracks and plug-in parameter curves (all written without undo)
@@ -282,6 +299,9 @@ private:
     static SoundsPlayer* runningPlayer();
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void componentBeingDeleted (juce::Component&) override;
+    void handleAsyncUpdate() override;
     Gesture* findGesture (const juce::String& uuidText) const;
     bool holdsGesture (const Gesture* gesture) const;
     Gesture* addGestureComponent (std::unique_ptr<Gesture> gesture);

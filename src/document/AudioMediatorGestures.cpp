@@ -1,4 +1,5 @@
-// The hub's gesture collection: creating, finding, selecting, grouping and removing gestures.
+// The hub's gesture collection: creating, finding, selecting, grouping and removing gestures, and
+// counting how many of them sound at once.
 #include "document/AudioMediator.h"
 
 #include "document/DocumentNames.h"
@@ -13,6 +14,10 @@ Gesture* AudioMediator::addGestureComponent (std::unique_ptr<Gesture> gesture)
     gestureNames.add (gesture->getDisplayName());
     gesturesByUuid[gesture->getUuid()] = gesture.get();
     auto* added = gestureComponents.add (gesture.release());
+
+    // Placed, moved, resized or deleted, the component has the polyphony counted again.
+    added->addComponentListener (this);
+    triggerAsyncUpdate();
 
     if (gestureHost != nullptr)
         gestureHost->showGestureComponent (*added);
@@ -175,11 +180,9 @@ void AudioMediator::removeAllGestures()
     gestureNames.clear();
 
     if (auto* player = runningPlayer())
-    {
         player->removeAllSources();
-        player->setPolyphony (1);
-    }
 
+    updatePolyphony();
     sendChangeMessage();
 }
 
@@ -311,15 +314,51 @@ void AudioMediator::gestureRenamed (Gesture& gesture, const juce::String& oldNam
     }
 }
 
+void AudioMediator::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    triggerAsyncUpdate();
+}
+
+void AudioMediator::componentBeingDeleted (juce::Component&)
+{
+    triggerAsyncUpdate();
+}
+
+void AudioMediator::handleAsyncUpdate()
+{
+    updatePolyphony();
+}
+
 void AudioMediator::updatePolyphony()
 {
-    // Events at one position count their ends first: gestures that only touch do not overlap.
-    std::vector<std::pair<int, int>> events;
-    events.reserve ((size_t) gestureComponents.size() * 2);
+    cancelPendingUpdate();
+
+    // Each gesture's place on the canvas (its component's bounds, borders included) from its
+    // times, at the canvas's scale: the components' own bounds are rounded each at its scroll, so
+    // that gestures whose borders meet could be counted apart or together as the view scrolls.
+    const auto pixelsPerSecond = gestureHost != nullptr ? gestureHost->getPixelsPerSecond() : 0.0;
+    const auto scale = pixelsPerSecond > 0.0 ? pixelsPerSecond : 1.0;
+    const auto border = pixelsPerSecond > 0.0 ? (double) Gesture::borderSize : 0.0;
+
+    std::vector<std::pair<double, double>> extents;
+    extents.reserve ((size_t) gestureComponents.size());
     for (auto* gesture : gestureComponents)
+        extents.emplace_back (gesture->getCueTime() * scale - border,
+                              (gesture->getCueTime() + juce::jmax (0.0, gesture->getCueLength())) * scale + border);
+
+    if (auto* player = runningPlayer())
+        player->setPolyphony (juce::jmax (1, largestOverlap (extents)));
+}
+
+int AudioMediator::largestOverlap (const std::vector<std::pair<double, double>>& extents)
+{
+    // Events at one place count their ends first: extents that only touch do not overlap.
+    std::vector<std::pair<double, int>> events;
+    events.reserve (extents.size() * 2);
+    for (const auto& [from, to] : extents)
     {
-        events.emplace_back (gesture->getX(), +1);
-        events.emplace_back (gesture->getRight(), -1);
+        events.emplace_back (from, +1);
+        events.emplace_back (to, -1);
     }
     std::sort (events.begin(), events.end());
 
@@ -327,6 +366,5 @@ void AudioMediator::updatePolyphony()
     for (const auto& event : events)
         largest = juce::jmax (largest, running += event.second);
 
-    if (auto* player = runningPlayer())
-        player->setPolyphony (juce::jmax (1, largest));
+    return largest;
 }

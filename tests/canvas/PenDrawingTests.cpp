@@ -42,7 +42,7 @@ TEST_F (PenFixture, FreehandStrokeKeepsPointsThatMoveForwardAtLeastFourPixelsApa
 
     EXPECT_FALSE (layer.getPenStroke().drawing);
     expectGesture (onlyGesture(), 1.0, 0.2, 59.0, 62.0, { { 0.0, 1.0 / 3.0 }, { 0.2, 2.0 / 3.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
-    EXPECT_EQ (player.getPolyphony(), 1) << "a freehand stroke recounts the polyphony";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return player.getPolyphony() == 1; })) << "the polyphony counts the new gesture";
 }
 
 TEST_F (PenFixture, FreehandNeedsThreePointsAndEndsThirtyFiveSecondsAfterItsStart)
@@ -90,7 +90,7 @@ TEST_F (PenFixture, PointByPointVerticesAreTheClicksAndTheDoubleClick)
 
     EXPECT_FALSE (layer.isDrawingPointByPoint());
     expectGesture (onlyGesture(), 1.0, 2.0, 50.0, 70.0, { { 0.0, 0.5 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
-    EXPECT_EQ (player.getPolyphony(), 5) << "the point-by-point pen does not recount the polyphony";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return player.getPolyphony() == 1; })) << "the polyphony counts the new gesture";
 }
 
 TEST_F (PenFixture, PointByPointWithShiftIsFlatAndNeverGoesBackInTime)

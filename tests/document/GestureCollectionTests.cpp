@@ -279,28 +279,27 @@ TEST_F (GestureCollection, UniqueNames)
     EXPECT_EQ (hub.makeUniqueGestureName ("Sine"), "Sine-2");
 }
 
-TEST_F (GestureCollection, PolyphonyCountsOverlapsOnTheCanvas)
+TEST_F (GestureCollection, PolyphonyIsTheLargestNumberOfGesturesOverlappingAtOnePlace)
 {
+    // Extents on the canvas in pixels, borders included.
+    struct Case { std::vector<std::pair<double, double>> extents; int expected; };
+    const Case cases[] = {
+        { {}, 0 },
+        { { { 0, 100 }, { 150, 250 } }, 1 },                     // side by side with a gap
+        { { { 0, 100 }, { 90, 190 }, { 400, 420 } }, 2 },        // zoomed out until the borders overlap, a third elsewhere
+        { { { 0, 100 }, { 100, 200 } }, 1 },                     // only touching
+        { { { 0, 10 }, { 5, 15 }, { 8, 20 }, { 30, 40 } }, 3 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (AudioMediator::largestOverlap (c.extents), c.expected) << c.extents.size();
+
+    // Without a canvas the gestures overlap in time; with none at all the count is 1.
     auto* player = ScribtoneApp::getSoundsPlayer();
-    hub.updatePolyphony();
-    EXPECT_EQ (player->getPolyphony(), 1);
-
-    auto* a = draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
-    auto* b = draw (sine(), { { 2.0f, 60.0f }, { 3.0f, 62.0f } });
-    a->setBounds (0, 0, 100, 50);
-    b->setBounds (150, 0, 100, 50);
-    hub.updatePolyphony();
-    EXPECT_EQ (player->getPolyphony(), 1);
-
-    // zoomed out until the borders overlap, and a third gesture elsewhere
-    b->setBounds (90, 0, 100, 50);
-    draw (sine(), { { 9.0f, 60.0f }, { 10.0f, 62.0f } })->setBounds (400, 0, 20, 50);
+    draw (sine(), { { 0.0f, 60.0f }, { 1.0f, 62.0f } });
+    draw (sine(), { { 0.5f, 60.0f }, { 2.0f, 62.0f } });
     hub.updatePolyphony();
     EXPECT_EQ (player->getPolyphony(), 2);
-
-    // gestures that only touch do not overlap
-    b->setBounds (100, 0, 100, 50);
-    hub.updatePolyphony();
+    hub.removeAllGestures();
     EXPECT_EQ (player->getPolyphony(), 1);
 }
 
