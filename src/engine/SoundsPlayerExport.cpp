@@ -26,9 +26,19 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
         const render_lock::ScopedEditLock sl (renderLock);
     }
 
-    const auto finishWith = [this] (juce::Result result)
+    // The transport ends stopped where the export found it, not after the end of the piece,
+    // where the next Play would be silent.
+    const auto positionBefore = getPlayPosition();
+    const auto rateBefore = getSampleRate();
+    const auto finishWith = [this, positionBefore, rateBefore] (juce::Result result)
     {
         setPlayState (stopped);
+
+        if (getSampleRate() == rateBefore)
+            setPlayPosition (positionBefore);
+        else
+            setPlayTimeSeconds (rateBefore > 0.0 ? (double) positionBefore / rateBefore : 0.0);
+
         return result;
     };
 
@@ -79,10 +89,9 @@ juce::Result SoundsPlayer::renderToFile (const juce::File& file, float startSeco
         written = output.write (buffer, block);
     }
 
-    setPlayState (stopped);
+    const auto result = finishWith (output.finish());
     sendChangeMessage();
-
-    return output.finish();
+    return result;
 }
 
 bool SoundsPlayer::hasSoundsBeingAnalysed() const

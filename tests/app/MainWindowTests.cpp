@@ -645,10 +645,31 @@ TEST_F (MainWindow, ExportAndAutomataSettingsGoThroughTheirDialogs)
     EXPECT_EQ (ui->fileRequests[0].patterns, "*.wav;*.aif;*.ogg");
     EXPECT_EQ (ui->fileRequests[0].flags, 134);
 
-    ui->drawGesture (0.5f);
+    // The file starts at the left edge of the first gesture's border (10 pixels before its
+    // sound), and the transport is left where it was.
+    auto* gesture = ui->drawGesture (4.671f);
+    pumpMessages();
     const auto take = projects.getChildFile ("take");
+    ui->player().prepareToPlay (512, 48000.0);   // as a device would: a position needs a rate
+    ui->player().setPlayTimeSeconds (2.0);
     ui->content().exportPieceTo (take);
     EXPECT_TRUE (projects.getChildFile ("take.wav").existsAsFile()) << ui->warnings.joinIntoString ("\n");
+    EXPECT_EQ (ui->player().getPlayState(), SoundsPlayer::stopped);
+    EXPECT_DOUBLE_EQ (ui->player().getPlayTimeSeconds(), 2.0) << "the next Play starts where it would have";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (projects.getChildFile ("take.wav")));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> piece (1, (int) reader->lengthInSamples);
+    reader->read (&piece, 0, piece.getNumSamples(), 0, true, false);
+    int firstSound = 0;
+    while (firstSound < piece.getNumSamples() && std::abs (piece.getSample (0, firstSound)) < 1.0e-4f)
+        ++firstSound;
+    auto* layer = ui->content().getDisplayArea()->getDisplayGestures();
+    const auto secondsPerPixel = layer->getVisibleArea().getWidth() / (float) layer->getWidth();
+    ASSERT_GT (gesture->getX(), 0);
+    EXPECT_NEAR (firstSound / reader->sampleRate, Gesture::borderSize * secondsPerPixel, secondsPerPixel);
 
     // The automata settings: saved under their extension, read back, a damaged file refused.
     ui->invoke (C::saveAutomataSettings);

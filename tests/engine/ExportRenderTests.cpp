@@ -68,6 +68,7 @@ TEST_F (Export, APieceOnTwoTracksRendersThroughItsPluginsIntoTheFile)
     player.addChangeListener (&changes);
 
     const auto file = folder.getChildFile ("piece.wav");
+    player.setPlayPosition (12345);
     ASSERT_TRUE (player.renderToFile (file, 0.0f).wasOk());
     pumpMessages();
     player.removeChangeListener (&changes);
@@ -81,7 +82,7 @@ TEST_F (Export, APieceOnTwoTracksRendersThroughItsPluginsIntoTheFile)
     EXPECT_EQ (reader->sampleRate, 48000.0);
 
     EXPECT_EQ (player.getPlayState(), SoundsPlayer::stopped);
-    EXPECT_EQ (player.getPlayPosition(), 329 * 512) << "the position rests where the render ended";
+    EXPECT_EQ (player.getPlayPosition(), 12345) << "the next Play starts where the transport was, not after the piece";
     EXPECT_EQ (changes.count, 1);
 
     const auto piece = readAll (file);
