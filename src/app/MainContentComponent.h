@@ -290,6 +290,7 @@ private:
     UserDialogs dialogs;
     HelpPageViewFactory helpPageViewFactory { createPlainHelpPageView };
     juce::String savedDocument;
+    juce::String undoHistoryAtMark;   // what the undo history held when the marking began
     bool unsavedChangesQuestionOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)

@@ -27,20 +27,34 @@ void MainContentComponent::markDocumentAsSaved()
     savedDocument = documentSnapshot();
 }
 
+namespace
+{
+    /** The undo history in brief: any undoable step made, undone or redone changes it. */
+    juce::String describeUndoHistory (const juce::UndoManager& undo)
+    {
+        return juce::String (undo.getUndoDescriptions().size()) + "/" + juce::String (undo.getRedoDescriptions().size())
+               + "/" + juce::String (undo.getTimeOfUndoTransaction().toMilliseconds());
+    }
+}
+
 void MainContentComponent::markDocumentAsSavedOnceChainsAreListed (int attempt)
 {
     markDocumentAsSaved();
 
     // What the regions and the mixer's chains settle into is the program's own doing, not the
-    // user's: a change the user makes meanwhile (an undoable step) stops the marking. A chain
-    // that never comes (a plug-in that cannot load) stops it after ten seconds.
+    // user's: a change the user makes meanwhile (an undoable step) stops the marking. What the
+    // history held before, such as the gestures a New removed, is no such change. A chain that
+    // never comes (a plug-in that cannot load) stops it after ten seconds.
     constexpr int pollMs = 50, attempts = 200;
+    if (attempt == 0)
+        undoHistoryAtMark = describeUndoHistory (mediator.getUndoManager());
+
     if (attempt >= attempts)
         return;
 
     juce::Timer::callAfterDelay (attempt == 0 ? 0 : pollMs, [safeThis = juce::Component::SafePointer<MainContentComponent> (this), attempt]
     {
-        if (safeThis == nullptr || safeThis->mediator.getUndoManager().canUndo())
+        if (safeThis == nullptr || describeUndoHistory (safeThis->mediator.getUndoManager()) != safeThis->undoHistoryAtMark)
             return;
 
         if (safeThis->mixerWindow != nullptr && ! safeThis->mixerWindow->areChainsListed())

@@ -488,6 +488,42 @@ TEST_F (MainWindow, NewProjectAsksClearsAndForgetsTheProjectFile)
     EXPECT_EQ (ui->confirmations.size(), 2);
 }
 
+TEST_F (MainWindow, ANewProjectHasNothingToSaveUntilTheUserChangesIt)
+{
+    // New after a saved project (the program's own question) and after changes thrown away.
+    for (const bool saved : { true, false })
+    {
+        ui->drawGesture();
+        if (saved)
+        {
+            ui->content().saveProjectTo (projects.getChildFile ("song"));
+            ui->confirmAnswers.push_back (true);
+        }
+        else
+        {
+            ui->unsavedChangesAnswers.push_back (Answer::discard);
+        }
+        ui->invoke (C::newProject);
+        ASSERT_EQ (gestureCount(), 0);
+
+        // The new tracks' chains settle in the mixer: the program's doing, not a change to save.
+        auto* mixer = ui->content().getMixTableWindow();
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return mixer->areChainsListed() && ! ui->content().hasUnsavedChanges(); }))
+            << (saved ? "after a saved project" : "after discarded changes");
+
+        const auto questions = ui->questionsAsked;
+        const auto quits = ui->app.quits;
+        ui->chosenFiles.push_back ({});
+        ui->invoke (C::openProject);
+        ui->invoke (C::quit);
+        EXPECT_EQ (ui->questionsAsked, questions) << "Open and Quit ask nothing";
+        EXPECT_EQ (ui->app.quits, quits + 1);
+    }
+
+    ui->drawGesture();
+    EXPECT_TRUE (ui->content().hasUnsavedChanges());
+}
+
 TEST_F (MainWindow, AnOpenedProjectIsDrawnWithItsDisplaySettingsAndNewKeepsThem)
 {
     const auto written = projects.getChildFile ("display.zebxml");

@@ -3,13 +3,15 @@
 // gesture is drawn freehand on the canvas, the piece is played and saved through the dialog; the
 // program is started again, the project opened through the File menu and saved under a second
 // name. Both files hold the gesture that was drawn, in seconds and midics of the pixels the pen
-// went through.
+// went through. A piece drawn with both pens and an automaton renders at the level it renders at
+// once saved, cleared by a New project and opened again.
 //
 // Places on the screen follow the main window's layout: a menu bar of 24 pixels, the tool bar
 // taking an eleventh of the content's height, the side bar 320 pixels wide on the left and the
 // canvas right of it, its gesture layer above a strip of 250 pixels.
 #include <gtest/gtest.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "document/DocumentNames.h"
@@ -214,13 +216,17 @@ protected:
         return dialog;
     }
 
-    void saveAs (const juce::File& project)
+    /** Gives a name in a save dialog chosen from the File menu, and waits for the file. */
+    void saveThrough (int item, const juce::String& dialogName, const juce::File& target)
     {
-        const auto dialog = fileMenuDialog (saveAsItem, "^Save Scribtone Project");
+        const auto dialog = fileMenuDialog (item, dialogName);
         ASSERT_TRUE (dialog.isNotEmpty()) << program->standardError();
-        ASSERT_TRUE (display.saveUnderName (dialog, project.getFileNameWithoutExtension(), [&] { return project.existsAsFile(); }))
+        ASSERT_TRUE (display.saveUnderName (dialog, target.getFileNameWithoutExtension(), [&] { return target.existsAsFile(); }))
             << program->standardError();
     }
+
+    void saveAs (const juce::File& project)   { saveThrough (saveAsItem, "^Save Scribtone Project", project); }
+    void renderTo (const juce::File& audio)   { saveThrough (renderItem, "^Export Audio", audio); }
 
     void screenshot (const char* name)
     {
@@ -261,7 +267,7 @@ protected:
     std::unique_ptr<ProgramRun> program;
     int windowX = 0, windowY = 0, windowWidth = 0, contentTop = 0, toolbarHeight = 0;
     static constexpr int userReactionMs = 400;
-    static constexpr int openItem = 1, saveAsItem = 3;
+    static constexpr int newItem = 0, openItem = 1, saveAsItem = 3, renderItem = 4, automataMenu = 7;
     juce::Rectangle<int> canvas;
 };
 } // namespace
@@ -369,4 +375,89 @@ TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAga
     for (int points : { 21, 3 })
         EXPECT_TRUE (withPitchPoints (reopened, points).isEquivalentTo (withPitchPoints (saved, points)))
             << again.loadFileAsString() << "\n" << drawn.loadFileAsString();
+}
+
+TEST_F (CanvasEndToEnd, APieceRendersAtOneLevelDrawnAndLaunchedOrSavedAndOpenedAfterANewProject)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+
+    // The sine of the synthesis library: its tab, then the fourth row of its basic list (the
+    // folder, Expr, Saw, Sine).
+    const auto sideBarTop = contentTop + toolbarHeight;
+    const juce::Rectangle<int> sideBar { windowX, sideBarTop, 320, canvas.getHeight() };
+    ASSERT_TRUE (clickAndWatch ({ windowX + 85, sideBarTop + 15 }, sideBar)) << "the Synthesis tab";
+    const juce::Rectangle<int> sineRow { windowX + 4, sideBarTop + 31 + 25 + 5 + 4 + 22 * 3, 300, 22 };
+    ASSERT_TRUE (waitForDrawing (sineRow));
+    ASSERT_TRUE (clickAndWatch (sineRow.getCentre().withX (windowX + 80), sineRow)) << "the sine is chosen";
+
+    // A freehand stroke, and a point-by-point one over it.
+    ASSERT_TRUE (clickAndWatch (toolbarButton (3), toolbarButtonArea (3)));
+    ASSERT_TRUE (drag (at (200, 300), at (440, 240), 20));
+    choosePen (2);
+    if (HasFatalFailure())
+        return;
+    display.run ("xdotool mousemove " + juce::String (at (300, 200).x) + " " + juce::String (at (300, 200).y) + " click 1");
+    ASSERT_TRUE (moveAndWatch (at (560, 260), canvas));
+    ASSERT_TRUE (clickAndWatch (at (560, 260), canvas, 2));
+
+    // An automaton launched with its default settings (twenty short notes from 0 s) from its
+    // window, which stays open; the dialogs come over it.
+    juce::String automataWindow;
+    ASSERT_TRUE (display.chooseMenuItem ({ windowX, windowY, windowWidth, 24 }, automataMenu, 0,
+                                         [&] { return (automataWindow = display.waitForWindow ("^Automaton Settings$", 0)).isNotEmpty(); }));
+    juce::Rectangle<int> automata;
+    ASSERT_TRUE (waitUntil (15000, [&] { automata = windowArea (automataWindow); return automata.getWidth() == 400; }));
+    ASSERT_TRUE (waitForDrawing (automata));
+    const int line = automata.getHeight() / 17;
+    const juce::Rectangle<int> launchedArea { canvas.getX(), canvas.getY(), automata.getX() - canvas.getX(), canvas.getHeight() };
+    ASSERT_TRUE (clickAndWatch ({ automata.getX() + 200, automata.getY() + 16 * line + line / 2 }, launchedArea))
+        << "the launched gestures show";
+    screenshot ("canvas-end-to-end-piece.png");
+
+    const auto rendered = sandbox.documents().getChildFile ("UserSounds");
+    const juce::File songs[] = { rendered.getChildFile ("song1.wav"), rendered.getChildFile ("song2.wav") };
+    renderTo (songs[0]);
+    if (HasFatalFailure())
+        return;
+    const auto song = sandbox.documents().getChildFile ("ProjectFiles/song.zebxml");
+    saveAs (song);
+    if (HasFatalFailure())
+        return;
+
+    // New, confirmed; then Open asks nothing about changes, for there are none.
+    ASSERT_TRUE (display.chooseMenuItem ({ windowX, windowY, windowWidth, 24 }, 0, newItem,
+                                         [&] { return display.waitForWindow ("^Are you sure you want to delete all", 0).isNotEmpty(); }));
+    display.pressKey ("Return");
+    ASSERT_TRUE (waitUntil (15000, [&] { return ! display.hasWindowNamed ("\"Are you sure you want to delete all?\""); }));
+    const auto openDialog = fileMenuDialog (openItem, "^Open Scribtone Project");
+    ASSERT_TRUE (openDialog.isNotEmpty()) << "the dialog comes at once: " << display.run ("xwininfo -root -tree");
+    ASSERT_TRUE (display.openFirstListedFile (openDialog, "^Scribtone3 : song.zebxml$")) << program->standardError();
+    ASSERT_TRUE (waitForDrawing (canvas));
+
+    renderTo (songs[1]);
+    if (HasFatalFailure())
+        return;
+    quit();
+
+    // The same piece, at the same level, section by section.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::AudioBuffer<float> pieces[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (songs[i]));
+        ASSERT_NE (reader, nullptr);
+        pieces[i].setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&pieces[i], 0, pieces[i].getNumSamples(), 0, true, true);
+    }
+    ASSERT_EQ (pieces[0].getNumSamples(), pieces[1].getNumSamples());
+    ASSERT_GT (pieces[0].getMagnitude (0, pieces[0].getNumSamples()), 0.01f) << "the piece sounds";
+
+    const int section = 24000;
+    for (int start = 0; start + section <= pieces[0].getNumSamples(); start += section)
+        EXPECT_NEAR (pieces[1].getRMSLevel (0, start, section), pieces[0].getRMSLevel (0, start, section), 1.0e-4)
+            << "from " << start / 48000.0 << " s";
+    EXPECT_FLOAT_EQ (pieces[1].getMagnitude (0, pieces[1].getNumSamples()), pieces[0].getMagnitude (0, pieces[0].getNumSamples()));
 }
