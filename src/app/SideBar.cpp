@@ -88,6 +88,15 @@ SideBar::SideBar (AudioMediator& hubToUse)
 
     showMessage = showInformationBox;
 
+    // A file that is not a sound is refused where it is chosen, not found silent after drawing.
+    for (auto* view : { &soundsView, &recordingsView })
+        view->onRefusedSound = [this] (const juce::File& file)
+        {
+            showMessage (TRANS ("This file cannot be used as a sound"),
+                         TRANS ("This file is not a sound this program can read (WAV, AIFF, FLAC or Ogg Vorbis), or it is damaged:")
+                             + "\n" + file.getFileName() + "\n" + TRANS ("The sound chosen before stays selected."));
+        };
+
     // A good equation, once saved, is heard at once.
     synthesisView.onEquationSaved = [this] (const juce::File& file)
     {

@@ -98,6 +98,19 @@ void SoundLibsFileTreeView::selectionChanged()
         return;
     }
 
+    // A file that is no sound would make silent gestures: the sound chosen before stays. A folder
+    // is taken as it is, and the pen refuses it.
+    if (! file.isDirectory())
+    {
+        if (ZebAssetManager::getShared()->createReaderFor (file) == nullptr)
+        {
+            tree.deselectAllFiles();
+            if (onRefusedSound != nullptr)
+                onRefusedSound (file);
+            return;
+        }
+    }
+
     // Stored paths are written with '/' whatever the system's separator.
     if (hub != nullptr)
         hub->setSelectedSound ({ file.getRelativePathFrom (rootFolder).replaceCharacter ('\\', '/'), location });

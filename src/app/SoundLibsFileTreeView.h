@@ -11,10 +11,11 @@ class AudioMediator;
 
 /** The file tree through which the user picks a sound: it shows one resource folder, read in
     the background, and makes a selected file the document hub's selected sound (or hands it to
-    an owner's callback). A drag from the tree carries the selected file's full path; a
-    double-click is announced to action listeners as "file_double_clicked:" and the path; a right
-    click offers to reveal the file in the system's file browser in a small dialog that closes
-    itself after 1.25 s.
+    an owner's callback). A file that is not a sound this program reads is refused: the selected
+    sound stays as it was, and the owner is told. A drag from the tree carries the selected file's
+    full path; a double-click is announced to action listeners as "file_double_clicked:" and the
+    path; a right click offers to reveal the file in the system's file browser in a small dialog
+    that closes itself after 1.25 s.
 
     Message thread, apart from the scanning thread that reads the folders.
 */
@@ -39,6 +40,9 @@ public:
 
     /** In callback mode a selection goes to the callback instead of the hub. */
     void setCallbackMode (bool shouldUseCallback) noexcept           { callbackMode = shouldUseCallback; }
+
+    /** Told of a file refused as a sound; nothing is told when it is empty. */
+    std::function<void (const juce::File&)> onRefusedSound;
 
     /** Scans the root folder again: new, renamed and vanished files show as they are now; the
         folders that were open stay open. */

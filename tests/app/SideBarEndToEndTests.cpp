@@ -130,30 +130,15 @@ protected:
     void keys (const juce::String& keys)      { display.run ("xdotool key --delay 40 " + keys); }
     void type (const juce::String& text)      { display.run ("xdotool type --delay 40 '" + text + "'"); }
 
-    bool showsAMessageBox() const
-    {
-        return display.hasWindowNamed ("cannot be played") || display.hasWindowNamed ("No valid sound selected")
-            || display.hasWindowNamed ("ne peut pas") || display.hasWindowNamed ("Aucun son valide");
-    }
-
-    /** Clicks a row of the Sounds tab and then Play, and waits for a message box whose name holds
-        `title`. On a machine so busy that the list was not there yet the side bar asks for a sound
-        instead (leaving its button on): the user then tries again. */
-    bool previewIsReported (int row, const juce::String& title, const juce::String& noSoundTitle)
+    /** Clicks a row of the Sounds tab and waits for a message box whose name holds `title`. On a
+        machine so busy that the list was not there yet, the user clicks again. */
+    bool choosingIsRefused (int row, const juce::String& title)
     {
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             click (80, soundsRowY (row));
-            if (attempt > 0)
-                click (40, playY());   // the button was left on: this click turns it off
-            click (40, playY());
-
-            if (waitUntil (60000, [&] { return display.hasWindowNamed (title) || display.hasWindowNamed (noSoundTitle); })
-                && display.hasWindowNamed (title))
+            if (waitUntil (60000, [&] { return display.hasWindowNamed (title); }))
                 return true;
-
-            keys ("Return");
-            waitUntil (60000, [&] { return ! showsAMessageBox(); });
         }
         return false;
     }
@@ -209,13 +194,17 @@ TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
         return;
 
     // Sounds tab, rows in name order: Breathy440, Glide110to440, Harmonic220, NotAudio (the
-    // test's), ...
-    EXPECT_TRUE (previewIsReported (3, "This sound cannot be played", "No valid sound selected"))   // NotAudio.wav
-        << "a file that is no sound is reported";
+    // test's), ... A file that is no sound is refused where it is chosen, and the sound chosen
+    // before stays: it is what plays.
+    const juce::String refused ("This file cannot be used as a sound");
+    ASSERT_TRUE (choosingIsRefused (3, refused)) << "a file that is no sound is refused";   // NotAudio.wav
     keys ("Return");
-    EXPECT_TRUE (waitUntil (60000, [&] { return ! display.hasWindowNamed ("This sound cannot be played"); }));
+    ASSERT_TRUE (waitUntil (60000, [&] { return ! display.hasWindowNamed (refused); }));
 
     click (80, soundsRowY (2));   // Harmonic220.wav
+    ASSERT_TRUE (choosingIsRefused (3, refused));
+    keys ("Return");
+    ASSERT_TRUE (waitUntil (60000, [&] { return ! display.hasWindowNamed (refused); }));
     click (40, playY());
     click (40, playY());          // pause
     // The program takes the clicks in order: once it shows the row above chosen, it has taken Play.
@@ -289,7 +278,7 @@ TEST_F (SideBarEndToEnd, AFrenchUserIsToldInFrench)
     if (HasFatalFailure())
         return;
 
-    EXPECT_TRUE (previewIsReported (3, "Ce son ne peut pas", "Aucun son valide"))   // NotAudio.wav
+    EXPECT_TRUE (choosingIsRefused (3, "Ce fichier ne peut pas servir de son"))   // NotAudio.wav
         << display.run ("xwininfo -root -tree");
     keys ("Return");
 

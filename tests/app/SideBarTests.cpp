@@ -274,6 +274,36 @@ TEST_F (SideBarPreview, FilesThatAreNoSoundOrAreCutShortAreReportedOrEndWhereThe
     EXPECT_FALSE (toggledOn());
 }
 
+TEST_F (SideBarPreview, AFileThatIsNoSoundIsRefusedWhenChosenAndTheSoundBeforeStays)
+{
+    const auto good = recording ("Good.wav", 0.2);
+    getRecordedSoundsFolder().getChildFile ("Broken.wav").replaceWithText ("this is no sound");
+    auto& tree = sideBar->getRecordingsView().getTree();
+    sideBar->getRecordingsView().refreshDirectoryList();
+    const auto choose = [&] (const char* name)
+    {
+        const auto file = getRecordedSoundsFolder().getChildFile (name);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return tree.getRowOf (file) >= 0; })) << name;
+        tree.getItemOnRow (tree.getRowOf (file))->setSelected (true, true);
+    };
+    showTab (SideBar::recordingsTab);
+
+    choose ("Good.wav");
+    EXPECT_EQ (hub.getSelectedSound(), good);
+    EXPECT_TRUE (messages.isEmpty());
+
+    choose ("Broken.wav");
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_EQ (messages[0], "This file cannot be used as a sound / This file is not a sound this program can read (WAV, AIFF, FLAC"
+                            " or Ogg Vorbis), or it is damaged:\nBroken.wav\nThe sound chosen before stays selected.");
+    EXPECT_EQ (hub.getSelectedSound(), good);
+    EXPECT_EQ (tree.getNumSelectedFiles(), 0) << "what shows selected is never a refused file";
+
+    // The sound chosen before is what plays and what the pen draws with.
+    clickPlay();
+    EXPECT_TRUE (isPlaying());
+}
+
 TEST_F (SideBarPreview, AWaveformOrAGoodEquationPlaysAndABadOneIsReportedWithTheParsersMessage)
 {
     ScopedInstallFolder install;

@@ -11,6 +11,7 @@
 #include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
 #include "support/TestApplication.h"
+#include "support/TestSignals.h"
 
 namespace
 {
@@ -47,8 +48,8 @@ struct SoundLibraries : ::testing::Test
 {
     SoundLibraries()
     {
-        writeTextFile (getDefaultSoundsFolder().getChildFile ("Strings/cello.wav"), "not really a sound");
-        writeTextFile (getDefaultSoundsFolder().getChildFile ("a.wav"), "nor this");
+        writeSineWav (getDefaultSoundsFolder().getChildFile ("Strings/cello.wav"), 44100.0, 0.1, 220.0);
+        writeSineWav (getDefaultSoundsFolder().getChildFile ("a.wav"), 44100.0, 0.1, 440.0);
     }
 
     ~SoundLibraries() override
@@ -99,9 +100,22 @@ TEST_F (SoundLibraries, ASelectedFileBecomesTheSelectedSoundRelativeToItsFolderA
     EXPECT_EQ (hub.getSelectedSound(), (AssetPath { "Strings/cello.wav", ZebAssetManager::factorySounds }));
     EXPECT_EQ (view.getTree().getDragAndDropDescription(), cello.getFullPathName());
 
+    // A file that is no sound is refused where it is chosen: the owner hears why, the sound
+    // chosen before stays, and the tree shows no selection.
+    writeTextFile (getDefaultSoundsFolder().getChildFile ("Broken.wav"), "this is no sound");
+    view.refreshDirectoryList();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rowNamed (view, "Broken.wav") != nullptr; }));
+    juce::StringArray refusals;
+    view.onRefusedSound = [&] (const juce::File& file) { refusals.add (file.getFileName()); };
+    rowNamed (view, "Broken.wav")->setSelected (true, true);
+    EXPECT_EQ (refusals, juce::StringArray ("Broken.wav"));
+    EXPECT_EQ (hub.getSelectedSound(), (AssetPath { "Strings/cello.wav", ZebAssetManager::factorySounds }));
+    EXPECT_EQ (view.getTree().getNumSelectedFiles(), 0);
+
     // A folder is taken as it is; drawing with it is refused later, as it is no file.
     rowNamed (view, "Strings")->setSelected (true, true);
     EXPECT_EQ (hub.getSelectedSound(), (AssetPath { "Strings", ZebAssetManager::factorySounds }));
+    EXPECT_EQ (refusals.size(), 1);
 }
 
 TEST_F (SoundLibraries, InCallbackModeTheOwnerReceivesTheSelection)
