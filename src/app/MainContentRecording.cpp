@@ -6,10 +6,14 @@
 #include "canvas/DisplayArea.h"
 #include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
+#include "document/ZebAssetManager.h"
 #include "engine/AudioRecorder.h"
 #include "engine/RecordingThumbnail.h"
 #include "engine/SoundsPlayer.h"
 #include "plugin_ui/WarningBox.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -24,6 +28,19 @@ namespace
             return TRANS ("The audio device has no input switched on: switch one on in the settings to record a sound.");
 
         return {};
+    }
+
+    /** True when every sample of the stored take is 0: the input gave nothing but silence. */
+    bool holdsOnlySilence (const juce::File& take)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (MyAudioFormatManager::getShared()->createReaderFor (take));
+        if (reader == nullptr || reader->numChannels <= 0)
+            return false;
+
+        std::vector<juce::Range<float>> levels ((size_t) reader->numChannels);
+        reader->readMaxLevels (0, reader->lengthInSamples, levels.data(), (int) reader->numChannels);
+
+        return std::all_of (levels.begin(), levels.end(), [] (juce::Range<float> r) { return r.getStart() == 0.0f && r.getEnd() == 0.0f; });
     }
 
     /** Reads the recordings folder again in every file list the side bar shows of it. */
@@ -139,8 +156,14 @@ void MainContentComponent::finishRecording (bool tellUser)
         return;
 
     auto message = stored.message;
+    const auto newLine = [&message] { return message.isEmpty() ? "" : "\n"; };
+
+    if (stored.stored && holdsOnlySilence (recordingFile))
+        message << newLine() << TRANS ("Nothing but silence was recorded: no sound came from the audio input.") << "\n"
+                << TRANS ("The silent take is kept among the recordings as") << " " << recordingFile.getFileName() << ".";
+
     if (stored.stored && lost > 0)
-        message << (message.isEmpty() ? "" : "\n")
+        message << newLine()
                 << TRANS ("Part of the input could not be recorded in time and is missing from the take:") << " "
                 << juce::String (static_cast<double> (lost) / juce::jmax (1.0, player.getSampleRate()), 2) << " s.";
 

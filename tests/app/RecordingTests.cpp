@@ -131,6 +131,11 @@ TEST (RecordingFromTheMainContent, RecordsTheInputIntoANewTakeShownOverTheCanvas
     content.stopRecordingAndRewind();
     EXPECT_FALSE (content.isRecording());
     EXPECT_TRUE (folder.getChildFile ("Snd(2).wav").existsAsFile()) << "silence is kept whole";
+    ASSERT_TRUE (pumpMessagesUntil ([] { return messageBoxInFront() != nullptr; })) << "and the user is told it is silent";
+    EXPECT_EQ (messageBoxInFront()->getDescription(),
+               "Recording. Nothing but silence was recorded: no sound came from the audio input.\n"
+               "The silent take is kept among the recordings as Snd(2).wav.");
+    answerMessageBox (0);
 
     // Quitting while a take runs stores it.
     content.startRecording();
