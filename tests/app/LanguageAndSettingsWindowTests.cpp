@@ -9,11 +9,14 @@
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
 #include "app/Translations.h"
+#include "canvas/GestureList.h"
+#include "document/AudioMediator.h"
 #include "document/ResourceFolders.h"
 #include "plugin_ui/WarningBox.h"
 #include "support/MessageLoop.h"
 #include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
+#include "support/PaintedTexts.h"
 #include "support/ShownTexts.h"
 
 #include <optional>
@@ -77,6 +80,15 @@ struct RunningProgram
 };
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+/** Two sine gestures in group 1. */
+void makeGroupOfTwoGestures (AudioMediator& hub)
+{
+    using Stroke = juce::Array<juce::Point<float>>;
+    hub.createGestures ({ "Basic/Sine.txt", ZebAssetManager::synthesis },
+                        { Stroke { juce::Point<float> (1.0f, 60.0f), juce::Point<float> (2.0f, 62.0f) },
+                          Stroke { juce::Point<float> (3.0f, 64.0f), juce::Point<float> (4.0f, 65.0f) } }, 1);
+}
 
 #define SKIP_WITHOUT_DISPLAY() \
     if (! isDisplayAvailable()) GTEST_SKIP() << "the program's windows need an X display (scripts/test starts Xvfb)"
@@ -161,6 +173,43 @@ TEST (LanguageSwitch, EveryWindowOpenOrHiddenIsTranslatedAtOnceAndBack)
         if (const auto now = back.find (place); now != back.end() && now->second.text.trim() != shown.text.trim())
             notBack.add (shown.where + ": \"" + now->second.text + "\" instead of \"" + shown.text + "\"");
     EXPECT_TRUE (notBack.isEmpty()) << "not in English again:\n  " << notBack.joinIntoString ("\n  ");
+}
+
+TEST (LanguageSwitch, AGroupRowOfTheGesturesListFollowsTheLanguageAlsoWhileItsTabIsHidden)
+{
+    SKIP_WITHOUT_DISPLAY();
+    RunningProgram program;
+    makeGroupOfTwoGestures (program.content().getMediator());
+    auto& tabs = program.sideBar().getTabs();
+    auto& list = program.sideBar().getGestureList();
+
+    // What the group's row draws: its name and, at the right, its size.
+    const auto groupRow = [&]
+    {
+        tabs.setCurrentTabIndex (SideBar::gesturesTab);
+        pumpMessages (50);
+        auto* row = list.getListBox().getComponentForRowNumber (0);
+        if (row == nullptr)
+            return juce::String ("no row");
+        auto runs = painted_texts::of (*row);
+        runs.sort (false);
+        return runs.joinIntoString (" | ");
+    };
+    EXPECT_EQ (groupRow(), "2 Gestures | Group #1");
+
+    const struct { int language; const char* row; } cases[] = {
+        { 2, "2 \xcf\x87\xce\xb5\xce\xb9\xcf\x81\xce\xbf\xce\xbd\xce\xbf\xce\xbc\xce\xaf\xce\xb5\xcf\x82 | \xce\x9f\xce\xbc\xce\xac\xce\xb4\xce\xb1 #1" },   // 2 χειρονομίες | Ομάδα #1
+        { 1, "2 gestes | Groupe n\xc2\xb0" "1" },
+        { 0, "2 Gestures | Group #1" },
+    };
+    for (const auto& c : cases)
+    {
+        // The language changes while another page of the side bar is shown.
+        tabs.setCurrentTabIndex (SideBar::soundsTab);
+        pumpMessages (50);
+        program.choose (c.language);
+        EXPECT_EQ (groupRow(), utf8 (c.row)) << "language " << c.language;
+    }
 }
 
 TEST (LanguageSwitch, KeysInAnotherCaseApplyAMissingFileChangesNothingAndBrokenLinesAreSkipped)
