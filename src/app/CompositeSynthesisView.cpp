@@ -36,14 +36,13 @@ juce::String withCrLfLineEnds (const juce::String& text)
 
 //==============================================================================
 TextEditorWithButton::TextEditorWithButton()
-    : saveButton (TRANS ("Save Text")),
-      closeButton (TRANS ("Close Editor"))
 {
+    updateTexts();
     saveButton.addListener (this);
     closeButton.addListener (this);
     textEditor.addListener (this);
 
-    // Two lines: the parser's messages are longer than the side bar is wide.
+    // Two lines: the messages about an equation are longer than the side bar is wide.
     statusLine.setJustificationType (juce::Justification::centredLeft);
     statusLine.setFont (juce::Font (13.0f));
     statusLine.setMinimumHorizontalScale (1.0f);
@@ -98,6 +97,16 @@ void TextEditorWithButton::buttonClicked (juce::Button* button)
         }
 }
 
+void TextEditorWithButton::updateTexts()
+{
+    saveButton.setButtonText (TRANS ("Save Text"));
+    closeButton.setButtonText (TRANS ("Close Editor"));
+
+    // The status line says again what it said, in the new language.
+    if (statusLine.getText().isNotEmpty())
+        checkNow();
+}
+
 bool TextEditorWithButton::checkNow()
 {
     stopTimer();
@@ -131,11 +140,8 @@ CompositeSynthesisView::CompositeSynthesisView()
     addAndMakeVisible (basicBrowser);
     addAndMakeVisible (equationsBrowser);
 
-    // The library's own names, shown as written in every language.
-    for (auto [label, text] : { std::pair<juce::Label*, const char*> { &basicLabel, "Basic Synthesis" },
-                                std::pair<juce::Label*, const char*> { &equationsLabel, "Custom Equations" } })
+    for (auto* label : { &basicLabel, &equationsLabel })
     {
-        label->setText (text, juce::dontSendNotification);
         label->setJustificationType (juce::Justification::centred);
         label->setFont (juce::Font (14.0f, juce::Font::bold));
         addAndMakeVisible (label);
@@ -156,7 +162,17 @@ CompositeSynthesisView::CompositeSynthesisView()
                                           { selectSynthesisFile (file, where); });
     }
 
+    updateTexts();
     createDefaultEquationFile();
+}
+
+void CompositeSynthesisView::updateTexts()
+{
+    basicLabel.setText (TRANS ("Basic Synthesis"), juce::dontSendNotification);
+    equationsLabel.setText (TRANS ("Custom Equations"), juce::dontSendNotification);
+
+    // The editor is out of the view while it is closed.
+    editor.updateTexts();
 }
 
 CompositeSynthesisView::~CompositeSynthesisView()

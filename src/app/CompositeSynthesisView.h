@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/SoundLibsFileTreeView.h"
+#include "app/TranslatedTexts.h"
 
 #include <functional>
 
@@ -27,6 +28,10 @@ public:
     /** Checks the text now rather than after the typing pause; true when it compiles. The result
         shows on the status line. */
     bool checkNow();
+
+    /** Sets the buttons' texts in the current language, and checks the text again so that the
+        status line says it in that language too. */
+    void updateTexts();
 
     /** Shows a message on the status line: a fault in red, anything else in the normal colour. */
     void showStatus (const juce::String& message, bool isFault);
@@ -58,15 +63,16 @@ private:
     (and clears the other list's selection); "+" creates a new equation file "equation<N>.txt"; a
     double-click on an editable equation opens it in the editor below the lists.
 
-    An equation is saved only when it compiles: otherwise the editor says why, in the parser's
-    words, and the file keeps its last good equation, so that a bad text never reaches a voice.
+    An equation is saved only when it compiles: otherwise the editor says what is wrong with
+    it, and the file keeps its last good equation, so that a bad text never reaches a voice.
     A saved equation is handed to whoever listens (the side bar previews it at once). Opening
     another file while the editor holds unsaved text asks whether to save it first.
 
     Message thread.
 */
 class CompositeSynthesisView : public juce::Component,
-                               public juce::ActionListener
+                               public juce::ActionListener,
+                               public TranslatedTexts
 {
 public:
     CompositeSynthesisView();
@@ -101,7 +107,7 @@ public:
         byte-order mark, so that it opens again as it was. */
     static juce::Result writeTextFile (const juce::File& file, const juce::String& text);
 
-    /** The parser's message for an equation that does not compile; empty for a good one. */
+    /** What is wrong with an equation that does not compile; empty for a good one. */
     static juce::String equationError (const juce::String& equationText);
 
     /** Called after an equation file was saved with a good equation. */
@@ -115,6 +121,9 @@ public:
 
     /** True while the editor's text differs from what was last loaded or saved. */
     bool hasUnsavedText() const;
+
+    /** The lists' titles and the editor's texts in the current language. */
+    void updateTexts() override;
 
     void visibilityChanged() override;
     void resized() override;

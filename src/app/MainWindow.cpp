@@ -1,6 +1,7 @@
 #include "app/ScribtoneApp.h"
 
 #include "app/MainContentComponent.h"
+#include "app/Translations.h"
 #include "app/WindowPlacement.h"
 #include "engine/SoundsPlayer.h"
 
@@ -51,19 +52,10 @@ void ScribtoneApp::MainWindow::refreshMenuBar()
 juce::StringArray ScribtoneApp::MainMMenu::getMenuBarNames()
 {
     juce::StringArray names;
-    for (auto* name : { "File", "Edit", "Play", "View", "Help", "Settings", "Plugins", "Automata", "Windows" })
+    for (auto* name : { NEEDS_TRANS ("File"), NEEDS_TRANS ("Edit"), NEEDS_TRANS ("Play"), NEEDS_TRANS ("View"), NEEDS_TRANS ("Help"),
+                        NEEDS_TRANS ("Settings"), NEEDS_TRANS ("Plugins"), NEEDS_TRANS ("Automata"), NEEDS_TRANS ("Windows") })
         names.add (TRANS (name));
     return names;
-}
-
-juce::String ScribtoneApp::MainMMenu::describeKeys (const juce::Array<juce::KeyPress>& keys)
-{
-    // The framework writes a key without modifiers as "shortcut: 'R'" beside the others' "ctrl + S":
-    // every key is written the one way here.
-    juce::StringArray texts;
-    for (const auto& key : keys)
-        texts.add (key.getTextDescriptionWithIcons());
-    return texts.joinIntoString (", ");
 }
 
 juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const juce::String&)
@@ -93,9 +85,11 @@ juce::PopupMenu ScribtoneApp::MainMMenu::getMenuForIndex (int menuIndex, const j
                 menu.addCommandItem (&commands, id);
         }
 
+        // The framework writes a key without modifiers as "shortcut: 'R'" beside the others'
+        // "ctrl + S", and names keys in English: every key is written the one way, translated.
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (auto& item = it.getItem(); item.commandManager != nullptr)
-                item.shortcutKeyDescription = describeKeys (commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID));
+                item.shortcutKeyDescription = Translations::describeKeys (commands.getKeyMappings()->getKeyPressesAssignedToCommand (item.itemID));
         return menu;
     }
 

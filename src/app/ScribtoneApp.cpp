@@ -81,6 +81,7 @@ void ScribtoneApp::initialise (const juce::String&)
     // through the whole shutdown.
     ProcessLifetime::quitOnSignals ([this] { quitOnSignal(); });
 
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
     createServices();
     createMainWindow();
 
@@ -169,6 +170,7 @@ void ScribtoneApp::shutdown()
 {
     destroyMainWindow();
     destroyServices();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     if (appProperties != nullptr)
         saveOrSay (appProperties->getUserSettings());

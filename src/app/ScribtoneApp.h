@@ -6,6 +6,7 @@
 
 #include "app/MouseActivityTimer.h"
 #include "app/SettingsFile.h"
+#include "app/TranslatedLookAndFeel.h"
 #include "app/WindowEventCatchUp.h"
 #include "document/DisplayStyle.h"
 
@@ -108,6 +109,7 @@ protected:
     void quitOnSignal();
 
 private:
+    TranslatedLookAndFeel look;   // the default look while the windows exist; outlives them
     juce::String language;
     std::unique_ptr<ApplicationSettings> appProperties;
     juce::ApplicationCommandManager commandManager;
@@ -139,9 +141,6 @@ public:
     static constexpr int firstWindowItemId = 1000;
 
 private:
-    /** The keys of a command as its menu item shows them, each as the key's own description. */
-    static juce::String describeKeys (const juce::Array<juce::KeyPress>& keys);
-
     juce::Array<juce::WeakReference<juce::Component>> windowsInMenu;
 };
 

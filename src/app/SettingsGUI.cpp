@@ -26,6 +26,18 @@ int clampedInt (const juce::var& value, int lowest, int highest, int fallback)
 }
 
 const juce::StringArray pitchStyleValues { "PitchMidics", "PitchNames", "PitchFrequency" };
+
+/** Calls `visit` for every component of the type inside `parent`, at any depth. */
+template <typename ChildType, typename Visit>
+void forEachChildOfType (juce::Component& parent, Visit&& visit)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<ChildType*> (child))
+            visit (*found);
+        forEachChildOfType<ChildType> (*child, visit);
+    }
+}
 } // namespace
 
 SettingsGUI::SettingsGUI (DisplayGestures* layer, juce::AudioDeviceManager& deviceManager)
@@ -35,8 +47,7 @@ SettingsGUI::SettingsGUI (DisplayGestures* layer, juce::AudioDeviceManager& devi
 {
     setLookAndFeel (&panelLook);
 
-    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 2, 0, 2, false, false, true, true);
-    addAndMakeVisible (*deviceSelector);
+    buildDeviceSelector();
 
     // The panel shows what the canvas is drawn with, so that every choice it offers is a change.
     const auto style = targetLayer != nullptr ? targetLayer->getDisplayStyle() : DisplayStyle();
@@ -48,6 +59,7 @@ SettingsGUI::SettingsGUI (DisplayGestures* layer, juce::AudioDeviceManager& devi
 
     addAndMakeVisible (concertina);
     buildPanel (true);
+    advancedSettingsShown.addListener (this);
 
     devices.addChangeListener (this);
 }
@@ -55,7 +67,7 @@ SettingsGUI::SettingsGUI (DisplayGestures* layer, juce::AudioDeviceManager& devi
 SettingsGUI::~SettingsGUI()
 {
     devices.removeChangeListener (this);
-    for (auto* value : { &horizontalLines, &verticalLines, &pitchStyle, &displayChoice, &grid })
+    for (auto* value : { &horizontalLines, &verticalLines, &pitchStyle, &displayChoice, &grid, &advancedSettingsShown })
         value->removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -71,7 +83,7 @@ juce::Rectangle<int> SettingsGUI::PanelLookAndFeel::getPropertyComponentContentP
 //==============================================================================
 void SettingsGUI::buildPanel (bool firstBuild)
 {
-    propertyPanel = new juce::PropertyPanel ("Project Settings");
+    propertyPanel = new juce::PropertyPanel (TRANS ("Project Settings"));
 
     // The first build names the display choice with a trailing blank; both spellings are keys of
     // the translation files.
@@ -90,11 +102,11 @@ void SettingsGUI::buildPanel (bool firstBuild)
     verticalLines.addListener (this);
     propertyPanel->addSection (TRANS ("Grid Settings"), gridProperties);
 
-    pitchStyleChoice = new juce::ChoicePropertyComponent (pitchStyle, "Midics / Notes / Freq ",
+    pitchStyleChoice = new juce::ChoicePropertyComponent (pitchStyle, TRANS ("Midics / Notes / Freq "),
                                                           { TRANS ("Midics"), TRANS ("Note Names"), TRANS ("Frequency") },
                                                           { juce::var ("PitchMidics"), juce::var ("PitchNames"), juce::var ("PitchFrequency") });
     pitchStyle.addListener (this);
-    propertyPanel->addSection ("Pitch Style", { pitchStyleChoice });
+    propertyPanel->addSection (TRANS ("Pitch Style"), { pitchStyleChoice });
 
     concertina.addPanel (-1, propertyPanel, true);
     concertina.setMaximumPanelSize (propertyPanel, propertyPanel->getTotalContentHeight());
@@ -109,7 +121,57 @@ void SettingsGUI::rebuildPanel()
     pitchStyleChoice = nullptr;
 
     buildPanel (false);
+
+    // The framework's selector names its rows when it is built, and again only for a device
+    // type it has not shown yet.
+    buildDeviceSelector();
     resized();
+}
+
+void SettingsGUI::buildDeviceSelector()
+{
+    // A selector built again shows the advanced settings when the one it replaces did.
+    const bool showAdvanced = deviceSelector != nullptr && (bool) advancedSettingsShown.getValue();
+
+    deviceSelector = std::make_unique<juce::AudioDeviceSelectorComponent> (devices, 0, 2, 0, 2, false, false, true, true);
+    addAndMakeVisible (*deviceSelector);
+
+    if (showAdvanced)
+        forEachChildOfType<juce::TextButton> (*deviceSelector, [] (juce::TextButton& button)
+        {
+            if (button.getClickingTogglesState())
+                button.setToggleState (true, juce::sendNotificationSync);
+        });
+
+    translateDeviceSelectorTexts();
+}
+
+void SettingsGUI::translateDeviceSelectorTexts()
+{
+    // The texts the framework's selector writes without the translation function: the name of
+    // its advanced settings' button once clicked, and the buffer sizes ("512 samples (10.7 ms)").
+    static const juce::String samples (" samples (");
+
+    forEachChildOfType<juce::TextButton> (*deviceSelector, [this] (juce::TextButton& button)
+    {
+        if (! button.getClickingTogglesState())
+            return;
+
+        // It names itself anew after each click: its state is watched (the selector builds a
+        // new one for another type of device).
+        if (! advancedSettingsShown.refersToSameSourceAs (button.getToggleStateValue()))
+            advancedSettingsShown.referTo (button.getToggleStateValue());
+        button.setButtonText (button.getToggleState() ? TRANS ("Hide advanced settings...") : TRANS ("Show advanced settings..."));
+    });
+
+    forEachChildOfType<juce::ComboBox> (*deviceSelector, [] (juce::ComboBox& box)
+    {
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (const auto text = box.getItemText (i); text.contains (samples) && text.endsWith (" ms)"))
+                box.changeItemText (box.getItemId (i), text.upToFirstOccurrenceOf (samples, false, false) + " " + TRANS ("samples")
+                                                       + " (" + text.fromFirstOccurrenceOf (samples, false, false));
+        box.setSelectedId (box.getSelectedId(), juce::dontSendNotification);
+    });
 }
 
 void SettingsGUI::setDisplayStyle (DisplayStyle style)
@@ -129,6 +191,12 @@ void SettingsGUI::setDisplayStyle (DisplayStyle style)
 
 void SettingsGUI::valueChanged (juce::Value& value)
 {
+    if (value.refersToSameSourceAs (advancedSettingsShown))
+    {
+        translateDeviceSelectorTexts();
+        return;
+    }
+
     if (targetLayer == nullptr)
         return;
 
@@ -186,6 +254,13 @@ void SettingsGUI::valueChanged (juce::Value& value)
 
 void SettingsGUI::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // The selector fills its lists again on the same message: they are translated once it has.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<SettingsGUI> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->translateDeviceSelectorTexts();
+    });
+
     // Only a device the user chose has explicit settings; the defaults opened at start-up have
     // none, and a saved choice restored at start-up is already what is stored.
     auto chosen = devices.createStateXml();

@@ -38,7 +38,8 @@ public:
         the user had changed it. */
     void setDisplayStyle (DisplayStyle style);
 
-    /** Builds the property panel again with the current translations; the values stay. */
+    /** Builds the property panel and the device selector again with the current translations;
+        the values and the device stay. */
     void rebuildPanel();
 
     void valueChanged (juce::Value&) override;
@@ -62,6 +63,8 @@ public:
 
 private:
     void buildPanel (bool firstBuild);
+    void buildDeviceSelector();
+    void translateDeviceSelectorTexts();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** The framework's look, with labels wide enough for this panel's: the framework cuts
@@ -82,6 +85,7 @@ private:
     juce::ChoicePropertyComponent* pitchStyleChoice = nullptr;
     juce::Value horizontalLines, verticalLines, pitchStyle, displayChoice, grid;
     juce::PropertyPanel* propertyPanel = nullptr;
+    juce::Value advancedSettingsShown;   // the toggle state of the selector's "Show advanced settings..." button
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsGUI)
 };

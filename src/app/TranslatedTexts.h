@@ -16,7 +16,8 @@ public:
     virtual void updateTexts() = 0;
 
     /** Updates `root` and every component inside it that has texts to translate, and repaints
-        them all. */
+        them all. The pages of a tabbed component count too, also those of the tabs not shown,
+        which the framework keeps out of the component tree until their tab is chosen. */
     static void updateAllIn (juce::Component& root)
     {
         if (auto* texts = dynamic_cast<TranslatedTexts*> (&root))
@@ -24,6 +25,11 @@ public:
 
         for (int i = 0; i < root.getNumChildComponents(); ++i)
             updateAllIn (*root.getChildComponent (i));
+
+        if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&root))
+            for (int i = 0; i < tabs->getNumTabs(); ++i)
+                if (auto* page = tabs->getTabContentComponent (i); page != nullptr && page->getParentComponent() != tabs)
+                    updateAllIn (*page);
 
         root.repaint();
     }

@@ -142,3 +142,95 @@ juce::String Translations::formatLine (const juce::String& key, const juce::Stri
 {
     return "\"" + escaped (key) + "\" = \"" + escaped (translation) + "\"";
 }
+
+//==============================================================================
+namespace
+{
+/** `text` translated when it is one of `known`, as it is otherwise. */
+template <size_t size>
+juce::String translatedIfKnown (const juce::String& text, const char* const (&known)[size])
+{
+    for (auto* key : known)
+        if (text == key)
+            return TRANS (key);
+    return text;
+}
+} // namespace
+
+juce::String Translations::describeKeys (const juce::Array<juce::KeyPress>& keys)
+{
+    static const char* const names[] = {
+        NEEDS_TRANS ("ctrl"), NEEDS_TRANS ("shift"), NEEDS_TRANS ("alt"), NEEDS_TRANS ("command"), NEEDS_TRANS ("option"),
+        NEEDS_TRANS ("spacebar"), NEEDS_TRANS ("return"), NEEDS_TRANS ("escape"), NEEDS_TRANS ("backspace"),
+        NEEDS_TRANS ("cursor left"), NEEDS_TRANS ("cursor right"), NEEDS_TRANS ("cursor up"), NEEDS_TRANS ("cursor down"),
+        NEEDS_TRANS ("page up"), NEEDS_TRANS ("page down"), NEEDS_TRANS ("home"), NEEDS_TRANS ("end"), NEEDS_TRANS ("delete"),
+        NEEDS_TRANS ("insert"), NEEDS_TRANS ("tab"), NEEDS_TRANS ("play"), NEEDS_TRANS ("stop"), NEEDS_TRANS ("fast forward"),
+        NEEDS_TRANS ("rewind")
+    };
+    static const juce::String numberPad ("numpad ");
+
+    // The framework writes "ctrl + shift + numpad +": modifiers, then the key.
+    juce::StringArray texts;
+    for (const auto& key : keys)
+    {
+        juce::StringArray parts;
+        for (auto part : juce::StringArray::fromTokens (key.getTextDescriptionWithIcons().replace (" + ", "\n"), "\n", {}))
+            parts.add (part.startsWith (numberPad) ? TRANS ("numpad") + " " + part.substring (numberPad.length())
+                                                    : translatedIfKnown (part, names));
+        texts.add (parts.joinIntoString (" + "));
+    }
+    return texts.joinIntoString (", ");
+}
+
+juce::String Translations::processorName (const juce::String& name)
+{
+    static const char* const graphNodes[] = { NEEDS_TRANS ("Audio Input"), NEEDS_TRANS ("Audio Output"),
+                                              NEEDS_TRANS ("MIDI Input"), NEEDS_TRANS ("MIDI Output") };
+    return translatedIfKnown (name, graphNodes);
+}
+
+juce::String Translations::pluginFormat (const juce::String& formatName)
+{
+    static const char* const formats[] = { NEEDS_TRANS ("Internal") };
+    return translatedIfKnown (formatName, formats);
+}
+
+juce::String Translations::pluginCategory (const juce::String& category)
+{
+    // The VST3 categories, and the names the framework and the built-in processors give.
+    static const char* const categories[] = {
+        NEEDS_TRANS ("Fx"), NEEDS_TRANS ("Instrument"), NEEDS_TRANS ("Analyzer"), NEEDS_TRANS ("Delay"), NEEDS_TRANS ("Distortion"),
+        NEEDS_TRANS ("Drum"), NEEDS_TRANS ("Dynamics"), NEEDS_TRANS ("EQ"), NEEDS_TRANS ("External"), NEEDS_TRANS ("Filter"),
+        NEEDS_TRANS ("Generator"), NEEDS_TRANS ("Mastering"), NEEDS_TRANS ("Modulation"), NEEDS_TRANS ("Mono"), NEEDS_TRANS ("Network"),
+        NEEDS_TRANS ("Piano"), NEEDS_TRANS ("Pitch Shift"), NEEDS_TRANS ("Restoration"), NEEDS_TRANS ("Reverb"), NEEDS_TRANS ("Sampler"),
+        NEEDS_TRANS ("Spatial"), NEEDS_TRANS ("Stereo"), NEEDS_TRANS ("Surround"), NEEDS_TRANS ("Synth"), NEEDS_TRANS ("Tools"),
+        NEEDS_TRANS ("Up-Downmix"), NEEDS_TRANS ("Ambisonics"), NEEDS_TRANS ("Effect"), NEEDS_TRANS ("Other")
+    };
+
+    juce::StringArray parts;
+    for (const auto& part : juce::StringArray::fromTokens (category, "|", {}))
+        parts.add (translatedIfKnown (part, categories));
+    return parts.joinIntoString ("|");
+}
+
+juce::String Translations::fileSize (juce::int64 bytes)
+{
+    if (bytes == 1)
+        return "1 " + TRANS ("byte");
+    if (bytes < 1024)
+        return juce::String (bytes) + " " + TRANS ("bytes");
+
+    constexpr double kilo = 1024.0;
+    const auto [divisor, unit] = bytes < 1024 * 1024           ? std::pair { kilo, NEEDS_TRANS ("KB") }
+                               : bytes < 1024 * 1024 * 1024     ? std::pair { kilo * kilo, NEEDS_TRANS ("MB") }
+                                                                : std::pair { kilo * kilo * kilo, NEEDS_TRANS ("GB") };
+    return juce::String ((double) bytes / divisor, 1) + " " + TRANS (unit);
+}
+
+juce::String Translations::fileTime (juce::Time time)
+{
+    static const char* const months[] = { NEEDS_TRANS ("Jan"), NEEDS_TRANS ("Feb"), NEEDS_TRANS ("Mar"), NEEDS_TRANS ("Apr"),
+                                          NEEDS_TRANS ("May"), NEEDS_TRANS ("Jun"), NEEDS_TRANS ("Jul"), NEEDS_TRANS ("Aug"),
+                                          NEEDS_TRANS ("Sep"), NEEDS_TRANS ("Oct"), NEEDS_TRANS ("Nov"), NEEDS_TRANS ("Dec") };
+    return time.formatted ("%d ") + TRANS (months[juce::jlimit (0, 11, time.getMonth())]) + time.formatted (" '%y %H:%M");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
@@ -39,4 +40,27 @@ namespace Translations
 
     /** The line of a file for one entry, with quotes, line feeds and tabs escaped. */
     juce::String formatLine (const juce::String& key, const juce::String& translation);
+
+    // Texts that the framework shows without the translation function, in the current language.
+
+    /** Key presses as the menus show them ("ctrl + S, delete"), the names of keys and modifiers
+        translated. */
+    juce::String describeKeys (const juce::Array<juce::KeyPress>& keys);
+
+    /** A processor's name as the mixer shows it: the framework's names of a graph's own input
+        and output nodes ("Audio Input") translated, any other name as it is. */
+    juce::String processorName (const juce::String& name);
+
+    /** A plug-in format's name ("Internal" translated, "VST3" as it is). */
+    juce::String pluginFormat (const juce::String& formatName);
+
+    /** A plug-in's category, "|"-separated part by part ("Fx|Dynamics"); parts that are no
+        known category stay as they are. */
+    juce::String pluginCategory (const juce::String& category);
+
+    /** A file's size as the file dialogs show it ("1.5 MB"). */
+    juce::String fileSize (juce::int64 bytes);
+
+    /** A file's modification time as the file dialogs show it ("05 Mar '24 14:05"). */
+    juce::String fileTime (juce::Time time);
 }

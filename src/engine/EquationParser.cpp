@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -35,6 +36,176 @@ namespace
         // clamp (low, value, high)
         parser.DefineFun ("clamp", static_cast<Fn3> ([] (double low, double v, double high)
                                                      { return std::min (std::max (v, low), high); }));
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** `pattern` with %1, %2... replaced by `values`, in one pass, so that a value holding "%2"
+        stays as it is. */
+    juce::String withValues (const juce::String& pattern, std::initializer_list<juce::String> values)
+    {
+        const std::vector<juce::String> list (values);
+        juce::String result;
+        for (auto p = pattern.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            const auto index = (int) *p - '1';
+            if (c == '%' && index >= 0 && index < (int) list.size())
+            {
+                result << list[(size_t) index];
+                ++p;
+            }
+            else
+            {
+                result << juce::String::charToString (c);
+            }
+        }
+        return result;
+    }
+
+    /** A character of a name: a letter (of any script), a digit or an underscore. */
+    bool isNameCharacter (juce::juce_wchar c)
+    {
+        return c == '_' || c > 0x7f || juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+
+    /** What is wrong with an equation, in the user's terms, from the parser's error code: the
+        parser's own messages name its internals ("Internal error", "token", positions from 0). */
+    juce::String describeFault (const std::string& text, const mu::ParserError& e, const mu::Parser* parser)
+    {
+        const auto token = juce::String (e.GetToken()).trim();
+
+        // The parser counts bytes from 0; the user counts characters from 1.
+        const auto bytePosition = e.GetPos();
+        const auto position = bytePosition >= 0 && (size_t) bytePosition < text.size()
+                                ? juce::String (juce::String::fromUTF8 (text.data(), bytePosition).length() + 1)
+                                : juce::String();
+        const auto at = [&] (const juce::String& pattern) { return withValues (pattern, { token, position }); };
+
+        const auto isFunction = [&] (const juce::String& name)
+        {
+            return parser != nullptr && parser->GetFunDef().count (name.toStdString()) > 0;
+        };
+
+        juce::String reason;
+        switch (e.GetCode())
+        {
+            case mu::ecEMPTY_EXPRESSION:
+                reason = TRANS ("it is empty. Write a formula of x, such as sin(x).");
+                break;
+
+            case mu::ecUNEXPECTED_OPERATOR:
+                reason = at (TRANS ("the operator \"%1\" at character %2 has no value before it."));
+                break;
+
+            case mu::ecUNASSIGNABLE_TOKEN:
+            {
+                // The parser gives the rest of the text from there: the name or number is its
+                // first run of letters, digits and points.
+                int length = 0;
+                while (length < token.length() && (isNameCharacter (token[length]) || token[length] == '.'))
+                    ++length;
+                const auto word = token.substring (0, juce::jmax (1, length));
+                const auto about = [&] (const juce::String& pattern) { return withValues (pattern, { word, position }); };
+
+                if (length == 0)
+                    reason = about (TRANS ("the sign \"%1\" at character %2 has no meaning in an equation."));
+                else if (isFunction (word))
+                    reason = about (TRANS ("the function \"%1\" at character %2 takes its value in brackets, as in %1(x)."));
+                else if (juce::CharacterFunctions::isDigit (word[0]) || word[0] == '.')
+                    reason = about (TRANS ("\"%1\" at character %2 is not a number."));
+                else
+                    reason = about (TRANS ("\"%1\" at character %2 is unknown: an equation knows x, pi, epsilon, infinity "
+                                           "and functions such as sin, cos, pow and sqrt."));
+                break;
+            }
+
+            case mu::ecUNEXPECTED_EOF:
+                reason = TRANS ("it ends too early: a value or a closing bracket is missing at its end.");
+                break;
+
+            case mu::ecUNEXPECTED_ARG_SEP:
+            case mu::ecUNEXPECTED_ARG:
+                reason = at (TRANS ("the comma at character %2 is out of place: commas only separate the values "
+                                    "given to a function, as in pow(x, 2)."));
+                break;
+
+            case mu::ecUNEXPECTED_VAL:
+            case mu::ecUNEXPECTED_VAR:
+            case mu::ecUNEXPECTED_FUN:
+                reason = at (TRANS ("\"%1\" at character %2 follows a value with no operator between them: write 2*x, not 2x."));
+                break;
+
+            case mu::ecUNEXPECTED_PARENS:
+                reason = token == "("
+                           ? at (TRANS ("the bracket at character %2 follows a value with no operator between them: write 2*(x+1), not 2(x+1)."))
+                           : at (TRANS ("the closing bracket at character %2 has nothing to close, or closes empty brackets."));
+                break;
+
+            case mu::ecMISSING_PARENS:
+                reason = TRANS ("a bracket is opened and never closed: a \")\" is missing.");
+                break;
+
+            case mu::ecTOO_MANY_PARAMS:
+                reason = at (TRANS ("the function \"%1\" is given more values than it takes."));
+                break;
+
+            case mu::ecTOO_FEW_PARAMS:
+                reason = at (TRANS ("the function \"%1\" is given fewer values than it needs."));
+                break;
+
+            case mu::ecUNEXPECTED_STR:
+            case mu::ecSTRING_EXPECTED:
+            case mu::ecVAL_EXPECTED:
+            case mu::ecUNTERMINATED_STRING:
+            case mu::ecOPRT_TYPE_CONFLICT:
+            case mu::ecSTR_RESULT:
+                reason = TRANS ("it holds a text in quotation marks: an equation computes with numbers only.");
+                break;
+
+            case mu::ecUNEXPECTED_CONDITIONAL:
+            case mu::ecMISPLACED_COLON:
+                // The parser names no sign for a colon, and points past it.
+                reason = withValues (TRANS ("the \"%1\" is out of place: a choice is written as x < pi ? 1 : -1."),
+                                     { token.isEmpty() ? juce::String (":") : token });
+                break;
+
+            case mu::ecMISSING_ELSE_CLAUSE:
+                reason = TRANS ("a choice with \"?\" lacks its \":\" and the value taken otherwise, as in x < pi ? 1 : -1.");
+                break;
+
+            case mu::ecDOMAIN_ERROR:
+            case mu::ecDIV_BY_ZERO:
+                reason = TRANS ("it divides by zero or gives a function a value outside its range.");
+                break;
+
+            case mu::ecIDENTIFIER_TOO_LONG:
+            case mu::ecEXPRESSION_TOO_LONG:
+            case mu::ecUNREASONABLE_NUMBER_OF_COMPUTATIONS:
+                reason = TRANS ("it is too long.");
+                break;
+
+            case mu::ecINVALID_CHARACTERS_FOUND:
+                reason = TRANS ("it holds characters that cannot be typed in an equation, such as control characters.");
+                break;
+
+            default:
+            {
+                // The parser fails this way when an operator lacks a value, as at the end of "x*+".
+                const auto trimmed = juce::String (text).trimEnd();
+                const auto last = trimmed.getLastCharacter();
+                if (juce::String ("+-*/^%<>=!&|?:,(").containsChar (last) && trimmed.isNotEmpty())
+                    reason = withValues (TRANS ("it ends with \"%1\", which has no value after it."), { juce::String::charToString (last) });
+                else
+                    reason = TRANS ("an operator in it has no value on one of its sides.");
+                break;
+            }
+        }
+
+        return withValues (TRANS ("The equation \"%1\" cannot be used: %2"),
+                           { juce::String (text), reason });
     }
 }
 
@@ -119,9 +290,11 @@ bool EquationParser::compile (const std::string& equationText)
     error.clear();
     blockProgram.reset();
 
+    std::unique_ptr<mu::Parser> newParser;
+
     try
     {
-        auto newParser = std::make_unique<mu::Parser>();
+        newParser = std::make_unique<mu::Parser>();
         newParser->DefineVar ("x", &variable);
         newParser->DefineConst ("pi", juce::MathConstants<double>::pi);
         newParser->DefineConst ("epsilon", std::numeric_limits<double>::epsilon());
@@ -143,10 +316,9 @@ bool EquationParser::compile (const std::string& equationText)
     }
     catch (const mu::Parser::exception_type& e)
     {
+        error = describeFault (equationText, e, newParser.get());
         parser.reset();
         blockProgram.reset();
-        error = "The equation \"" + juce::String (equationText) + "\" cannot be used: "
-                  + juce::String (e.GetMsg());
     }
 
     return compiled;

@@ -30,7 +30,8 @@ public:
 
     bool isCompiled() const noexcept                { return compiled; }
 
-    /** Empty when the equation compiled; otherwise a sentence naming the equation and the fault. */
+    /** Empty when the equation compiled; otherwise a sentence naming the equation and what is
+        wrong with it in the user's terms, in the language current when it was compiled. */
     const juce::String& getError() const noexcept   { return error; }
 
     /** The equation's value at x; 0 when it did not compile or when the value is not finite.

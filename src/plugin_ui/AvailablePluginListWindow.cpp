@@ -5,6 +5,7 @@
 #include "app/WindowPlace.h"
 #include "app/WindowPlacement.h"
 #include "engine/SoundsPlayer.h"
+#include "plugin_ui/TranslatedPluginTableModel.h"
 #include "plugin_ui/WarningBox.h"
 #include "tracks/FilterGraphFormat.h"
 
@@ -26,8 +27,9 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
             && settings->getValue ("lastPluginScanPath_" + format->getName()).isEmpty())
             juce::PluginListComponent::setLastSearchPath (*settings, *format, getDefaultSearchPath (*format));
 
-    listComponent = new juce::PluginListComponent (formats, AppServices::soundsPlayer()->getKnownPluginList(),
-                                                   getCrashRecordFile(), settings);
+    auto& knownPlugins = AppServices::soundsPlayer()->getKnownPluginList();
+    listComponent = new juce::PluginListComponent (formats, knownPlugins, getCrashRecordFile(), settings);
+    tableTexts = std::make_unique<TranslatedPluginTableModel> (*listComponent, knownPlugins);
     listComponent->setSize (400, 600);
     setContentOwned (listComponent, true);
     updateTexts();

@@ -45,6 +45,7 @@ public:
 private:
     MainContentComponent& owner;
     juce::PluginListComponent* listComponent = nullptr;
+    std::unique_ptr<juce::TableListBoxModel> tableTexts;   // outlives the list, which is the content
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AvailablePluginListWindow)
 };

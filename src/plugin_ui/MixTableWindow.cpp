@@ -1,6 +1,7 @@
 #include "plugin_ui/MixTableWindow.h"
 
 #include "app/AppServices.h"
+#include "app/Translations.h"
 #include "app/WindowPlace.h"
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
@@ -228,7 +229,7 @@ void MixTableWindow::fillPluginMenu (juce::PopupMenu& menu)
         int id = 0;
         for (const auto& type : internalTypes)
             if (type.name != "Audio Input" && type.name != "Audio Output" && type.name != "Gain PlugIn")
-                menu.addItem (++id, type.name + " (" + type.pluginFormatName + ")");
+                menu.addItem (++id, type.name + " (" + Translations::pluginFormat (type.pluginFormatName) + ")");
     }
 
     menu.addSeparator();
@@ -239,6 +240,13 @@ void MixTableWindow::fillPluginMenu (juce::PopupMenu& menu)
             menuDescriptions.remove (i);
 
     juce::KnownPluginList::addToMenu (menu, menuDescriptions, sortMethod);
+
+    // The framework names the submenus by the plug-ins' categories or formats as they are.
+    if (sortMethod == juce::KnownPluginList::sortByCategory || sortMethod == juce::KnownPluginList::sortByFormat)
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (auto& item = it.getItem(); item.subMenu != nullptr)
+                item.text = sortMethod == juce::KnownPluginList::sortByCategory ? Translations::pluginCategory (item.text)
+                                                                                : Translations::pluginFormat (item.text);
 }
 
 juce::PluginDescription MixTableWindow::getPluginForMenuId (int menuId) const

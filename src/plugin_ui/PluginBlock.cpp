@@ -2,6 +2,7 @@
 #include "plugin_ui/PluginBlockOrganiser.h"
 
 #include "app/AppServices.h"
+#include "app/Translations.h"
 #include "app/WindowPlacement.h"
 #include "document/DocumentNames.h"
 #include "plugin_ui/PluginChainLayout.h"
@@ -140,7 +141,7 @@ void PluginBlockOrganiser::PluginBlock::updateTooltip()
 {
     // The lighter fill of a bypassed block shows only at its rim: the tooltip line says it too.
     if (node != nullptr)
-        setTooltip (node->getProcessor()->getName() + (node->isBypassed() ? " (" + TRANS ("bypassed") + ")" : juce::String()));
+        setTooltip (Translations::processorName (node->getProcessor()->getName()) + (node->isBypassed() ? " (" + TRANS ("bypassed") + ")" : juce::String()));
 }
 
 void PluginBlockOrganiser::PluginBlock::update()
@@ -153,7 +154,7 @@ void PluginBlockOrganiser::PluginBlock::update()
     numInputs = processor->getTotalNumInputChannels() + (processor->acceptsMidi() ? 1 : 0);
     numOutputs = processor->getTotalNumOutputChannels() + (processor->producesMidi() ? 1 : 0);
 
-    const auto name = processor->getName();
+    const auto name = Translations::processorName (processor->getName());
     const auto nameWidth = (int) std::ceil (font.getStringWidthFloat (name));
     const auto width = PluginChainLayout::updatedBlockWidth (preferredWidth, numInputs, numOutputs, nameWidth);
     const auto height = nameWidth > 300 ? 100 : juce::jmax (1, organiser.getHeight());
@@ -196,7 +197,7 @@ void PluginBlockOrganiser::PluginBlock::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::black);
     g.setFont (font);
-    const auto name = current != nullptr ? current->getProcessor()->getName() : juce::String();
+    const auto name = current != nullptr ? Translations::processorName (current->getProcessor()->getName()) : juce::String();
     if (PluginChainLayout::nameRunsAlongTheHeight (w, h, longestWordWidth (font, name)))
     {
         // The audio input's and output's blocks are too narrow for their names across: the
@@ -324,12 +325,12 @@ void PluginBlockOrganiser::PluginBlock::showBlockMenu()
         blockMenu->addItem (showEditorItem, TRANS ("Show plugin GUI"));
         blockMenu->addItem (showProgramsItem, TRANS ("Show all programs"));
         blockMenu->addItem (showParametersItem, TRANS ("Show all parameters"));
-        blockMenu->addItem (dpiAwarenessItem, "Enable DPI awareness", true, (bool) current->properties[dpiAwareProperty]);
-        blockMenu->addItem (showDebugItem, "Show debug log");
+        blockMenu->addItem (dpiAwarenessItem, TRANS ("Enable DPI awareness"), true, (bool) current->properties[dpiAwareProperty]);
+        blockMenu->addItem (showDebugItem, TRANS ("Show debug log"));
     }
 
     blockMenu->addSeparator();
-    blockMenu->addItem (stateTestItem, "Test state save/load");
+    blockMenu->addItem (stateTestItem, TRANS ("Test state save/load"));
 
     blockMenu->showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
                               [weak = juce::WeakReference<PluginBlock> (this)] (int result)

@@ -14,7 +14,7 @@ PluginDebugWindow::PluginDebugWindow (juce::AudioProcessor& owner)
     for (auto* parameter : processor.getParameters())
         parameter->addListener (this);
 
-    log.add ("Parameter debug log started");
+    log.add (TRANS ("Parameter debug log started"));
     list.updateContent();
 }
 
@@ -64,11 +64,11 @@ juce::String PluginDebugWindow::lineFor (const Event& event) const
     const auto name = parameter != nullptr ? parameter->getName (30) : juce::String();
 
     if (event.type != Event::valueChange)
-        return formatLine ("gesture", name, event.parameterIndex, event.type == Event::gestureStart ? "start" : "end");
+        return formatLine (TRANS ("gesture"), name, event.parameterIndex, event.type == Event::gestureStart ? TRANS ("start") : TRANS ("end"));
 
     // The text the parameter gave for its value when it changed, made here on the message thread.
     const auto current = parameter != nullptr ? parameter->getText (event.value, 1024) : juce::String();
-    return formatLine ("parameter change", name, event.parameterIndex,
+    return formatLine (TRANS ("parameter change"), name, event.parameterIndex,
                        "\"" + current + "\" (" + juce::String (event.value, 4) + ")");
 }
 

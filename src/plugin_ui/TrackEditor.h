@@ -132,8 +132,8 @@ private:
     std::unique_ptr<TitleBarComponent> titleBar;
     std::unique_ptr<PluginListBoxModel> pluginListModel;
     juce::ListBox pluginList;
-    juce::SidePanel settingsPanel { "Settings", 300, true };
-    juce::SidePanel pluginPanel { "Plugins", 250, false };
+    juce::SidePanel settingsPanel { TRANS ("Settings"), 300, true };
+    juce::SidePanel pluginPanel { TRANS ("Plugins"), 250, false };
     juce::SidePanel* lastOpenedPanel = nullptr;
     const int trackNumber;
     juce::Value trackNumberValue, onOff;
@@ -175,7 +175,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
     TrackEditor& owner;
-    juce::Label titleLabel { "titleLabel", "Plugin Host" };
+    juce::Label titleLabel { "titleLabel", TRANS ("Plugin Host") };
     juce::ShapeButton burgerButton, pluginButton;
 };
 

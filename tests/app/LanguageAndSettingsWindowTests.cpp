@@ -9,14 +9,24 @@
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
 #include "app/Translations.h"
+#include "canvas/GestureList.h"
+#include "document/AudioMediator.h"
+#include "document/Gesture.h"
+#include "engine/SoundsPlayer.h"
+#include "plugin_ui/MixTableWindow.h"
+#include "plugin_ui/PluginBlockOrganiser.h"
 #include "document/ResourceFolders.h"
 #include "plugin_ui/WarningBox.h"
 #include "support/MessageLoop.h"
 #include "support/ModalWindows.h"
 #include "support/ScopedInstallFolder.h"
+#include "support/PaintedTexts.h"
 #include "support/ShownTexts.h"
+#include "support/TestJackServer.h"
 
+#include <map>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -78,6 +88,260 @@ struct RunningProgram
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
+/** Two sine gestures in group 1. */
+void makeGroupOfTwoGestures (AudioMediator& hub)
+{
+    using Stroke = juce::Array<juce::Point<float>>;
+    hub.createGestures ({ "Basic/Sine.txt", ZebAssetManager::synthesis },
+                        { Stroke { juce::Point<float> (1.0f, 60.0f), juce::Point<float> (2.0f, 62.0f) },
+                          Stroke { juce::Point<float> (3.0f, 64.0f), juce::Point<float> (4.0f, 65.0f) } }, 1);
+}
+
+/** What the running program shows, read as a user reads it: the texts of the components of
+    every window, shown or hidden, of the menus with their keys, and the runs of text every shown
+    window paints, in the states a user brings them to one after the other (each side-bar tab,
+    the equation editor, a block's menu, the mixer's plug-in menu, a file dialog, a message box). */
+namespace screen_texts
+{
+/** A character of a word: a letter of the Latin or Greek scripts. */
+bool isLetter (juce::juce_wchar c)
+{
+    return c < 128 ? juce::CharacterFunctions::isLetter (c) : (c >= 0xc0 && c != 0xd7 && c != 0xf7 && c < 0x2000);
+}
+
+/** The words of a text, in lower case: runs of two letters or more. */
+juce::StringArray wordsOf (const juce::String& text)
+{
+    juce::StringArray words;
+    juce::String word;
+    for (auto c : text + " ")
+    {
+        if (isLetter (c))
+        {
+            word << juce::String::charToString (c);
+            continue;
+        }
+        if (word.length() >= 2)
+            words.add (word.toLowerCase());
+        word.clear();
+    }
+    return words;
+}
+
+struct Reading
+{
+    shown_texts::Texts components;
+    std::vector<std::pair<juce::String, juce::String>> painted;   // where, text
+
+    std::set<juce::String> words() const
+    {
+        std::set<juce::String> all;
+        for (const auto& [word, where] : placesOfWords())
+            all.insert (word);
+        return all;
+    }
+
+    /** True when some text of the reading holds `part`. */
+    bool shows (const juce::String& part) const
+    {
+        return std::any_of (components.begin(), components.end(), [&] (const auto& c) { return c.second.text.contains (part); })
+            || std::any_of (painted.begin(), painted.end(), [&] (const auto& p) { return p.second.contains (part); });
+    }
+
+    /** Each word with the first place that shows it. */
+    std::map<juce::String, juce::String> placesOfWords() const
+    {
+        std::map<juce::String, juce::String> places;
+        const auto add = [&] (const juce::String& where, const juce::String& text)
+        {
+            for (const auto& word : wordsOf (text))
+                places.emplace (word, where + ": \"" + text + "\"");
+        };
+        for (const auto& [place, shown] : components)
+            add (shown.where, shown.text);
+        for (const auto& [where, text] : painted)
+            add (where, text);
+        return places;
+    }
+};
+
+/** Paints every shown window and keeps what it draws. */
+void readPainted (Reading& reading, const juce::String& state)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+            for (const auto& run : painted_texts::of (*window))
+                reading.painted.emplace_back (state + ", painted in \"" + window->getName() + "\" (" + typeid (*window).name() + ")", run);
+}
+
+template <typename Type>
+void forEachInside (juce::Component& root, std::function<void (Type&)> visit)
+{
+    if (auto* found = dynamic_cast<Type*> (&root))
+        visit (*found);
+    for (auto* child : root.getChildren())
+        forEachInside<Type> (*child, visit);
+}
+
+juce::Button* findButton (juce::Component& root, const juce::String& text)
+{
+    juce::Button* found = nullptr;
+    forEachInside<juce::Button> (root, [&] (juce::Button& b) { if (b.getButtonText() == text) found = &b; });
+    return found;
+}
+
+/** The mixer's blocks of plug-ins that have windows of their own. */
+std::vector<PluginBlockOrganiser::PluginBlock*> blocksWithEditors (MainContentComponent& content)
+{
+    std::vector<PluginBlockOrganiser::PluginBlock*> blocks;
+    if (auto* mixer = content.getMixTableWindow())
+        forEachInside<PluginBlockOrganiser::PluginBlock> (*mixer, [&] (PluginBlockOrganiser::PluginBlock& block)
+        {
+            if (auto* node = block.getNode(); node != nullptr && node->getProcessor()->hasEditor())
+                blocks.push_back (&block);
+        });
+    return blocks;
+}
+
+/** Waits for a modal window of the given kind; the limit only ends a failing test. */
+template <typename Type>
+Type* waitForModal()
+{
+    pumpMessagesUntil ([] { return dynamic_cast<Type*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }, 10000);
+    return dynamic_cast<Type*> (juce::Component::getCurrentlyModalComponent());
+}
+
+Reading readEverything (MainContentComponent& content)
+{
+    Reading reading;
+    auto& sideBar = *content.getSideBar();
+
+    // The side bar's pages one after the other, the Sounds page last, so that the others are
+    // hidden at the next switch of language; the editor is open on the Synthesis page.
+    for (int tab : { SideBar::gesturesTab, SideBar::recordingsTab, SideBar::synthesisTab, SideBar::soundsTab })
+    {
+        sideBar.getTabs().setCurrentTabIndex (tab);
+        if (tab == SideBar::synthesisTab)
+            sideBar.getSynthesisView().openInEditor (getCustomEquationsFolder().getChildFile ("bad.txt"));
+        pumpMessages (100);
+        readPainted (reading, "side-bar tab " + juce::String (tab));
+    }
+
+    reading.components = shown_texts::ofEveryWindow();
+    reading.components.merge (shown_texts::ofMenus (*ScribtoneApp::getMainWindow()->getMenuModel()));
+
+    // The mixer's menus: a block's, and the one of plug-ins to add.
+    if (auto* mixer = content.getMixTableWindow())
+    {
+        juce::PopupMenu plugIns;
+        mixer->fillPluginMenu (plugIns);
+        shown_texts::addMenu (reading.components, plugIns, "the mixer's plug-in menu", "the mixer's plug-in menu");
+    }
+    for (auto* block : blocksWithEditors (content))
+    {
+        block->showBlockMenu();
+        pumpMessages (200);
+        readPainted (reading, "a block's menu");
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (50);
+        break;
+    }
+
+    // A file dialog (whose list shows a file's size and date) and a message box.
+    content.chooseAutomataSettingsFileToOpen();
+    if (auto* dialog = waitForModal<juce::FileChooserDialogBox>())
+    {
+        // The dialog reads its folder on a thread of its own: its list shows the file once read.
+        juce::ListBox* list = nullptr;
+        forEachInside<juce::ListBox> (*dialog, [&] (juce::ListBox& l) { list = &l; });
+        pumpMessagesUntil ([&] { return list != nullptr && list->getModel() != nullptr && list->getModel()->getNumRows() > 0; });
+        pumpMessages (200);
+        readPainted (reading, "the file dialog");
+        reading.components.merge (shown_texts::ofEveryWindow());
+    }
+    closeModalWindows();
+
+    content.confirmDeleteAll();
+    if (waitForModal<juce::AlertWindow>() != nullptr)
+    {
+        pumpMessages (100);
+        readPainted (reading, "a message box");
+    }
+    closeModalWindows();
+
+    return reading;
+}
+
+/** The words of the names the windows show, which no language translates: files and folders,
+    devices and their channels, plug-ins and their parameters, gestures, the program and the
+    languages, and what the user typed. */
+std::set<juce::String> namesShown (MainContentComponent& content, const juce::File& typed)
+{
+    // The languages are named in their own languages; units are written alike in all of them.
+    juce::StringArray names { "Scribtone3", "English", utf8 ("Fran\xc3\xa7" "ais"), utf8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae"),
+                              "Hz", "kHz", "ms", typed.loadFileAsString() };
+
+    for (auto folder : { getInstallFolder(), getDocumentsFolder() })
+    {
+        for (auto f = folder; f != juce::File() && ! f.isRoot(); f = f.getParentDirectory())
+            names.add (f.getFileName());
+        int count = 0;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            if (++count < 5000)
+                names.add (entry.getFile().getFileName());
+    }
+    for (auto f = juce::File::getSpecialLocation (juce::File::userHomeDirectory); f != juce::File() && ! f.isRoot(); f = f.getParentDirectory())
+        names.add (f.getFileName());
+
+    auto& devices = ScribtoneApp::getDeviceManager();
+    for (auto* type : devices.getAvailableDeviceTypes())
+    {
+        names.add (type->getTypeName());
+        names.addArray (type->getDeviceNames (false));
+        names.addArray (type->getDeviceNames (true));
+    }
+    if (auto* device = devices.getCurrentAudioDevice())
+    {
+        names.addArray (device->getOutputChannelNames());
+        names.addArray (device->getInputChannelNames());
+    }
+
+    for (const auto& plugIn : ScribtoneApp::getSoundsPlayer()->getKnownPluginList().getTypes())
+        names.addArray ({ plugIn.name, plugIn.descriptiveName, plugIn.manufacturerName });
+    if (auto* mixer = content.getMixTableWindow())
+        forEachInside<PluginBlockOrganiser::PluginBlock> (*mixer, [&] (PluginBlockOrganiser::PluginBlock& block)
+        {
+            if (auto* node = block.getNode())
+            {
+                names.add (node->getProcessor()->getName());
+                for (auto* parameter : node->getProcessor()->getParameters())
+                    names.add (parameter->getName (100));
+            }
+        });
+
+    for (auto* gesture : content.getMediator().getGestureComponents())
+        names.add (gesture->getDisplayName());
+
+    std::set<juce::String> words;
+    for (const auto& name : names)
+        for (const auto& word : wordsOf (name))
+            words.insert (word);
+    return words;
+}
+
+/** The words of a translation file's translations. */
+std::set<juce::String> vocabularyOf (const juce::File& file)
+{
+    juce::StringArray broken;
+    std::set<juce::String> words;
+    for (const auto& entry : Translations::parse (file.loadFileAsString(), broken))
+        for (const auto& word : wordsOf (entry.translation))
+            words.insert (word);
+    return words;
+}
+} // namespace screen_texts
+
 #define SKIP_WITHOUT_DISPLAY() \
     if (! isDisplayAvailable()) GTEST_SKIP() << "the program's windows need an X display (scripts/test starts Xvfb)"
 } // namespace
@@ -97,7 +361,7 @@ TEST (LanguageSwitch, TheFactoryFilesTranslateTheTextsSetOnceAndEnglishBringsThe
     EXPECT_EQ (program.menuNames()[0], "Fichier");
     EXPECT_EQ (program.menuNames()[2], "Lecture");
     EXPECT_TRUE (program.settingsSections().contains ("Apparence"));
-    EXPECT_TRUE (program.settingsSections().contains ("Pitch Style")) << "shown as written";
+    EXPECT_TRUE (program.settingsSections().contains ("Affichage des hauteurs"));
 
     program.choose (2);
     EXPECT_EQ (program.tabNames()[0], utf8 ("\xce\x89\xcf\x87\xce\xbf\xce\xb9"));   // Ήχοι
@@ -109,58 +373,115 @@ TEST (LanguageSwitch, TheFactoryFilesTranslateTheTextsSetOnceAndEnglishBringsThe
     EXPECT_TRUE (program.settingsSections().contains ("Appearance"));
 }
 
-TEST (LanguageSwitch, EveryWindowOpenOrHiddenIsTranslatedAtOnceAndBack)
+TEST (LanguageSwitch, NoEnglishWordIsLeftOnScreenInFrenchOrGreekAndEnglishComesBack)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const TestJackServer jack;   // a device, for the settings' rows of channels, rates and sizes
+    RunningProgram program;
+    auto& content = program.content();
+
+    // What the windows show: a group of gestures in the list, an equation that does not compile
+    // in the editor, the settings with their advanced rows, the automata, language, plug-in list
+    // and mixer windows.
+    makeGroupOfTwoGestures (content.getMediator());
+    const auto equation = getCustomEquationsFolder().getChildFile ("bad.txt");
+    ASSERT_TRUE (equation.replaceWithText ("sin(x)*+"));
+    const auto settingsFile = getProjectFilesFolder().getChildFile ("mine.azebxml");
+    ASSERT_TRUE (settingsFile.replaceWithText ("<AutomataSettings/>"));
+    content.showSettingsWindow (true);
+    content.showAutomataWindow();
+    content.showLanguageWindow();
+    for (auto command : { MainContentComponent::showPluginList, MainContentComponent::showPluginTracks })
+        ScribtoneApp::getCommandManager().invokeDirectly (command, false);
+    pumpMessages (100);
+    if (auto* advanced = screen_texts::findButton (content.getSettingsGUI()->getDeviceSelector(), "Show advanced settings..."))
+        advanced->triggerClick();
+    pumpMessages (100);
+
+    const auto english = screen_texts::readEverything (content);
+    const auto names = screen_texts::namesShown (content, equation);
+    ASSERT_GT (english.components.size(), 100u);
+
+    for (auto [index, file] : { std::pair { 1, "fr.txt" }, std::pair { 2, "gr.txt" } })
+    {
+        program.choose (index);
+        const auto translated = screen_texts::readEverything (content);
+        const auto vocabulary = screen_texts::vocabularyOf (getLanguagesFolder().getChildFile (file));
+        const auto englishWords = english.words();
+
+        // A name cut short where its column ends ("JU..." for "JUCE") is still a name.
+        const auto isName = [&] (const juce::String& word)
+        {
+            return std::any_of (names.begin(), names.end(), [&] (const juce::String& name) { return name.startsWith (word); });
+        };
+
+        juce::StringArray left;
+        for (const auto& [word, where] : translated.placesOfWords())
+            if (englishWords.count (word) > 0 && vocabulary.count (word) == 0 && ! isName (word))
+                left.add ("\"" + word + "\" in " + where);
+        EXPECT_TRUE (left.isEmpty()) << left.size() << " English word(s) left on screen in " << file << ":\n  " << left.joinIntoString ("\n  ");
+
+        // The reading saw what the issue found in English: the device's rows, the settings' last
+        // section, the synthesis page, the equation's fault, the menus' keys, the group's row,
+        // the mixer's blocks and menus, the file dialog and the plug-in list's categories.
+        if (index == 1)
+            for (auto* text : { "Type de p\xc3\xa9riph\xc3\xa9rique audio :", "Canaux de sortie actifs :", "Masquer les r\xc3\xa9glages avanc\xc3\xa9s...",
+                                "\xc3\xa9" "chantillons", "Affichage des hauteurs", "Midics / Notes / Fr\xc3\xa9q.", "Synth\xc3\xa8se de base",
+                                "\xc3\x89quations personnalis\xc3\xa9" "es", "Enregistrer le texte", "Fermer l'\xc3\xa9" "diteur",
+                                "L'\xc3\xa9quation \xc2\xab sin(x)*+ \xc2\xbb", "Retour arri\xc3\xa8re, Supprimer", "Groupe n\xc2\xb0" "1",
+                                "Entr\xc3\xa9" "e audio", "Sortie audio", "(Interne)", "Adapter \xc3\xa0 la r\xc3\xa9solution", "journal de d\xc3\xa9" "bogage",
+                                "fichier :", "Nouveau dossier", "Effet" })
+                EXPECT_TRUE (translated.shows (utf8 (text))) << "nowhere on screen: " << text;
+    }
+
+    program.choose (0);
+    const auto back = screen_texts::readEverything (content);
+    juce::StringArray notBack;
+    for (const auto& [place, shown] : english.components)
+        if (const auto now = back.components.find (place); now != back.components.end() && now->second.text.trim() != shown.text.trim())
+            notBack.add (shown.where + ": \"" + now->second.text + "\" instead of \"" + shown.text + "\"");
+    EXPECT_TRUE (notBack.isEmpty()) << "not in English again:\n  " << notBack.joinIntoString ("\n  ");
+    EXPECT_EQ (back.words(), english.words());
+
+    equation.deleteFile();
+    settingsFile.deleteFile();
+}
+
+TEST (LanguageSwitch, AGroupRowOfTheGesturesListFollowsTheLanguageAlsoWhileItsTabIsHidden)
 {
     SKIP_WITHOUT_DISPLAY();
     RunningProgram program;
+    makeGroupOfTwoGestures (program.content().getMediator());
+    auto& tabs = program.sideBar().getTabs();
+    auto& list = program.sideBar().getGestureList();
 
-    // Open: the settings, automata, language and plug-in list windows beside the main window and
-    // the mixer; the settings window is then closed again, so its panel is hidden.
-    program.content().showSettingsWindow (true);
-    program.content().showAutomataWindow();
-    program.content().showLanguageWindow();
-    ScribtoneApp::getCommandManager().invokeDirectly (MainContentComponent::showPluginList, false);
-    pumpMessages (100);
-
-    const auto read = [&]
+    // What the group's row draws: its name and, at the right, its size.
+    const auto groupRow = [&]
     {
-        auto texts = shown_texts::ofEveryWindow();
-        texts.merge (shown_texts::ofMenus (*ScribtoneApp::getMainWindow()->getMenuModel()));
-        return texts;
+        tabs.setCurrentTabIndex (SideBar::gesturesTab);
+        pumpMessages (50);
+        auto* row = list.getListBox().getComponentForRowNumber (0);
+        if (row == nullptr)
+            return juce::String ("no row");
+        auto runs = painted_texts::of (*row);
+        runs.sort (false);
+        return runs.joinIntoString (" | ");
     };
-    const auto english = read();
-    ASSERT_GT (english.size(), 100u);
+    EXPECT_EQ (groupRow(), "2 Gestures | Group #1");
 
-    // Texts that every language shows as they are written: names of languages, of the program,
-    // of plug-ins and files, and the few texts the program never translates.
-    const juce::StringArray asWritten { "X", "+", "Basic Synthesis", "Custom Equations", "Pitch Style", "Midics / Notes / Freq ",
-                                        "Project Settings", "English", utf8 ("Fran\xc3\xa7" "ais"),
-                                        utf8 ("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xae"), "Scribtone3",
-                                        "Audio Input", "Audio Output", "GainPlugin", "PanPlugin", "Enable DPI awareness",
-                                        "Show debug log", "Test state save/load" };
-    const auto isWord = [] (const juce::String& text) { return text.containsAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"); };
-
-    // A text the French file gives as it is ("additive") is as good as translated.
-    const auto frenchFile = Translations::load (Translations::fileFor ("French"));
-    ASSERT_NE (frenchFile, nullptr);
-    const auto sameInFrench = [&] (const juce::String& text) { return frenchFile->getMappings().containsKey (text); };
-
-    program.choose (1);
-    const auto french = read();
-    juce::StringArray untranslated;
-    for (const auto& [place, shown] : english)
-        if (const auto now = french.find (place); now != french.end() && now->second.text == shown.text
-            && isWord (shown.text) && ! asWritten.contains (shown.text) && ! sameInFrench (shown.text))
-            untranslated.add (shown.where + ": \"" + shown.text + "\"");
-    EXPECT_TRUE (untranslated.isEmpty()) << "still in English after the switch to French:\n  " << untranslated.joinIntoString ("\n  ");
-
-    program.choose (0);
-    const auto back = read();
-    juce::StringArray notBack;
-    for (const auto& [place, shown] : english)
-        if (const auto now = back.find (place); now != back.end() && now->second.text.trim() != shown.text.trim())
-            notBack.add (shown.where + ": \"" + now->second.text + "\" instead of \"" + shown.text + "\"");
-    EXPECT_TRUE (notBack.isEmpty()) << "not in English again:\n  " << notBack.joinIntoString ("\n  ");
+    const struct { int language; const char* row; } cases[] = {
+        { 2, "2 \xcf\x87\xce\xb5\xce\xb9\xcf\x81\xce\xbf\xce\xbd\xce\xbf\xce\xbc\xce\xaf\xce\xb5\xcf\x82 | \xce\x9f\xce\xbc\xce\xac\xce\xb4\xce\xb1 #1" },   // 2 χειρονομίες | Ομάδα #1
+        { 1, "2 gestes | Groupe n\xc2\xb0" "1" },
+        { 0, "2 Gestures | Group #1" },
+    };
+    for (const auto& c : cases)
+    {
+        // The language changes while another page of the side bar is shown.
+        tabs.setCurrentTabIndex (SideBar::soundsTab);
+        pumpMessages (50);
+        program.choose (c.language);
+        EXPECT_EQ (groupRow(), utf8 (c.row)) << "language " << c.language;
+    }
 }
 
 TEST (LanguageSwitch, KeysInAnotherCaseApplyAMissingFileChangesNothingAndBrokenLinesAreSkipped)

@@ -59,6 +59,21 @@ struct SettingsPanel : ::testing::Test
         return names;
     }
 
+    /** The rows' names of the audio device selector. */
+    static juce::StringArray deviceRowNames (SettingsGUI& panel)
+    {
+        juce::StringArray names;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getAttachedComponent() != nullptr)
+                names.add (label->getText());
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (panel.getDeviceSelector());
+        return names;
+    }
+
     TestApplication app;
     AudioMediator& hub = *ScribtoneApp::getAudioMediator();
     DisplayGestures layer { hub };
@@ -157,17 +172,21 @@ TEST_F (SettingsPanel, ARebuildFollowsTheLanguageAndKeepsTheValues)
     pumpMessages();
 
     EXPECT_TRUE (shownNames (*panel).contains ("Display on page: "));
+    EXPECT_TRUE (deviceRowNames (*panel).contains ("Audio device type:")) << deviceRowNames (*panel).joinIntoString (", ");
 
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
-        "\"Appearance\" = \"Apparence\"\n\"display on page:\" = \"Afficher sur la page :\"\n\"Pitch Style\" = \"Style\"\n", true));
+        "\"Appearance\" = \"Apparence\"\n\"display on page:\" = \"Afficher sur la page :\"\n\"Pitch Style\" = \"Style\"\n"
+        "\"Midics / Notes / Freq \" = \"Midics / Notes / Freq. \"\n\"Audio device type:\" = \"Type :\"\n", true));
     panel->rebuildPanel();
     const auto names = shownNames (*panel);
+    const auto deviceRows = deviceRowNames (*panel);
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 
     EXPECT_TRUE (names.contains ("Apparence"));
     EXPECT_TRUE (names.contains ("Afficher sur la page :")) << "the key without its blank, in another case, still applies";
-    EXPECT_TRUE (names.contains ("Pitch Style")) << "shown as written";
-    EXPECT_TRUE (names.contains ("Midics / Notes / Freq "));
+    EXPECT_TRUE (names.contains ("Style"));
+    EXPECT_TRUE (names.contains ("Midics / Notes / Freq. "));
+    EXPECT_TRUE (deviceRows.contains ("Type :")) << "the device's rows follow too: " << deviceRows.joinIntoString (", ");
     EXPECT_EQ ((int) panel->getHorizontalLinesValue().getValue(), 30);
     EXPECT_EQ (shownChoice (panel->getPitchStyleChoice()), "Note Names");
 

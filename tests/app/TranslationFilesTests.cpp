@@ -24,7 +24,7 @@ juce::File factoryLanguagesFolder()
 }
 
 /** Texts that reach the translation function through variables, by the file that passes them:
-    the menu names and the commands' names and descriptions. */
+    the titles of windows given to their constructors. */
 struct FixedList
 {
     const char* file;
@@ -34,55 +34,75 @@ struct FixedList
 const std::vector<FixedList>& fixedLists()
 {
     static const std::vector<FixedList> lists {
-        { "app/MainWindow.cpp", { "File", "Edit", "Play", "View", "Help", "Settings", "Plugins", "Automata", "Windows" } },
         { "app/SettingsGUI.cpp", { "Settings", "Automaton Settings" } },   // the windows' titles, kept as keys
         { "app/LanguageSettingsWindow.cpp", { "Language Settings" } },
-        { "app/MainContentCommands.cpp", {
-            "Open Project...", "Select a project to open", "Save", "Save the current project", "Save Project As...",
-            "New Project...", "Clear all and start fresh", "Render Project...", "Export the piece into an audio file",
-            "Quit...", "Quit Application", "Undo", "Undo the last step", "Redo", "Redo the last undo step",
-            "Delete", "Delete the selected gesture", "Copy", "Copy the selected gesture", "Paste",
-            "Paste the gesture in the clipboard", "Sounds Library", "Open Sounds Library", "Synthesis Library",
-            "Open Synthesis Library", "Recordings", "Show the list of recordings", "Gestures List",
-            "Shows a list of gestures", "Close Sidebar", "Closes the sidebar", "About", "Show information about the program",
-            "Help", "Show help how to use the program", "Settings", "Show program settings", "Show Plugin Tracks",
-            "Show Plugin List", "Show plugin list", "Automata Settings", "Show automata settings for event generation",
-            "Open Automata Settings", "choose a settings file to open", "Save Automata Settings",
-            "Saves the settings of the automata window" } },
     };
     return lists;
 }
 
-/** The framework's own texts in the parts of it the program shows: the audio device selector of
-    the settings panel and the message boxes' button. */
-const std::vector<const char*>& frameworkTexts()
-{
-    static const std::vector<const char*> texts {
-        "Audio device type:", "Output:", "Input:", "Device:", "Test", "Plays a test tone", "Sample rate:",
-        "Audio buffer size:", "Active output channels:", "Active input channels:", "(no audio output channels found)",
-        "(no audio input channels found)", "Show advanced settings...", "Control Panel", "Opens the device's own control panel",
-        "Reset Device", "Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel",
-        "Error when trying to open audio device!", "none", "OK" };
-    return texts;
-}
+/** The framework's sources of the classes whose texts the program's windows, menus, dialogs
+    and messages show: the audio device selector, the file dialogs and their browser, the plug-in
+    list with its scan dialogs, message boxes, the menus of text editors and tables, combo boxes
+    and property panels, plug-ins' parameter values and the plug-in formats' messages. Every text
+    they pass to the translation function needs an entry; what they show past it, the program
+    gives in its own words (app/Translations.h). */
+const char* const frameworkSources[] = {
+    "juce_audio_utils/gui/juce_AudioDeviceSelectorComponent.cpp",
+    "juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp",
+    "juce_gui_basics/filebrowser/juce_FileChooserDialogBox.cpp",
+    "juce_gui_basics/filebrowser/juce_FileSearchPathListComponent.cpp",
+    "juce_audio_processors/scanning/juce_PluginListComponent.cpp",
+    "juce_gui_basics/windows/juce_AlertWindow.cpp",
+    "juce_gui_basics/widgets/juce_TextEditor.cpp",
+    "juce_gui_basics/widgets/juce_TableListBox.cpp",
+    "juce_gui_basics/widgets/juce_ComboBox.cpp",
+    "juce_gui_basics/properties/juce_PropertyPanel.cpp",
+    "juce_gui_basics/buttons/juce_Button.cpp",
+    "juce_audio_processors/processors/juce_AudioPluginInstance.cpp",
+    "juce_audio_processors/utilities/juce_AudioParameterBool.cpp",
+    "juce_audio_processors/format/juce_AudioPluginFormatManager.cpp",
+    "juce_audio_processors/format/juce_AudioPluginFormat.cpp",
+    "juce_audio_processors/format_types/juce_VST3PluginFormat.cpp",
+};
 
-/** Texts of the program's windows that are shown as they are written, or are no words for the
-    user at all (file names, settings keys, drag descriptions), by file. */
+/** Texts of the program's windows that are shown as they are written (the languages' names, the
+    program's name), or are no words for the user at all: file names and settings keys, drag and
+    action messages, names of threads, fonts and components, texts compared with others' names,
+    and lines for the standard error stream, by file. */
 const std::map<juce::String, juce::StringArray>& writtenAsIs()
 {
     static const std::map<juce::String, juce::StringArray> texts {
-        { "app/SettingsGUI.cpp", { "Project Settings", "Pitch Style", "Midics / Notes / Freq ", "PitchMidics", "PitchNames", "PitchFrequency" } },
-        { "app/LanguageSettingsWindow.cpp", { "Project Settings" } },
-        { "app/QuorToolbar.cpp", { "ButtonDraw.png", "ButtonLine.png" } },
+        { "app/SettingsGUI.cpp", { "PitchMidics", "PitchNames", "PitchFrequency" } },
+        { "app/LanguageSettingsWindow.cpp", { "Project Settings", "English", "French", "Greek" } },
+        { "app/QuorToolbar.cpp", { "ButtonDraw.png", "ButtonLine.png", "Language", "Select" } },
         { "app/ProcessLifetime.cpp", { "/proc/", "/exe" } },
-        { "app/Translations.cpp", { "line " } },
-        { "app/CompositeSynthesisView.cpp", { "equation", ".txt" } },
-        { "app/SoundLibsFileTreeView.cpp", { "file_double_clicked:" } },
-        { "app/SettingsFile.cpp", { ".bad" } },
-        { "app/MainContentFileDialogs.cpp", { ".wav" } },
+        { "app/Translations.cpp", { "line ", "French", "Greek", "Scribtone3: the translation file ", "; the texts stay as they are",
+                                    "is not a regular file", "is too large to be a translation file", "cannot be read",
+                                    "does not hold UTF-8 text", "Scribtone3: ", " line(s) are no translation and were skipped, the first: " } },
+        { "app/CompositeSynthesisView.cpp", { "equation", ".txt", "save text" } },
+        { "app/SoundLibsFileTreeView.cpp", { "file_double_clicked:", "Dragged from FileTreeView" } },
+        { "app/SoundLibsFileTreeView.h", { "audio file preview" } },
+        { "app/SettingsFile.cpp", { ".bad", "Scribtone3", "Scribtone3: " } },
+        { "app/MainContentComponent.cpp", { "Width", "Height", "Documentation", "Scribtone3: cannot write the settings file " } },
+        { "app/MainContentFileDialogs.cpp", { ".wav", "Scribtone3", "Project files", "Audio files" } },
+        { "app/MainContentRecording.cpp", { "Snd" } },
+        { "app/MainContentCommands.cpp", { "Settings", "Plugins" } },   // categories of commands
+        { "app/MouseActivityTimer.cpp", { "the tooltip window polls with a timer" } },
+        { "app/ScribtoneApp.cpp", { "French", "English", "Juce Audio Plugin Host.settings", "Scribtone3: cannot write the settings file ",
+                                    "Scribtone3: no display available (DISPLAY not set or X server unreachable)",
+                                    "Scribtone3: ended by a signal; the changes made since the project was last saved are lost" } },
+        { "app/ScribtoneApp.h", { "Scribtone3" } },
+        { "app/SideBar.cpp", { "WAV file", "AIFF file" } },
+        { "app/SideBar.h", { "preview read-ahead" } },
+        { "automata/AutomataSettingsView.cpp", { "Automata Generation", "line text", "suite type choice", "operation choice", "Automata: " } },
+        { "canvas/DisplayGestures.cpp", { "DejaVu Sans" } },
         { "canvas/VisibleArea.cpp", { " kHz-", " Hz-" } },
         { "canvas/GestureListItem.cpp", { "%group:", "%gesture:" } },
-        { "plugin_ui/PluginBlock.cpp", { "Enable DPI awareness", "Show debug log", "Test state save/load" } },
+        { "plugin_ui/MixTableWindow.cpp", { "Audio Input", "Audio Output", "Gain PlugIn", "Internal" } },
+        { "plugin_ui/MixTableWindowCommands.cpp", { "General" } },
+        { "plugin_ui/ParamPluginChooser.cpp", { "Param" } },
+        { "plugin_ui/PluginBlockOrganiser.cpp", { "Audio Input", "Audio Output" } },
+        { "plugin_ui/PluginDebugWindow.h", { "Log" } },
         { "plugin_ui/TrackEditorParts.cpp", { "PLUGIN: " } },
         { "plugin_ui/AvailablePluginListWindow.cpp", { "lastPluginScanPath_" } },
     };
@@ -109,8 +129,14 @@ ProgramTexts scanProgram()
     ProgramTexts found;
     const auto root = sourceFolder();
 
-    for (auto* text : frameworkTexts())
-        found.keys.emplace (text, "the framework's components");
+    for (auto* path : frameworkSources)
+    {
+        const auto file = juce::File (SCRIBTONE_JUCE_MODULES_DIR).getChildFile (path);
+        for (const auto& key : translation_scan::scan (file.loadFileAsString()).keys)
+            found.keys.emplace (key.text, juce::String ("the framework's ") + path + ":" + juce::String (key.line));
+        if (! file.existsAsFile())
+            found.unresolvedCalls.add (juce::String ("the framework's source ") + path + " is missing: is it another version?");
+    }
 
     for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*.cpp;*.h", juce::File::findFiles))
     {
@@ -150,6 +176,14 @@ struct LanguageFile
     std::vector<Translations::Entry> entries;
     juce::StringArray brokenLines;
 };
+
+int countOf (const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+    for (int i = text.indexOf (part); i >= 0; i = text.indexOf (i + part.length(), part))
+        ++count;
+    return count;
+}
 
 LanguageFile readLanguageFile (const juce::String& name)
 {
@@ -199,13 +233,19 @@ TEST (TranslationKeyScan, FindsTextsShownWithoutTheTranslationFunctionAlsoWhenBu
         label.setText (TRANS ("Group #") + juce::String (n), juce::dontSendNotification);
         auto path = folder + "/" + name;                            // no word
         auto time = juce::String (t, 2) + " s";                     // a unit's letter alone
-        tree.setProperty (IDs::Name, "Name", nullptr);              // not shown
+        tree.setProperty (IDs::Name, "pitchStyle", nullptr);        // a key, not shown
+        for (auto [label, text] : { std::pair { &basic, "Basic Synthesis" }, std::pair { &log, "Log" } })   // shown later
+            label->setText (text, juce::dontSendNotification);
+        #include "app/Some Folder/Some File.h"
+        auto fonts = { "fr.txt", "DejaVu Sans", "audioDeviceState", "x" };
     )src");
 
     juce::StringArray texts;
     for (const auto& text : scanned.shownUntranslated)
         texts.add (juce::String (text.line) + ": " + text.text);
-    EXPECT_EQ (texts, juce::StringArray ({ "2: Group #", "3:  Gestures", "4: Language", "5: Language Settings", "6: Audio ", "6: Input" })) << texts.joinIntoString (" | ");
+    EXPECT_EQ (texts, juce::StringArray ({ "2: Group #", "3:  Gestures", "3: No Gestures", "4: Language", "5: Language Settings",
+                                           "6: Audio ", "6: Input", "12: Basic Synthesis", "12: Log", "15: DejaVu Sans" }))
+        << texts.joinIntoString (" | ");
 }
 
 TEST (TranslationFiles, AreReadableTranslationFilesWithOneEntryPerKey)
@@ -222,6 +262,12 @@ TEST (TranslationFiles, AreReadableTranslationFilesWithOneEntryPerKey)
         for (const auto& entry : language.entries)
         {
             EXPECT_TRUE (entry.translation.trim().isNotEmpty()) << name << " line " << entry.lineNumber;
+
+            // What the program puts in after translating ("%1", or the framework's "XXX") must
+            // stay in the translation, as often as in the key.
+            for (auto* marker : { "%1", "%2", "%3", "XXX", "XYZ", "FLNM", "MAX" })
+                EXPECT_EQ (countOf (entry.translation, marker), countOf (entry.key, marker))
+                    << name << " line " << entry.lineNumber << ": \"" << marker << "\" in \"" << entry.translation << "\"";
             const auto [place, isNew] = lineOfKey.emplace (entry.key.toLowerCase(), entry.lineNumber);
             EXPECT_TRUE (isNew) << name << ": \"" << entry.key << "\" on line " << entry.lineNumber
                                 << " repeats the key of line " << place->second << " (letter case aside)";

@@ -58,3 +58,42 @@ TEST (TranslationFiles, HostileFilesAreReadSafelyAndOnlyTheirEntriesApply)
             EXPECT_EQ (loaded->translate (entry.key, {}), entry.translation) << name << ": " << entry.key;
     }
 }
+
+TEST (FrameworkTexts, KeysCategoriesSizesAndDatesAreWrittenInTheCurrentLanguage)
+{
+    using K = juce::KeyPress;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+    const auto times = juce::Time (2024, 2, 5, 14, 7);   // 5 March 2024
+
+    const auto texts = []
+    {
+        return juce::StringArray {
+            Translations::describeKeys ({ K ('s', ctrl, 0) }),
+            Translations::describeKeys ({ K (K::backspaceKey, 0, 0), K (K::deleteKey, 0, 0), K (K::spaceKey, ctrl | shift, 0) }),
+            Translations::describeKeys ({ K (K::numberPad4, 0, 0), K (K::F5Key, 0, 0) }),
+            Translations::processorName ("Audio Input") + "|" + Translations::processorName ("GainPlugin"),
+            Translations::pluginFormat ("Internal") + "|" + Translations::pluginFormat ("VST3"),
+            Translations::pluginCategory ("Fx|Dynamics|Odd"),
+            Translations::fileSize (1) + "|" + Translations::fileSize (900) + "|" + Translations::fileSize (1536) + "|"
+                + Translations::fileSize (3 * 1024 * 1024),
+        };
+    };
+
+    // In English, as the framework writes them where it writes them.
+    EXPECT_EQ (texts(), juce::StringArray ({ "ctrl + S", "backspace, delete, ctrl + shift + spacebar", "numpad 4, F5",
+                                             "Audio Input|GainPlugin", "Internal|VST3", "Fx|Dynamics|Odd",
+                                             "1 byte|900 bytes|1.5 KB|3.0 MB" }));
+    EXPECT_EQ (Translations::fileTime (times), times.formatted ("%d %b '%y %H:%M"));
+
+    juce::LocalisedStrings::setCurrentMappings (Translations::load (juce::File (SCRIBTONE_FACTORY_DIR).getChildFile ("Languages/fr.txt")).release());
+    const auto french = texts();
+    const auto frenchTime = Translations::fileTime (times);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    juce::StringArray expected;
+    for (auto* text : { "Ctrl + S", "Retour arri\xc3\xa8re, Supprimer, Ctrl + Maj + Espace", "pav\xc3\xa9 num. 4, F5",
+                        "Entr\xc3\xa9" "e audio|GainPlugin", "Interne|VST3", "Effet|Dynamique|Odd", "1 octet|900 octets|1.5 Ko|3.0 Mo" })
+        expected.add (juce::String::fromUTF8 (text));
+    EXPECT_EQ (french, expected);
+    EXPECT_EQ (frenchTime, "05 mars '24 14:07");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Translations.h"
 #include "engine/EquationParser.h"
 
 #include <algorithm>
@@ -53,6 +54,49 @@ TEST (EquationParser, FailureIsReportedOnceAndEvaluatesToZero)
     EXPECT_TRUE (equation.compile ("x"));
     EXPECT_TRUE (equation.getError().isEmpty());
     EXPECT_EQ (equation.evaluate (0.5), 0.5);
+}
+
+TEST (EquationParser, AFaultIsToldInTheUsersTermsAndLanguage)
+{
+    // Where the parser's own words would be "Internal error", "token" and positions from 0.
+    const struct { const char* text; const char* says; } cases[] = {
+        { "sin(x)*+",     "it ends with \"+\", which has no value after it." },
+        { "-",            "it ends with \"-\", which has no value after it." },
+        { "sin(x",        "a bracket is opened and never closed: a \")\" is missing." },
+        { "sin(x))",      "the closing bracket at character 7 has nothing to close, or closes empty brackets." },
+        { "",             "it is empty. Write a formula of x, such as sin(x)." },
+        { "*x",           "the operator \"*\" at character 1 has no value before it." },
+        { "foo(x)",       "\"foo\" at character 1 is unknown: an equation knows x, pi, epsilon, infinity and functions such as sin, cos, pow and sqrt." },
+        { "sin x",        "the function \"sin\" at character 1 takes its value in brackets, as in sin(x)." },
+        { "x $",          "the sign \"$\" at character 3 has no meaning in an equation." },
+        { "1e",           "\"1e\" at character 1 is not a number." },
+        { "2x",           "\"x\" at character 2 follows a value with no operator between them: write 2*x, not 2x." },
+        { "x(2)",         "the bracket at character 2 follows a value with no operator between them: write 2*(x+1), not 2(x+1)." },
+        { "x+",           "it ends too early: a value or a closing bracket is missing at its end." },
+        { "sin(x, 1)",    "the function \"sin\" is given more values than it takes." },
+        { "pow(x)",       "the function \"pow\" is given fewer values than it needs." },
+        { ",x",           "the comma at character 1 is out of place: commas only separate the values given to a function, as in pow(x, 2)." },
+        { "\"abc\"",      "it holds a text in quotation marks: an equation computes with numbers only." },
+        { "x ? 1",        "a choice with \"?\" lacks its \":\" and the value taken otherwise, as in x < pi ? 1 : -1." },
+        { "x : 1",        "the \":\" is out of place: a choice is written as x < pi ? 1 : -1." },
+        { "\xc3\xa9t\xc3\xa9 + x", "\"\xc3\xa9t\xc3\xa9\" at character 1 is unknown: an equation knows x, pi, epsilon, infinity and functions such as sin, cos, pow and sqrt." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EquationParser equation;
+        EXPECT_FALSE (equation.compile (c.text)) << c.text;
+        EXPECT_EQ (equation.getError(), "The equation \"" + juce::String::fromUTF8 (c.text) + "\" cannot be used: " + juce::String::fromUTF8 (c.says));
+    }
+
+    // In the user's language, from the factory's translations.
+    juce::LocalisedStrings::setCurrentMappings (Translations::load (juce::File (SCRIBTONE_FACTORY_DIR).getChildFile ("Languages/fr.txt")).release());
+    EquationParser equation;
+    equation.compile ("sin(x)*+");
+    const auto french = equation.getError();
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+    EXPECT_EQ (french, juce::String::fromUTF8 ("L'\xc3\xa9quation \xc2\xab sin(x)*+ \xc2\xbb ne peut pas \xc3\xaatre utilis\xc3\xa9" "e : "
+                                               "elle se termine par \xc2\xab + \xc2\xbb, qui n'est suivi d'aucune valeur."));
 }
 
 TEST (EquationParser, ValuesThatAreNotFiniteGiveZero)

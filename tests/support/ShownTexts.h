@@ -10,8 +10,7 @@
     keyed by the place that shows it (the component and what of it), so that the same places can
     be read again in another language.
 
-    Left out: what the user typed or named (text editors, editable labels) and the audio device
-    selector, whose texts are the framework's own and the devices' names.
+    Left out: what the user typed or named (text editors, editable labels).
 */
 namespace shown_texts
 {
@@ -44,7 +43,7 @@ namespace detail
     {
         const auto add = [&] (const juce::String& slot, const juce::String& text) { detail::add (texts, c, path, slot, window, text); };
 
-        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr || dynamic_cast<juce::AudioDeviceSelectorComponent*> (&c) != nullptr)
+        if (dynamic_cast<juce::TextEditor*> (&c) != nullptr)
             return;
 
         if (auto* label = dynamic_cast<juce::Label*> (&c))
@@ -97,6 +96,23 @@ inline Texts ofEveryWindow()
     return texts;
 }
 
+/** The texts of a menu and its submenus: the items and the keys they name. */
+inline void addMenu (Texts& texts, const juce::PopupMenu& menu, const juce::String& path, const juce::String& where)
+{
+    int item = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++item)
+    {
+        const auto& shown = it.getItem();
+        const auto place = path + " item " + juce::String (item);
+        if (shown.text.isNotEmpty())
+            texts[place] = { where, shown.text };
+        if (shown.shortcutKeyDescription.isNotEmpty())
+            texts[place + " keys"] = { where + " > \"" + shown.text + "\" keys", shown.shortcutKeyDescription };
+        if (shown.subMenu != nullptr)
+            addMenu (texts, *shown.subMenu, place, where + " > \"" + shown.text + "\"");
+    }
+}
+
 /** The texts of a menu bar: its names and the items of each menu. */
 inline Texts ofMenus (juce::MenuBarModel& model)
 {
@@ -105,11 +121,7 @@ inline Texts ofMenus (juce::MenuBarModel& model)
     for (int m = 0; m < names.size(); ++m)
     {
         texts["menu " + juce::String (m)] = { "the menu bar", names[m] };
-        int item = 0;
-        const auto menu = model.getMenuForIndex (m, names[m]);
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++item)
-            if (it.getItem().text.isNotEmpty())
-                texts["menu " + juce::String (m) + " item " + juce::String (item)] = { "the menu \"" + names[m] + "\"", it.getItem().text };
+        addMenu (texts, model.getMenuForIndex (m, names[m]), "menu " + juce::String (m), "the menu \"" + names[m] + "\"");
     }
     return texts;
 }

@@ -32,10 +32,12 @@ struct Result
     std::vector<Call> nonLiteralCalls;
     bool marksTexts = false;   // the source uses NEEDS_TRANS
 
-    /** Words that reach the screen without the translation function: literals given to a call
-        that shows text (a label's, button's or tooltip's text, a tab, a menu or combo box item,
-        a property or section name, a window's title, a drawn text, a message box), and literals
-        joined with `+` to other parts, as "Group #" + number. */
+    /** Words that may reach the screen without the translation function: literals given to a
+        call that shows text (a label's, button's or tooltip's text, a tab, a menu or combo box
+        item, a property or section name, a window's title, a drawn text, a message box),
+        literals joined with `+` to other parts, as "Group #" + number, and any other literal
+        that reads as words for a reader (two words, or one capitalised word), as a label's text
+        kept in a table before it is set. */
     std::vector<Key> shownUntranslated;
 };
 
@@ -208,6 +210,28 @@ namespace detail
                 return true;
         return false;
     }
+
+    /** Text for a reader rather than a name for the program: two words of two letters or more
+        side by side ("Basic Synthesis", "save text"), or one word of a capital and small
+        letters ("Log", "Width"). A key ("audioDeviceState"), a file or a tag is none. */
+    inline bool readsAsWords (const juce::String& text)
+    {
+        juce::StringArray words;
+        words.addTokens (text, " ", {});
+        int wordsInARow = 0;
+        for (const auto& word : words)
+        {
+            const auto letters = word.trimCharactersAtEnd (".,:;!?)").trimCharactersAtStart ("(");
+            const bool isWord = letters.length() >= 2 && letters.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'-");
+            wordsInARow = isWord ? wordsInARow + 1 : 0;
+            if (wordsInARow >= 2)
+                return true;
+        }
+
+        const auto trimmed = text.trim().trimCharactersAtEnd (".,:;!?# ");
+        return trimmed.length() >= 2 && juce::CharacterFunctions::isUpperCase (trimmed[0])
+            && trimmed.substring (1).containsOnly ("abcdefghijklmnopqrstuvwxyz");
+    }
 }
 
 /** Adds to `result.shownUntranslated` the literals of `tokens` that are shown without passing
@@ -263,6 +287,12 @@ inline void findShownUntranslated (const std::vector<detail::Token>& tokens, Res
 
     for (size_t i = 0; i < tokens.size(); ++i)
         if ((i > 0 && tokens[i - 1].text == "+") || (i + 1 < tokens.size() && tokens[i + 1].text == "+"))
+            report (i);
+
+    // Texts kept aside before they are shown; an included file's name is none.
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i].kind == Token::literal && detail::readsAsWords (tokens[i].text)
+            && ! (i > 0 && tokens[i - 1].text == "include"))
             report (i);
 
     std::stable_sort (result.shownUntranslated.begin(), result.shownUntranslated.end(),
