@@ -280,7 +280,8 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             if (labelX < labelsEnd)
                 continue;
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
-            if (! VisibleArea::isClearOf ({ labelX, height - 20, textWidth, 20 }, gestureFrames))
+            if (! VisibleArea::timeLabelFits (labelX, textWidth, width)
+                || ! VisibleArea::isClearOf ({ labelX, height - 20, textWidth, 20 }, gestureFrames))
                 continue;
             g.setColour (displayStyle.inkColour());
             g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);

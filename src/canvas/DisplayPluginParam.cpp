@@ -162,7 +162,7 @@ void DisplayPluginParam::paint (juce::Graphics& g)
             const auto text = VisibleArea::timeLabel (time);
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
             const int labelX = VisibleArea::timeLabelXBeside (VisibleArea::timeLabelX (x), textWidth, handle);
-            if (labelX < labelsEnd || labelX > clip.getRight())
+            if (labelX < labelsEnd || labelX > clip.getRight() || ! VisibleArea::timeLabelFits (labelX, textWidth, width))
                 continue;
             if (labelX + textWidth >= clip.getX())
             {

@@ -278,3 +278,32 @@ TEST_F (StripOnCanvas, DraggingTheStartMarkerPaintsTheStripsLabelsAgain)
     }
     EXPECT_EQ (shareOfDifferingPixels (screen->current().getClippedImage (labels), afresh.getClippedImage (labels), 48), 0.0);
 }
+
+TEST_F (StripOnCanvas, TheLastTimeLabelIsWrittenWholeOrLeftOut)
+{
+    // A line every second, the one at 10 s at x 952 of a view of 10.5 s: "10.00 s" would run
+    // past the right edge.
+    layer.setVisibleArea ({ 0.0f, 40.0f, 10.5f, 40.0f });
+    pumpMessages();
+    juce::Image picture (juce::Image::RGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (picture);
+        canvas.paintEntireComponent (g, true);
+    }
+
+    const auto writtenIn = [&] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += picture.getPixelAt (x, y).getPerceivedBrightness() > 0.6f ? 1 : 0;
+        return count;
+    };
+
+    for (auto* shown : { (juce::Component*) &layer, (juce::Component*) &strip })
+    {
+        const auto labels = shown->getBounds().removeFromBottom (20);
+        EXPECT_GT (writtenIn (labels.withLeft (845).withWidth (60)), 0) << "9.00 s";
+        EXPECT_EQ (writtenIn (labels.withLeft (935)), 0) << "no piece of 10.00 s";
+    }
+}
