@@ -70,12 +70,17 @@ void DisplayArea::setVisibleTime (float start, float duration)
 
 void DisplayArea::updatePlayheadStartMarker()
 {
-    // The strip writes its time labels beside the marker's handle: they move with it.
-    const auto before = startMarker.isVisible() ? startMarker.getBounds() : juce::Rectangle<int>();
     placeStartMarker();
-    const auto after = startMarker.isVisible() ? startMarker.getBounds() : juce::Rectangle<int>();
-    if (after != before && parameterLayer != nullptr)
-        parameterLayer->repaintTimeLabels();
+
+    // The strip writes its time labels beside the marker's handle: they move with it. Compared
+    // with where the labels were last written around, not with where the marker stood before
+    // this call: a drag moves the marker before it tells the canvas.
+    if (parameterLayer != nullptr)
+        if (const auto handle = parameterLayer->startMarkerHandle(); handle != handleBesideLabels)
+        {
+            handleBesideLabels = handle;
+            parameterLayer->repaintTimeLabels();
+        }
 }
 
 void DisplayArea::placeStartMarker()

@@ -110,6 +110,7 @@ private:
     DisplayStyle displayStyle;
     float playbackStartTime = 0.0f;
     float playTime = 0.0f;
+    juce::Range<int> handleBesideLabels;   // the start marker's handle as the strip's labels were last written around it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DisplayArea)
 };

@@ -11,7 +11,6 @@
 namespace
 {
 const juce::Colour playLineColour (0xffffa500);
-const juce::Colour pitchOnlyBackground (0xfffffaf0);
 constexpr float labelFontHeight = 18.0f;
 
 void showMessageBox (const juce::String& title, const juce::String& message)
@@ -205,7 +204,7 @@ void DisplayGestures::findLassoItemsInArea (juce::Array<Gesture*>& results, cons
 //==============================================================================
 void DisplayGestures::paint (juce::Graphics& g)
 {
-    g.fillAll (displayStyle.onlyPitchCurvesAreDisplayed ? pitchOnlyBackground : displayStyle.colours[1]);
+    g.fillAll (displayStyle.groundColour());
 
     if (isDragHovering())
     {
@@ -221,7 +220,7 @@ void DisplayGestures::paint (juce::Graphics& g)
 
     if (stroke.drawing)
     {
-        g.setColour (displayStyle.colours[4]);
+        g.setColour (displayStyle.inkColour());
         g.strokePath (stroke.path, juce::PathStrokeType (1.0f));
     }
 }
@@ -286,9 +285,10 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
             if (labelX < labelsEnd)
                 continue;
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
-            if (! VisibleArea::isClearOf ({ labelX, height - 20, textWidth, 20 }, gestureFrames))
+            if (! VisibleArea::timeLabelFits (labelX, textWidth, width)
+                || ! VisibleArea::isClearOf ({ labelX, height - 20, textWidth, 20 }, gestureFrames))
                 continue;
-            g.setColour (displayStyle.colours[4]);
+            g.setColour (displayStyle.inkColour());
             g.drawText (text, labelX, height - 20, textWidth, 30, juce::Justification::topLeft, false);
             labelsEnd = labelX + textWidth + VisibleArea::timeLabelGap;
         }
@@ -301,7 +301,7 @@ void DisplayGestures::paintGrid (juce::Graphics& g)
         for (auto pitch : VisibleArea::pitchGridLines (visibleArea, height, linesPerOctave))
             g.fillRect (0, VisibleArea::yOfValue (visibleArea, pitch, height), width, 1);
 
-        g.setColour (displayStyle.onlyPitchCurvesAreDisplayed ? juce::Colour (0xff000000) : juce::Colour (0xffffffff));
+        g.setColour (displayStyle.inkColour());
         // Labels stay clear of the layer's top edge and of the time labels' strip.
         int labelsTop = displayStyle.gridIsDrawn ? height - 20 : height;
         for (const auto& label : VisibleArea::pitchLabels (visibleArea, height, displayStyle.pitchStyle, linesPerOctave))

@@ -19,10 +19,6 @@ DisplayPluginParam::DisplayPluginParam (AudioMediator& hubToShow) : hub (hubToSh
     hub.setDisplaySetting ("onlyPitchCurvesDisplayed", displayStyle.onlyPitchCurvesAreDisplayed);
     hub.setDisplaySetting (IDs::gridIsVisible.toString(), displayStyle.shouldShowGrid);
 
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 100);
-    auto& tooltipTimer = MouseActivityTimer::timerOf (*tooltipWindow);
-    tooltipsWhileMouseMoves = std::make_unique<MouseActivityTimer> (tooltipTimer, tooltipTimer.getTimerInterval(), 2000);
-
     // The layer fills all of itself: the holder need not paint beneath it.
     setOpaque (true);
 
@@ -44,8 +40,6 @@ DisplayPluginParam::~DisplayPluginParam()
 
     parameterChooser.reset();
     pressRecords.clear();
-    tooltipsWhileMouseMoves.reset();
-    tooltipWindow.reset();
     menu.reset();
 }
 
@@ -162,7 +156,7 @@ void DisplayPluginParam::paint (juce::Graphics& g)
             const auto text = VisibleArea::timeLabel (time);
             const int textWidth = juce::roundToInt (font.getStringWidthFloat (text)) + 4;
             const int labelX = VisibleArea::timeLabelXBeside (VisibleArea::timeLabelX (x), textWidth, handle);
-            if (labelX < labelsEnd || labelX > clip.getRight())
+            if (labelX < labelsEnd || labelX > clip.getRight() || ! VisibleArea::timeLabelFits (labelX, textWidth, width))
                 continue;
             if (labelX + textWidth >= clip.getX())
             {

@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/MouseActivityTimer.h"
 #include "canvas/GestureDrop.h"
 #include "canvas/ParamEnvelopeEditor.h"
 #include "document/AudioMediator.h"
@@ -23,6 +22,11 @@ class ParamPluginChooser;
     the navigate tool and the wheel, moving the gesture layer's time range with it; a right press
     offers the parameter chooser; gestures and groups dragged from the gesture list are copied
     where they are dropped, in time, at their own pitch.
+
+    A curve's name shows in the program's one tooltip window. The layer keeps no tooltip window
+    of its own: one inside the layer showed each name a second time, and stayed on the strip
+    when the pointer went on to another of the program's windows, which such a window does not
+    watch.
 
     Message thread.
 */
@@ -146,8 +150,6 @@ private:
     int zoomSign = 1;
     juce::Rectangle<float> visibleArea { 0.0f, 0.0f, 0.0f, 0.0f };
     const DisplayStyle displayStyle;
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    std::unique_ptr<MouseActivityTimer> tooltipsWhileMouseMoves;
     bool zoomMode = false;
     float playTime = 0.0f;
     std::unique_ptr<ParamPluginChooser> parameterChooser;   // its close button only hides it

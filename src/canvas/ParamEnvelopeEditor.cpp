@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "document/AudioMediator.h"
+#include "document/DisplayStyle.h"
 #include "document/DocumentNames.h"
 
 #include <algorithm>
@@ -202,13 +203,10 @@ void ParamEnvelopeEditor::setUpPointEditor()
     valueMaximum = 1.0;
     valueMinimum = 0.0;
 
-    auto& random = juce::Random::getSystemRandom();
-
     pointEditor = std::make_unique<ParameterPointEditor>();
     pointEditor->setEnvelope (envelope.get());
     addAndMakeVisible (*pointEditor);
-    pointEditor->setCurveColour (juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256),
-                                               (juce::uint8) random.nextInt (256)));
+    pointEditor->setCurveColour (curveColourFor (address));
     pointEditor->setPassive (false);
     pointEditor->addChangeListener (this);
 
@@ -222,6 +220,22 @@ void ParamEnvelopeEditor::setUpPointEditor()
     setBounds (area.withZeroOrigin());
 
     setInterceptsMouseClicks (false, true);
+}
+
+juce::Colour ParamEnvelopeEditor::curveColourFor (const PluginParamAddress& curveAddress)
+{
+    juce::Random random (((juce::int64) curveAddress.trackNumber * 65537 + curveAddress.nodeId) * 65537 + curveAddress.parameterIndex);
+    const auto ground = DisplayStyle().colours[1];   // the strip's, which never changes
+
+    for (int draw = 0; draw < 64; ++draw)
+    {
+        const juce::Colour colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256));
+        if (DisplayStyle::contrastBetween (colour, ground) >= 3.0f)
+            return colour;
+    }
+
+    // Most colours read on the dark ground: a generator that drew none in 64 is not this one.
+    return juce::Colour (0xffc0c0c0);
 }
 
 void ParamEnvelopeEditor::resized()

@@ -87,6 +87,11 @@ public:
     static juce::Rectangle<int> boundsOnLayer (juce::Rectangle<float> visibleArea, int width, int height,
                                                double startTime, double length, double minimum, double maximum, int margin);
 
+    /** The colour a parameter's curve is drawn in: drawn at random, from a generator seeded
+        with the parameter's address, so that a curve just bound and the same curve read from a
+        project look alike; one that would hardly show on the strip's dark ground is drawn again. */
+    static juce::Colour curveColourFor (const PluginParamAddress& address);
+
     /** Shows or hides the points and lets presses through or not. */
     void activate();
     void deactivate();

@@ -125,6 +125,10 @@ constexpr int timeLabelXBeside (int labelX, int textWidth, juce::Range<int> hand
     return labelX < handle.getEnd() && labelX + textWidth > handle.getStart() ? handle.getEnd() + 2 : labelX;
 }
 
+/** Whether a time label `textWidth` px wide that starts at `labelX` is read whole on a layer
+    `width` px wide: one that the right edge would cut is left out. */
+constexpr bool timeLabelFits (int labelX, int textWidth, int width) { return labelX + textWidth <= width; }
+
 /** Whether a label in `box` lies clear of every one of `shown` (the gestures' frames): labels are
     drawn only where they hide nothing. */
 bool isClearOf (juce::Rectangle<int> box, const std::vector<juce::Rectangle<int>>& shown);

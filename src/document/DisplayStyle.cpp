@@ -26,11 +26,39 @@ bool hasText (const juce::ValueTree& tree, const juce::Identifier& key)
 {
     return tree.getProperty (key).toString().isNotEmpty();
 }
+
+/** The light a colour gives, as the eye weighs its three primaries once the screen's gamma is
+    taken off. */
+double relativeLuminance (juce::Colour colour)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+}
 } // namespace
 
 bool DisplayStyle::isKnownPitchStyle (const juce::String& style)
 {
     return style == "PitchNames" || style == "PitchMidics" || style == "PitchFrequency";
+}
+
+juce::Colour DisplayStyle::groundColour() const noexcept
+{
+    return onlyPitchCurvesAreDisplayed ? juce::Colour (0xfffffaf0) : colours[1];
+}
+
+juce::Colour DisplayStyle::inkColour() const noexcept
+{
+    return onlyPitchCurvesAreDisplayed ? juce::Colour (0xff000000) : colours[4];
+}
+
+float DisplayStyle::contrastBetween (juce::Colour a, juce::Colour b) noexcept
+{
+    const double la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (float) ((juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05));
 }
 
 DisplayStyle::DisplayStyle (const juce::ValueTree& tree)

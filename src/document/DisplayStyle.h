@@ -41,4 +41,17 @@ struct DisplayStyle
 
     /** The three pitch-label styles. */
     static bool isKnownPitchStyle (const juce::String& style);
+
+    /** The canvas's ground: colour 2, or a light paper while only the pitch curves are shown. */
+    juce::Colour groundColour() const noexcept;
+
+    /** What the canvas writes and draws on its ground (the grid's labels, the gestures' names and
+        pitch curves, the stroke being drawn): colour 5, light on the dark ground, or black on the
+        light paper of the pitch curves alone, where the pitch labels turn black as well. */
+    juce::Colour inkColour() const noexcept;
+
+    /** How well one colour reads on another: the ratio of their relative luminances (each
+        + 0.05), the lighter over the darker, from 1 (alike) to 21 (black on white). Text reads
+        from about 4.5, a line from about 3. */
+    static float contrastBetween (juce::Colour a, juce::Colour b) noexcept;
 };

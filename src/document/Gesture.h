@@ -18,6 +18,7 @@
 
 class AudioMediator;
 class DisplayGestures;
+struct DisplayStyle;
 class GestureAudioSource;
 class SoundsPlayer;
 
@@ -370,6 +371,10 @@ private:
 
     /** Whether the gesture shows nothing but its name and passive pitch curve. */
     bool looksPlain() const;
+
+    /** Gives the pitch curve the ink of the layer's display, which may have changed since the
+        last painting (the settings panel edits the layer's style in place). */
+    void takeInkOf (const DisplayStyle& layerStyle);
 
     /** Makes the amplitude editor and the resize edge, which show only while the mouse is over
         the gesture, the first time they are needed. */

@@ -228,6 +228,14 @@ void Gesture::layOutName (juce::Rectangle<float> inner)
         nameGlyphs.clearLayout();
 }
 
+void Gesture::takeInkOf (const DisplayStyle& layerStyle)
+{
+    // Painted after this component, the curve is drawn in it already; the editor's own repaint
+    // request, made only when the ink changed, costs one more painting.
+    if (pitchEditor->getCurveColour() != layerStyle.inkColour())
+        pitchEditor->setCurveColour (layerStyle.inkColour());
+}
+
 void Gesture::paint (juce::Graphics& g)
 {
     auto* layer = getLayer();
@@ -235,6 +243,7 @@ void Gesture::paint (juce::Graphics& g)
         return;
 
     const auto& style = layer->getDisplayStyle();
+    takeInkOf (style);
     if (style.onlyPitchCurvesAreDisplayed)
         return;
 
@@ -251,7 +260,7 @@ void Gesture::paint (juce::Graphics& g)
     }
 
     layOutName (inner);
-    g.setColour (style.colours[4]);
+    g.setColour (style.inkColour());
     nameGlyphs.draw (g);
 }
 
@@ -281,13 +290,14 @@ bool Gesture::paintIntoLayerPicture (juce::Graphics& g)
         return true;
 
     const auto& style = layer->getDisplayStyle();
+    takeInkOf (style);
     if (! style.onlyPitchCurvesAreDisplayed)
     {
         layOutName (innerArea (*this));
-        if (! nameGlyphs.drawInto (part, offset, style.colours[4]))
+        if (! nameGlyphs.drawInto (part, offset, style.inkColour()))
         {
             juce::Graphics::ScopedSaveState saved (g);
-            g.setColour (style.colours[4]);
+            g.setColour (style.inkColour());
             nameGlyphs.draw (g);
         }
     }

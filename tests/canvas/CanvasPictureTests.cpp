@@ -3,6 +3,10 @@
 // On a difference the picture painted is written into the build folder, beside the reference's
 // name, for a look.
 #include "CanvasTestSupport.h"
+#include "canvas/VisibleArea.h"
+
+#include <algorithm>
+#include <map>
 
 namespace
 {
@@ -24,6 +28,28 @@ juce::Image paintedAfresh (DisplayGestures& layer)
     return image;
 }
 
+/** The colour most pixels of a picture have: the ground everything is drawn on. */
+juce::Colour mostFrequentColourIn (const juce::Image& picture)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < picture.getHeight(); y += 2)
+        for (int x = 0; x < picture.getWidth(); x += 2)
+            ++counts[picture.getPixelAt (x, y).getARGB()];
+    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+}
+
+/** How well the best-drawn pixel of `area` that is neither the ground nor the grid's reads on the
+    ground: what is written or drawn there at full strength. 1 where nothing is. */
+float bestContrastIn (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour ground, juce::Colour grid)
+{
+    float best = 1.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto pixel = picture.getPixelAt (x, y); pixel != ground && pixel != grid)
+                best = juce::jmax (best, DisplayStyle::contrastBetween (pixel, ground));
+    return best;
+}
+
 /** The renderer fills a shape cut by the clip a level fainter along the clip's edges: a part
     painted again leaves such seams, as a window painted in parts does, and shapes that overlap
     there add theirs. */
@@ -32,7 +58,9 @@ constexpr int seamLevels = 3;
 
 using CanvasPicture = CanvasFixture;
 
-TEST_F (CanvasPicture, AKnownDocumentLooksAsItsReference)
+// One picture for each way the settings panel offers to display the page: all the graphics, and
+// the pitch curves alone on their light paper.
+TEST_F (CanvasPicture, AKnownDocumentLooksAsItsReferenceInEachDisplayMode)
 {
     auto* rising = draw ({ { 1.0f, 48.0f }, { 2.0f, 55.0f }, { 3.5f, 62.0f } });
     auto* falling = draw ({ { 4.0f, 72.0f }, { 5.0f, 66.0f }, { 6.0f, 70.0f }, { 7.0f, 60.0f } });
@@ -47,28 +75,69 @@ TEST_F (CanvasPicture, AKnownDocumentLooksAsItsReference)
     rising->deactivateEditors();
     layer.setPlayheadTime (4.5f);
     canvas.setPlayheadStartTime (1.0f);
-    pumpMessages();
 
-    juce::Image actual (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+    for (const auto& [onlyPitchCurves, name] : { std::pair (false, "canvas"), std::pair (true, "canvas-only-pitch-curves") })
     {
-        juce::Graphics g (actual);
-        canvas.paintEntireComponent (g, true);
+        layer.getDisplayStyle().onlyPitchCurvesAreDisplayed = onlyPitchCurves;
+        layer.repaint();
+        pumpMessages();
+
+        juce::Image actual (juce::Image::ARGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (actual);
+            canvas.paintEntireComponent (g, true);
+        }
+
+        const auto reference = referenceFolder.getChildFile (juce::String (name) + ".png");
+        const auto written = juce::File (SCRIBTONE_BINARY_DIR).getChildFile (juce::String (name) + "-actual.png");
+        const auto expected = juce::ImageFileFormat::loadFrom (reference);
+        const auto share = expected.isValid() ? shareOfDifferingPixels (actual, expected, 48) : 1.0;
+
+        if (share > 0.002)
+        {
+            written.deleteFile();
+            juce::FileOutputStream out (written);
+            juce::PNGImageFormat().writeImageToStream (actual, out);
+        }
+
+        EXPECT_LE (share, 0.002) << "the canvas painted differs from " << reference.getFullPathName()
+                                 << "; the picture painted is " << written.getFullPathName();
     }
+}
 
-    const auto reference = referenceFolder.getChildFile ("canvas.png");
-    const auto written = juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("canvas-actual.png");
-    const auto expected = juce::ImageFileFormat::loadFrom (reference);
-    const auto share = expected.isValid() ? shareOfDifferingPixels (actual, expected, 48) : 1.0;
+// Whatever the display mode and the pitch labels, what the gesture layer draws reads on its ground:
+// the gestures' curves, the time and pitch labels and the grid, measured on the picture painted.
+TEST_F (CanvasPicture, EveryDisplayModeShowsGesturesLabelsAndGridReadably)
+{
+    // A gesture as it rests, not being edited; the play line out of the areas measured.
+    auto* gesture = draw ({ { 2.0f, 50.0f }, { 4.0f, 62.0f }, { 6.0f, 55.0f } });
+    hub.setCurrentGesture (nullptr);
+    gesture->deactivateEditors();
+    layer.setPlayheadTime (9.9f);
+    const auto gestureArea = gesture->getBounds();
+    const auto grid = layer.getDisplayStyle().colours[3];
+    const int width = layer.getWidth(), height = layer.getHeight();
 
-    if (share > 0.002)
-    {
-        written.deleteFile();
-        juce::FileOutputStream out (written);
-        juce::PNGImageFormat().writeImageToStream (actual, out);
-    }
+    for (const bool onlyPitchCurves : { false, true })
+        for (const auto* pitchStyle : { "PitchNames", "PitchMidics", "PitchFrequency" })
+        {
+            auto& style = layer.getDisplayStyle();
+            style.onlyPitchCurvesAreDisplayed = onlyPitchCurves;
+            style.pitchStyle = pitchStyle;
+            layer.repaint();
+            pumpMessages();
 
-    EXPECT_LE (share, 0.002) << "the canvas painted differs from " << reference.getFullPathName()
-                             << "; the picture painted is " << written.getFullPathName();
+            const auto picture = throughItsPicture (layer);
+            const auto ground = mostFrequentColourIn (picture);
+            const auto mode = juce::String (onlyPitchCurves ? "the pitch curves alone" : "all the graphics") + ", " + pitchStyle;
+
+            // Drawn lines read from a contrast of 3, text from 4.5; a grid line only needs to show.
+            EXPECT_GE (bestContrastIn (picture, gestureArea, ground, grid), 3.0f) << "the gesture's curve, " << mode;
+            EXPECT_GE (bestContrastIn (picture, { 0, height - 20, width - 100, 20 }, ground, grid), 4.5f) << "the time labels, " << mode;
+            EXPECT_GE (bestContrastIn (picture, { 0, 0, gestureArea.getX(), height - 20 }, ground, grid), 4.5f) << "the pitch labels, " << mode;
+            EXPECT_GE (DisplayStyle::contrastBetween (grid, ground), 2.0f) << "the grid, " << mode;
+            EXPECT_EQ (picture.getPixelAt (VisibleArea::xOfTime (layer.getVisibleArea(), 8.0, width), 105), grid) << mode;
+        }
 }
 
 // The layer keeps its picture and paints again only what a repaint marked, the plain gestures

@@ -3,7 +3,9 @@
 #include "ParameterStripTestSupport.h"
 
 #include "canvas/VisibleArea.h"
+#include "canvas/CanvasTestSupport.h"
 #include "plugin_ui/ParamPluginChooser.h"
+#include "support/ProgramRun.h"
 
 using Area = juce::Rectangle<float>;
 
@@ -256,7 +258,7 @@ TEST_F (ParameterStrip, TheParameterChooserBindsAParameterAndStaysOneWindow)
     hub.setParameterCurveState ({ "", 0, 5, 0 }, 0.75f, false, false, 1);
     pumpMessages();
     EXPECT_EQ (table.getFlag (0, 4), 1);
-    EXPECT_EQ (layer.getNumChildComponents(), 1);   // the tooltip window
+    EXPECT_EQ (layer.getNumChildComponents(), 0);
 
     // closed, it is hidden; the menu opens a new one
     chooser->closeButtonPressed();
@@ -265,4 +267,47 @@ TEST_F (ParameterStrip, TheParameterChooserBindsAParameterAndStaysOneWindow)
     EXPECT_NE (layer.getParamPluginChooser(), nullptr);
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         EXPECT_EQ (choosersOnScreen(), 1);
+}
+
+// A curve's name shows once, in the program's tooltip window, while the pointer rests on the curve;
+// when the pointer goes on to another of the program's windows nothing of it stays on the strip.
+// The pointer is moved by X input events, as a user moves it.
+TEST_F (ParameterStrip, ACurvesNameShowsOnceAndLeavesNothingOnTheStrip)
+{
+    if (! isDisplayAvailable() || commandOutput ("command -v xdotool").trim().isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool (scripts/test starts Xvfb)";
+
+    juce::SharedResourcePointer<juce::TooltipWindow> tips;   // the program's one tooltip window
+    auto& curve = bind (0.5f);
+    juce::DocumentWindow canvasWindow ("Canvas", juce::Colours::black, 0, true), other ("Other", juce::Colours::grey, 0, true);
+    canvasWindow.setContentNonOwned (&layer, true);
+    canvasWindow.setTopLeftPosition (0, 0);
+    other.setBounds (canvasWindow.getRight() + 20, 100, 200, 300);   // beside the canvas, clear of it
+    for (auto* window : { &other, &canvasWindow })
+    {
+        window->setVisible (true);
+        window->toFront (true);
+    }
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return layer.isShowing() && other.isShowing(); }));
+    const auto stripAlone = layer.createComponentSnapshot (layer.getLocalBounds());
+
+    const auto moveThePointer = [] (juce::Point<int> to)
+    {
+        commandOutput ("xdotool mousemove " + juce::String (to.x) + " " + juce::String (to.y));
+    };
+    const auto onCurve = curve.getPointEditor()->localPointToGlobal (pixelOf (curve, 5.0, 0.5)).roundToInt();
+    for (int attempt = 0; attempt < 5 && ! tips->isShowing(); ++attempt)
+    {
+        moveThePointer ({ 1270, 1010 });
+        moveThePointer (onCurve + juce::Point<int> (attempt, 0));
+        pumpMessagesUntil ([&] { return tips->isShowing(); }, 3000);
+    }
+    ASSERT_TRUE (tips->isShowing()) << "the curve's name shows while the pointer rests on the curve";
+    EXPECT_EQ (shareOfDifferingPixels (layer.createComponentSnapshot (layer.getLocalBounds()), stripAlone, 0), 0.0)
+        << "the name shows once, in the tooltip window, and not a second time on the strip";
+
+    moveThePointer (other.getScreenBounds().getCentre());
+    pumpMessages();
+    EXPECT_EQ (shareOfDifferingPixels (layer.createComponentSnapshot (layer.getLocalBounds()), stripAlone, 0), 0.0)
+        << "nothing of the tip stays on the strip";
 }

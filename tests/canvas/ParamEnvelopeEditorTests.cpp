@@ -34,7 +34,7 @@ TEST_F (ParameterStrip, BindingShowsAFlatCurveStoredAtOnceAndReleasingTakesItAwa
 
     hub.setParameterCurveState (address, 0.25f, false, false, 1);
     EXPECT_EQ (hub.getParamEditors().size(), 0);
-    EXPECT_EQ (layer.getNumChildComponents(), 1);   // its tooltip window only
+    EXPECT_EQ (layer.getNumChildComponents(), 0);
     EXPECT_EQ ((int) parameterTree()[IDs::PluginParamIsEditableByCurve], 1);
 }
 

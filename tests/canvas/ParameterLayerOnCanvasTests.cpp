@@ -5,6 +5,7 @@
 #include "CanvasTestSupport.h"
 #include "canvas/ParamEnvelopeEditor.h"
 #include "canvas/VisibleArea.h"
+#include "plugin_ui/WarningBox.h"
 
 #include <functional>
 
@@ -28,6 +29,44 @@ struct StripOnCanvas : CanvasFixture
     }
 
     DisplayPluginParam& strip = *canvas.getDisplayPluginParam();
+};
+
+/** What a window on the screen shows of a component: a picture kept from one painting to the
+    next, of which each painting redraws only the parts that repaints marked meanwhile. The
+    component owns it once given it. */
+class ScreenPicture : public juce::CachedComponentImage
+{
+public:
+    explicit ScreenPicture (juce::Component& shown) : component (shown) {}
+
+    /** The picture as the screen would show it now. */
+    const juce::Image& current()
+    {
+        if (image.getBounds() != component.getLocalBounds())
+        {
+            image = juce::Image (juce::Image::RGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
+            invalidateAll();
+        }
+
+        for (const auto& part : marked)
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (part);
+            component.paintEntireComponent (g, true);
+        }
+        marked.clear();
+        return image;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override                             { marked = juce::RectangleList<int> (component.getLocalBounds()); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { marked.add (area); return true; }
+    void releaseResources() override                          {}
+
+private:
+    juce::Component& component;
+    juce::Image image;
+    juce::RectangleList<int> marked;
 };
 } // namespace
 
@@ -202,4 +241,69 @@ TEST_F (StripOnCanvas, TimeLabelsReadInWhiteBesideTheStartMarkersHandle)
     EXPECT_EQ (whiteIn (488, 530), 0);
     EXPECT_GT (whiteIn (532, 580), 0);
     EXPECT_GT (whiteIn (0, 30), 0);
+}
+
+// The marker's handle sits over the strip's time labels, which are written beside it: while it
+// is dragged, the labels it leaves and the ones it comes over are painted again, so that the
+// screen shows no label covered by the handle and no piece of one where the handle was.
+TEST_F (StripOnCanvas, DraggingTheStartMarkerPaintsTheStripsLabelsAgain)
+{
+    if (! isDisplayAvailable())
+        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+
+    // On the desktop, as in the program: the framework marks what a moved child leaves and
+    // enters only for components on the screen.
+    canvas.addToDesktop (0);
+    auto* screen = new ScreenPicture (canvas);
+    canvas.setCachedComponentImage (screen);
+    canvas.setPlayheadStartTime (0.0f);
+    pumpMessages();
+    screen->current();
+
+    // From 0 s, where "0.00 s" is written beside the handle, over "5.00 s", in steps of a user's
+    // drag, and back over "3.00 s".
+    mouse.press ({ 2, 640 });
+    for (int x = 20; x <= 520; x += 25)
+        mouse.drag ({ (float) x, 640 });
+    for (int x = 520; x >= 320; x -= 25)
+        mouse.drag ({ (float) x, 640 });
+    mouse.release ({ 320, 640 });
+    pumpMessages();
+
+    const auto labels = strip.getBounds().removeFromBottom (20);
+    juce::Image afresh (juce::Image::RGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (afresh);
+        canvas.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (shareOfDifferingPixels (screen->current().getClippedImage (labels), afresh.getClippedImage (labels), 48), 0.0);
+}
+
+TEST_F (StripOnCanvas, TheLastTimeLabelIsWrittenWholeOrLeftOut)
+{
+    // A line every second, the one at 10 s at x 952 of a view of 10.5 s: "10.00 s" would run
+    // past the right edge.
+    layer.setVisibleArea ({ 0.0f, 40.0f, 10.5f, 40.0f });
+    pumpMessages();
+    juce::Image picture (juce::Image::RGB, canvas.getWidth(), canvas.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (picture);
+        canvas.paintEntireComponent (g, true);
+    }
+
+    const auto writtenIn = [&] (juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += picture.getPixelAt (x, y).getPerceivedBrightness() > 0.6f ? 1 : 0;
+        return count;
+    };
+
+    for (auto* shown : { (juce::Component*) &layer, (juce::Component*) &strip })
+    {
+        const auto labels = shown->getBounds().removeFromBottom (20);
+        EXPECT_GT (writtenIn (labels.withLeft (845).withWidth (60)), 0) << "9.00 s";
+        EXPECT_EQ (writtenIn (labels.withLeft (935)), 0) << "no piece of 10.00 s";
+    }
 }

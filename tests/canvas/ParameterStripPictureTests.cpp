@@ -62,6 +62,27 @@ TEST_F (ParameterStrip, TheStripShowsItsGridPlayLineCurvesAndPoints)
     EXPECT_EQ (picture.getPixelAt (150, 120).withAlpha (1.0f), juce::Colour (0xff0c0c0c));
 }
 
+// A curve is drawn in one colour whether it was just bound or read from a project, one that reads
+// on the strip's ground.
+TEST_F (ParameterStrip, ACurveKeepsItsColourWhenItsProjectIsOpenedAgain)
+{
+    bind (0.5f);
+    const auto curveRow = juce::roundToInt (20.0 + 0.5 * 210.0);
+    const auto drawn = snapshot (layer, "curve-drawn").getPixelAt (700, curveRow);
+    EXPECT_GE (DisplayStyle::contrastBetween (drawn, juce::Colour (0xff0c0c0c)), 3.0f) << drawn.toString();
+
+    tempFolder.createDirectory();
+    const auto file = tempFolder.getChildFile ("curve.scribtone");
+    ASSERT_TRUE (hub.saveProject (file));
+    hub.setParameterCurveState (address, 0.5f, false, false, 1);
+    pumpMessages();
+    ASSERT_NE (snapshot (layer, "curve-released").getPixelAt (700, curveRow), drawn);
+
+    ASSERT_TRUE (hub.loadProject (file).opened);
+    pumpMessages();
+    EXPECT_EQ (snapshot (layer, "curve-reopened").getPixelAt (700, curveRow), drawn);
+}
+
 TEST_F (ParameterStrip, TheListShowsGroupsAndGesturesInTheirColours)
 {
     for (int i = 0; i < 6; ++i)
