@@ -48,6 +48,7 @@ namespace
     unsigned int graceSeconds = 0;
     std::function<void()> quitAction;
     constexpr int quitSignals[] = { SIGINT, SIGTERM, SIGHUP };
+    bool ignoredAtStart[std::size (quitSignals)] {};
 
     /** Only what a signal handler may do: a byte down the pipe wakes the message thread, and
         the alarm's own action ends the program should the quit not happen in time. A second
@@ -93,6 +94,15 @@ void ProcessLifetime::setUpWebViewHelper (int argc, char* argv[])
     closeRange (high + 1, INT_MAX);
 }
 
+void ProcessLifetime::noteSignalsIgnoredAtStart()
+{
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+    {
+        struct sigaction current {};
+        ignoredAtStart[i] = sigaction (quitSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+    }
+}
+
 void ProcessLifetime::quitOnSignals (std::function<void()> quit, unsigned int gracePeriodSeconds)
 {
     stopQuittingOnSignals();
@@ -117,14 +127,21 @@ void ProcessLifetime::quitOnSignals (std::function<void()> quit, unsigned int gr
     action.sa_handler = onQuitSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (auto signalNumber : quitSignals)
-        sigaction (signalNumber, &action, nullptr);
+    // One ignored at start is ignored again: the framework has meanwhile set its own handler
+    // for interrupts, which would quit.
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+    {
+        if (ignoredAtStart[i])
+            std::signal (quitSignals[i], SIG_IGN);
+        else
+            sigaction (quitSignals[i], &action, nullptr);
+    }
 }
 
 void ProcessLifetime::stopQuittingOnSignals()
 {
-    for (auto signalNumber : quitSignals)
-        std::signal (signalNumber, SIG_DFL);
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+        std::signal (quitSignals[i], ignoredAtStart[i] ? SIG_IGN : SIG_DFL);
 
     if (wakePipe[0] >= 0)
     {
@@ -140,6 +157,16 @@ void ProcessLifetime::stopQuittingOnSignals()
 #else
 
 void ProcessLifetime::setUpWebViewHelper (int, char*[]) {}
+void ProcessLifetime::noteSignalsIgnoredAtStart() {}
+void ProcessLifetime::noteSignalsIgnoredAtStart()
+{
+    for (size_t i = 0; i < std::size (quitSignals); ++i)
+    {
+        struct sigaction current {};
+        ignoredAtStart[i] = sigaction (quitSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+    }
+}
+
 void ProcessLifetime::quitOnSignals (std::function<void()>, unsigned int) {}
 void ProcessLifetime::stopQuittingOnSignals() {}
 

@@ -5,8 +5,8 @@
 /** How the program's processes end together. The help pages' web view runs in a helper process
     (the program started again with JUCE's "--juce-gtkwebkitfork-child"), which starts WebKit's
     own processes; all of them end with the program, however it ends. And the signals by which a
-    desktop ends a program (an interrupt, a termination, a hang-up) quit it cleanly. Linux only;
-    elsewhere these do nothing.
+    desktop ends a program (an interrupt, a termination, a hang-up) quit it cleanly, unless the
+    program was started with them ignored. Linux only; elsewhere these do nothing.
 */
 namespace ProcessLifetime
 {
@@ -20,12 +20,19 @@ namespace ProcessLifetime
         the program itself: nothing. */
     void setUpWebViewHelper (int argc, char* argv[]);
 
+    /** To be called in main() before the framework starts (which sets a handler of its own for
+        interrupts): notes which of the three signals below the program was started with
+        ignored. `nohup` ignores hang-ups, and a shell ignores interrupts for a job it runs in
+        the background; such a signal stays ignored, so that closing the terminal, say, does not
+        end the program and lose the user's work. */
+    void noteSignalsIgnoredAtStart();
+
     /** From now on an interrupt (Ctrl+C), a termination (kill, the session ending) or a hang-up
-        calls `quit` on the message thread. Should the program still run `gracePeriodSeconds`
-        later, or another such signal come meanwhile, the signal's own action ends it: it never
-        hangs. Message thread. */
+        calls `quit` on the message thread, but for one ignored at start. Should the program
+        still run `gracePeriodSeconds` later, or another such signal come meanwhile, the
+        signal's own action ends it: it never hangs. Message thread. */
     void quitOnSignals (std::function<void()> quit, unsigned int gracePeriodSeconds = 10);
 
-    /** Gives the three signals back their default actions. Message thread. */
+    /** Gives the three signals back the actions they had at start. Message thread. */
     void stopQuittingOnSignals();
 }

@@ -21,7 +21,7 @@ enum class Desktop { bare, withWindowManager };
 class DrivenProgram
 {
 public:
-    explicit DrivenProgram (Desktop desktopToUse, const juce::String& screenSize = "1280x1024")
+    explicit DrivenProgram (Desktop desktopToUse, const juce::String& screenSize = "1280x1024", const std::vector<int>& signalsToIgnore = {})
         : display (PrivateDisplay::endsWithThisObject, screenSize), desktop (desktopToUse)
     {
         if (! display.isRunning() || (desktop == Desktop::withWindowManager && ! display.startWindowManager()))
@@ -31,7 +31,8 @@ public:
         auto environment = sandbox.environmentOn (display.getName());
         if (const char* jack = std::getenv ("JACK_DEFAULT_SERVER"))
             environment["JACK_DEFAULT_SERVER"] = jack;
-        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment,
+                                                std::vector<std::string>(), signalsToIgnore);
 
         mainWindow = shownMainWindow (display, program->getPid());
         // Placed where the window manager leaves it.
@@ -420,6 +421,45 @@ TEST (ProgramLifetimeEndToEnd, AHangUpQuitsThroughTheShutdown)
     EXPECT_TRUE (program.program->exitedNormally());
     EXPECT_EQ (program.program->exitCode(), 0);
     EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the shutdown deletes the temporary folder";
+}
+
+namespace
+{
+/** The signals a process ignores, from its "SigIgn" mask in /proc. */
+bool ignoresSignal (pid_t pid, int signalNumber)
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::String (procFile (pid, "status"))))
+        if (line.startsWith ("SigIgn:"))
+            return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() >> (signalNumber - 1) & 1) != 0;
+    return false;
+}
+} // namespace
+
+TEST (ProgramLifetimeEndToEnd, ASignalTheProgramWasStartedIgnoringStaysIgnored)
+{
+    if (! canDrive (Desktop::bare))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and ImageMagick (scripts/install-deps installs them)";
+
+    struct Case { int signalNumber; const char* startedBy; };
+    for (const auto& c : { Case { SIGHUP, "nohup" }, Case { SIGINT, "a shell, as a job in the background" } })
+    {
+        SCOPED_TRACE (c.startedBy);
+        const auto program = std::make_unique<DrivenProgram> (Desktop::bare, "1280x1024", std::vector<int> { c.signalNumber });
+        ASSERT_TRUE (program->isUp()) << program->failure();
+        const auto pid = program->program->getPid();
+        EXPECT_TRUE (ignoresSignal (pid, c.signalNumber));
+
+        // The terminal closes (or Ctrl+C reaches the shell's foreground): the program goes on,
+        // as a round trip through its event loop shows, which a quit would have ended.
+        program->program->signal (c.signalNumber);
+        EXPECT_TRUE (program->chooseMenuItem (DrivenProgram::automataMenu, 0, [&] { return program->showsWindow ("Automaton Settings"); }));
+        ASSERT_TRUE (isProcessRunning (pid)) << program->failure();
+
+        program->program->signal (SIGTERM);
+        ASSERT_TRUE (program->program->waitForExit (15000));
+        EXPECT_TRUE (program->program->exitedNormally());
+        EXPECT_EQ (program->program->exitCode(), 0);
+    }
 }
 
 //==============================================================================
