@@ -4,9 +4,10 @@
 
 /** How the program's processes end together. The help pages' web view runs in a helper process
     (the program started again with JUCE's "--juce-gtkwebkitfork-child"), which starts WebKit's
-    own processes; all of them end with the program, however it ends. And the signals by which a
+    own processes; all of them end with the program, however it ends. The signals by which a
     desktop ends a program (an interrupt, a termination, a hang-up) quit it cleanly, unless the
-    program was started with them ignored. Linux only; elsewhere these do nothing.
+    program was started with them ignored. And no child process stays behind as a zombie. Linux
+    only; elsewhere these do nothing.
 */
 namespace ProcessLifetime
 {
@@ -16,7 +17,7 @@ namespace ProcessLifetime
     /** To be called first in main(). In the web view's helper process: the helper ends when the
         program that started it ends (also when the program is killed or crashes, and at once
         when it has already gone), and it lets go of everything it inherited from the program (the
-        audio device's connection among them) but the two pipes the web view talks through. In
+        audio device's connection among them) but the two sockets the web view talks through. In
         the program itself: nothing. */
     void setUpWebViewHelper (int argc, char* argv[]);
 
@@ -35,4 +36,13 @@ namespace ProcessLifetime
 
     /** Gives the three signals back the actions they had at start. Message thread. */
     void stopQuittingOnSignals();
+
+    /** From now on the children that the framework starts and leaves behind are waited for once
+        they end, so that none stays as a zombie: every copy of the framework in the program (the
+        program's own and each JUCE plug-in's) runs `gsettings` to ask the desktop for its theme,
+        and no longer waits for it once it takes 200 ms, as on a busy machine. Message thread. */
+    void waitForAbandonedChildren();
+
+    /** Stops that. Message thread. */
+    void stopWaitingForAbandonedChildren();
 }
