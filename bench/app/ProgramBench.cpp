@@ -5,7 +5,9 @@
 // the part of that which the framework's VST3 hosting itself takes.
 // Each run starts Scribtone3 on a private X server (Xvfb) in a throw-away home and drives it with
 // xdotool; without them the benchmarks report an error and measure nothing.
-// SCRIBTONE_IDLE_SECONDS shortens the idle measurement (20 s by default).
+// A second case measures the program at rest with a help page shown and after it was closed,
+// against the same program before Help and the bare window over the same spans.
+// SCRIBTONE_IDLE_SECONDS shortens the idle measurements (20 s by default).
 #include <benchmark/benchmark.h>
 
 #include "../engine/BenchmarkPiece.h"
@@ -89,6 +91,21 @@ void printThreads (const char* title, pid_t pid, const ProcessUse& use, double s
                       100.0 * thread.cpuSeconds / seconds, (double) thread.switches / seconds);
 }
 
+double idleSeconds()
+{
+    const char* secondsText = std::getenv ("SCRIBTONE_IDLE_SECONDS");
+    return secondsText != nullptr ? juce::jmax (1.0, juce::String (secondsText).getDoubleValue()) : 20.0;
+}
+
+/** The processor time of these processes, as they are now. */
+double processorSeconds (const std::vector<pid_t>& processes)
+{
+    double total = 0.0;
+    for (auto process : processes)
+        total += ThreadTimes::processSeconds (process);
+    return total;
+}
+
 void writeThousandGestureProject (const juce::File& file)
 {
     BenchmarkApplication application;
@@ -139,8 +156,7 @@ static void idleWithThousandGestureProject (benchmark::State& state)
     if (! toolsPresent())
         return state.SkipWithError ("needs Xvfb and xdotool");
 
-    const char* secondsText = std::getenv ("SCRIBTONE_IDLE_SECONDS");
-    const double seconds = secondsText != nullptr ? juce::jmax (1.0, juce::String (secondsText).getDoubleValue()) : 20.0;
+    const double seconds = idleSeconds();
 
     Sandbox sandbox;
     writeThousandGestureProject (sandbox.projects.getChildFile ("thousand.zebxml"));
@@ -211,3 +227,85 @@ static void idleWithThousandGestureProject (benchmark::State& state)
     }
 }
 BENCHMARK (idleWithThousandGestureProject)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);
+
+// The program at rest before Help, with the manual shown and after the manual was closed, each
+// against the bare window over the same span; the help cases also against the program before Help
+// (the target: at most 1.2). The page's own processes (the helper and WebKit's) are counted apart.
+static void idleWithHelpPage (benchmark::State& state)
+{
+    if (! toolsPresent())
+        return state.SkipWithError ("needs Xvfb and xdotool");
+
+    const double seconds = idleSeconds();
+    Sandbox sandbox;
+
+    for (auto _ : state)
+    {
+        PrivateDisplay display, anchorDisplay;
+        ProgramRun program (programFile(), sandbox.environment (display));
+        ProgramRun anchor (bareWindowFile(), sandbox.environment (anchorDisplay));
+        if (display.waitForWindow ("^Scribtone3$").isEmpty() || anchorDisplay.waitForWindow ("^Bare window$").isEmpty())
+            return state.SkipWithError ("a window did not show");
+        juce::Thread::sleep (3000);   // the start settles
+
+        // The program's use, the anchor's and that of the program's children over one span.
+        struct Use { double program, anchor, children; };
+        const auto measure = [&] (const char* phase)
+        {
+            const UseMeter programMeter (program.getPid()), anchorMeter (anchor.getPid());
+            const auto children = descendantsOf (program.getPid());
+            const auto childrenStart = processorSeconds (children);
+            juce::Thread::sleep ((int) (seconds * 1000.0));
+            const auto used = programMeter.usedSince();
+            printThreads ((juce::String ("Scribtone3, ") + phase + ", by thread").toRawUTF8(), program.getPid(), used, seconds);
+            return Use { used.cpuSeconds, anchorMeter.usedSince().cpuSeconds, processorSeconds (children) - childrenStart };
+        };
+
+        const auto before = measure ("before Help");
+
+        // Help > Help with the keys, as a user may; then the page's own window on the screen.
+        display.clickAt (20, 10);
+        for (auto key : { "Right", "Right", "Right", "Right", "Down", "Down", "Return" })
+        {
+            display.run (juce::String ("xdotool key ") + key);
+            juce::Thread::sleep (150);
+        }
+        const auto pageShown = [&]
+        {
+            for (auto child : descendantsOf (program.getPid()))
+                if (commandLineOf (child).contains ("--juce-gtkwebkitfork-child") && ! display.shownWindowsOf (child).isEmpty())
+                    return true;
+            return false;
+        };
+        if (! waitUntil (60000, pageShown))
+            return state.SkipWithError ("the manual did not show");
+        juce::Thread::sleep (3000);   // the page settles
+        const auto shown = measure ("the manual shown");
+
+        // SWITCH, at the left end of the tool bar, brings the canvas back.
+        const int toolbar = (display.windowArea (display.waitForWindow ("^Scribtone3$")).getHeight() - 24) / 11;
+        display.clickAt (toolbar / 4, 24 + toolbar / 2);
+        if (! waitUntil (20000, [&] { return ! pageShown(); }))
+            return state.SkipWithError ("the manual did not close");
+        juce::Thread::sleep (3000);
+        const auto closed = measure ("the manual closed");
+
+        state.SetIterationTime (3.0 * seconds);
+        for (const auto& [name, use] : { std::pair { "before", before }, std::pair { "shown", shown }, std::pair { "closed", closed } })
+        {
+            state.counters[std::string (name) + "_cpu_percent"] = 100.0 * use.program / seconds;
+            state.counters[std::string (name) + "_ratio_to_anchor"] = use.program / juce::jmax (1.0e-6, use.anchor);
+            state.counters[std::string (name) + "_children_cpu_percent"] = 100.0 * use.children / seconds;
+        }
+        state.counters["anchor_cpu_percent"] = 100.0 * before.anchor / seconds;
+        state.counters["shown_ratio_to_before"] = shown.program / juce::jmax (1.0e-6, before.program);
+        state.counters["closed_ratio_to_before"] = closed.program / juce::jmax (1.0e-6, before.program);
+
+        for (auto* run : { &anchor, &program })
+        {
+            run->signal (SIGINT);
+            run->waitForExit (15000);
+        }
+    }
+}
+BENCHMARK (idleWithHelpPage)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);

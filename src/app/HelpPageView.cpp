@@ -1,27 +1,8 @@
 #include "app/HelpPageView.h"
 
+#include "app/WebPageHelper.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
-
-void HelpPageView::pageRequested (const juce::String& url)
-{
-    currentURL = url;
-}
-
-void HelpPageView::loadingStarted (const juce::String& url)
-{
-    currentURL = url;
-    loading = true;
-}
-
-void HelpPageView::loadingFinished()
-{
-    if (! loading)
-        return;
-
-    loading = false;
-    if (onLoadingFinished != nullptr)
-        onLoadingFinished();
-}
 
 namespace
 {
@@ -37,10 +18,11 @@ namespace
         return title.replace ("&lt;", "<").replace ("&gt;", ">").replace ("&quot;", "\"").replace ("&amp;", "&").trim();
     }
 
-    /** The web view. Its browser starts when a page is first asked for while the view is shown,
-        and is in the view (its window on the screen) only while the view is shown and a page has
-        arrived. A new browser first loads "about:blank" by itself; only the end of the page asked
-        for (or its failure) ends the loading. */
+    /** The web view. Its helper starts when a page is first asked for while the view is shown,
+        and ends with the view. The helper's window is in the view while the view is shown, on
+        the screen once a page has arrived. A new helper first loads "about:blank" by itself:
+        only the end of the page asked for (or its failure, which WebKit's own error page then
+        tells) counts. */
     class WebHelpPageView final : public HelpPageView
     {
     public:
@@ -51,46 +33,32 @@ namespace
 
         ~WebHelpPageView() override
         {
-            // A browser on its way to a page is never deleted (its owner waits, or lets it be).
-            jassert (! isLoading());
+            // The window goes back to the helper before the helper is told to quit.
+            page.reset();
         }
 
         void goToURL (const juce::String& url) override
         {
-            if (browser != nullptr)
-            {
-                loadingStarted (url);
-                browser->goToURL (url);
-                return;
-            }
-
-            pageRequested (url);
+            setCurrentURL (url);
             title = titleOfPage (url);
             repaint();
-            startBrowserSoon();
+
+            if (helper != nullptr)
+                helper->goToURL (url);
+            else
+                startHelper();
         }
 
         void visibilityChanged() override
         {
-            // JUCE leaves an embedded window mapped when its component is only hidden: out of the
-            // view, its window goes off the screen with it.
-            if (! isVisible())
-            {
-                if (browser != nullptr && browser->getParentComponent() == this)
-                    removeChildComponent (browser.get());
-                return;
-            }
-
-            if (browser == nullptr)
-                startBrowserSoon();
-            else if (pageHasArrived)
-                showBrowser();
+            if (helper == nullptr)
+                startHelper();
+            placePage();
         }
 
         void resized() override
         {
-            if (browser != nullptr)
-                browser->setBounds (getLocalBounds());
+            placePage();
         }
 
         void paint (juce::Graphics& g) override
@@ -106,89 +74,104 @@ namespace
                 g.setFont (juce::Font (26.0f, juce::Font::bold));
                 g.drawFittedText (title, area.removeFromTop (60), juce::Justification::centredBottom, 1);
             }
+            if (helperFailed)
+                return;
+
             g.setColour (juce::Colours::grey);
             g.setFont (juce::Font (18.0f));
             g.drawFittedText (TRANS ("Loading..."), area, juce::Justification::centredTop, 1);
         }
 
     private:
-        struct Browser final : public juce::WebBrowserComponent
+        void startHelper()
         {
-            explicit Browser (WebHelpPageView& ownerToTell) : owner (ownerToTell) {}
-
-            void pageFinishedLoading (const juce::String& url) override
-            {
-                if (url != "about:blank" || owner.getCurrentURL() == "about:blank")
-                    owner.pageArrived();
-            }
-
-            bool pageLoadHadNetworkError (const juce::String&) override
-            {
-                owner.pageArrived();
-                return true;   // WebKit's own error page says what went wrong
-            }
-
-            WebHelpPageView& owner;
-        };
-
-        /** The loading state reaches the screen first: the message thread then waits while the
-            browser's helper starts. */
-        void startBrowserSoon()
-        {
-            if (browserStartPending || ! isVisible() || getCurrentURL().isEmpty())
+            if (helper != nullptr || helperFailed || ! isVisible() || getCurrentURL().isEmpty())
                 return;
 
-            browserStartPending = true;
-            if (auto* peer = getPeer())
-                peer->performAnyPendingRepaintsNow();
-
-            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<WebHelpPageView> (this)]
+            helper = WebPageHelper::start();
+            if (helper == nullptr)
             {
-                if (auto* view = safeThis.getComponent())
-                    view->startBrowser();
-            });
+                helperLost();
+                return;
+            }
+
+            helper->onWindowReady = [this] (unsigned long windowId) { embed (windowId); };
+            helper->onPageLoaded = [this] (const juce::String& url)
+            {
+                if (url != "about:blank" || getCurrentURL() == "about:blank")
+                    pageArrived();
+            };
+            helper->onPageFailed = [this] (const juce::String&) { pageArrived(); };
+            helper->onHelperGone = [this] { helperLost(); };
+            helper->goToURL (getCurrentURL());
         }
 
-        void startBrowser()
+        void embed (unsigned long windowId)
         {
-            browserStartPending = false;
-
-            // Hidden meanwhile (the page closed, the program quitting): started when next shown.
-            if (browser != nullptr || ! isVisible())
-                return;
-
-            browser = std::make_unique<Browser> (*this);
            #if JUCE_LINUX
-            // The embedded web page would take the keyboard from the program on a click; the
-            // program's keys are to work wherever the user clicked, so it keeps the keyboard.
-            for (auto* child : browser->getChildren())
-                child->setWantsKeyboardFocus (false);
+            // The embedding follows its window's size at once (that size is the view's, which the
+            // view sets): otherwise the framework restores it later, through a message that holds
+            // the embedding and runs even once a closed page has deleted it.
+            page = std::make_unique<juce::XEmbedComponent> (windowId, false, true);
+            placePage();
+           #else
+            juce::ignoreUnused (windowId);
            #endif
-
-            loadingStarted (getCurrentURL());
-            browser->goToURL (getCurrentURL());
         }
 
         void pageArrived()
         {
             pageHasArrived = true;
-            if (isVisible())
-                showBrowser();
-            loadingFinished();
+            placePage();
+            repaint();
         }
 
-        void showBrowser()
+        /** The page's window is in the view while the view is shown, out of sight beyond the
+            main window's right edge until its page has arrived: WebKit draws a page only once
+            its window is mapped, and the window shows black until it has. */
+        void placePage()
         {
-            if (browser->getParentComponent() != this)
+            if (page == nullptr)
+                return;
+
+            // JUCE leaves an embedded window mapped when its component is only hidden: out of the
+            // view, its window goes off the screen with it.
+            if (! isVisible())
             {
-                addAndMakeVisible (*browser);
-                browser->setBounds (getLocalBounds());
+                removeChildComponent (page.get());
+                return;
             }
+
+            if (page->getParentComponent() != this)
+                addAndMakeVisible (*page);
+
+            auto bounds = getLocalBounds();
+            if (! pageHasArrived)
+                if (auto* window = getTopLevelComponent())
+                    bounds.setX (getLocalPoint (window, juce::Point<int> (window->getWidth(), 0)).x);
+            page->setBounds (bounds);
         }
 
-        std::unique_ptr<Browser> browser;
+        /** The helper could not start, or went: the view keeps the title, without a promise. */
+        void helperLost()
+        {
+            helperFailed = true;
+            pageHasArrived = false;
+            page.reset();
+            repaint();
+
+            // Not deleted from inside its own call.
+            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<WebHelpPageView> (this)]
+            {
+                if (auto* view = safeThis.getComponent())
+                    view->helper.reset();
+            });
+        }
+
+        std::unique_ptr<WebPageHelper> helper;
+        std::unique_ptr<juce::Component> page;
         juce::String title;
-        bool browserStartPending = false, pageHasArrived = false;
+        bool pageHasArrived = false, helperFailed = false;
     };
 
     class PlainHelpPageView final : public HelpPageView
@@ -196,9 +179,8 @@ namespace
     public:
         void goToURL (const juce::String& url) override
         {
-            loadingStarted (url);
+            setCurrentURL (url);
             repaint();
-            loadingFinished();
         }
 
         void paint (juce::Graphics& g) override

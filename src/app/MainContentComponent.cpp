@@ -140,20 +140,7 @@ MainContentComponent::~MainContentComponent()
 
     pluginListWindow.reset();
 
-    // A web view deleted while a page is on its way never lets go of the message thread: give
-    // the page a moment, and keep the view rather than hang.
-    if (webView != nullptr)
-    {
-        webView->onLoadingFinished = nullptr;
-        webView->setVisible (false);
-        for (int waited = 0; webView->isLoading() && waited < 3000; waited += 50)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-        if (webView->isLoading())
-            webView.release();   // the program is ending; the view goes with it
-        else
-            webView.reset();
-    }
+    webView.reset();
 
     // The automata window only shows the view; it must not outlive it holding a dangling content.
     if (automataWindow != nullptr)
@@ -377,10 +364,6 @@ void MainContentComponent::showHelpPage (const juce::String& relativePath)
 
 void MainContentComponent::closeWebView()
 {
-    // Hidden, and kept for the next page until the content goes: the embedded browser's window
-    // still has X events on their way after it is hidden, and deleting the view under them
-    // crashed the program (see HelpPageView on waiting for a page that is loading). The view
-    // takes its page's window off the screen when hidden, which uncovers the canvas.
-    if (webView != nullptr)
-        webView->setVisible (false);
+    // The page's helper process ends with the view: a closed page costs nothing.
+    webView.reset();
 }

@@ -78,8 +78,9 @@ void ScribtoneApp::initialise (const juce::String&)
     }
 
     // The desktop's ways of ending a program (an interrupt, a termination, a hang-up) quit it
-    // through the whole shutdown.
+    // through the whole shutdown; and no child of the program stays behind as a zombie.
     ProcessLifetime::quitOnSignals ([this] { quitOnSignal(); });
+    ProcessLifetime::waitForAbandonedChildren();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     createServices();
@@ -175,6 +176,7 @@ void ScribtoneApp::shutdown()
     if (appProperties != nullptr)
         saveOrSay (appProperties->getUserSettings());
 
+    ProcessLifetime::stopWaitingForAbandonedChildren();
     ProcessLifetime::stopQuittingOnSignals();
 }
 

@@ -5,13 +5,17 @@
 // the JACK server back its client, and every window lies on the screen.
 #include <gtest/gtest.h>
 
+#include "app/ScreenSampler.h"
 #include "app/SettingsGUI.h"
 #include "canvas/CanvasTestSupport.h"
 #include "engine/JackTestSupport.h"
 #include "support/PrivateDisplay.h"
 #include "support/ProgramSandbox.h"
+#include "support/ThreadTimes.h"
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -21,7 +25,7 @@ enum class Desktop { bare, withWindowManager };
 class DrivenProgram
 {
 public:
-    explicit DrivenProgram (Desktop desktopToUse, const juce::String& screenSize = "1280x1024")
+    explicit DrivenProgram (Desktop desktopToUse, const juce::String& screenSize = "1280x1024", const std::vector<int>& signalsToIgnore = {})
         : display (PrivateDisplay::endsWithThisObject, screenSize), desktop (desktopToUse)
     {
         if (! display.isRunning() || (desktop == Desktop::withWindowManager && ! display.startWindowManager()))
@@ -31,7 +35,8 @@ public:
         auto environment = sandbox.environmentOn (display.getName());
         if (const char* jack = std::getenv ("JACK_DEFAULT_SERVER"))
             environment["JACK_DEFAULT_SERVER"] = jack;
-        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
+        program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment,
+                                                std::vector<std::string>(), signalsToIgnore);
 
         mainWindow = shownMainWindow (display, program->getPid());
         // Placed where the window manager leaves it.
@@ -99,11 +104,19 @@ public:
     }
 
     /** True while the web page's own window is on the screen (not only the program's view of
-        it, which shows that the page is loading until it has arrived). */
+        it, which shows that the page is loading until it has arrived; nor the page's window
+        where it waits out of sight). */
     bool showsPageWindow() const
     {
         const auto helper = webViewHelper();
-        return helper != 0 && ! display.shownWindowsOf (helper).isEmpty();
+        if (helper == 0)
+            return false;
+
+        const auto screen = display.windowArea ("-root");
+        for (const auto& window : display.shownWindowsOf (helper))
+            if (screen.contains (display.windowArea (window).getCentre()))
+                return true;
+        return false;
     }
     bool showsCanvas() const { const auto share = whiteShare (canvasSample()); return share >= 0.0 && share < 0.05; }
 
@@ -175,6 +188,46 @@ public:
     {
         return chooseMenuItem (helpMenu, item, [&] { return showsPage(); })
             && waitUntil (20000, [&] { return showsPageWindow() && showsPage(); });
+    }
+
+    /** The program's children that have ended and that nobody has waited for. */
+    juce::StringArray zombieChildren() const
+    {
+        juce::StringArray zombies;
+        for (auto child : descendantsOf (program->getPid()))
+            if (const auto [state, parent] = processStateAndParent (child); state == 'Z' && parent == program->getPid())
+                zombies.add (juce::String (child) + " " + juce::String (procFile (child, "comm")).trim());
+        return zombies;
+    }
+
+    /** The program's threads that kept a core busy over two seconds: they ran and never once
+        waited. A thread at rest waits for its next piece of work; one that polls without
+        waiting never does. (A thread the busy machine did not run at all is not counted.) */
+    juce::StringArray busyThreads() const
+    {
+        struct Use { double cpuSeconds; juce::int64 waits; };
+        const auto sample = [pid = program->getPid()]
+        {
+            std::map<juce::String, Use> threads;
+            for (const auto& task : juce::File ("/proc/" + juce::String (pid) + "/task").findChildFiles (juce::File::findDirectories, false))
+            {
+                const auto stat = ThreadTimes::parseStat (task.getChildFile ("stat").loadFileAsString().toStdString());
+                const auto status = juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString());
+                for (const auto& line : status)
+                    if (stat && line.startsWith ("voluntary_ctxt_switches:"))
+                        threads[task.getFileName() + " " + stat->name] = { stat->cpuSeconds, line.fromFirstOccurrenceOf (":", false, false).getLargeIntValue() };
+            }
+            return threads;
+        };
+
+        const auto before = sample();
+        juce::Thread::sleep (2000);
+        juce::StringArray busy;
+        for (const auto& [thread, after] : sample())
+            if (const auto start = before.find (thread); start != before.end())
+                if (after.cpuSeconds - start->second.cpuSeconds >= 0.02 && after.waits == start->second.waits)
+                    busy.add (thread + juce::String::formatted (" (%.2f s of processor time)", after.cpuSeconds - start->second.cpuSeconds));
+        return busy;
     }
 
     PrivateDisplay display;
@@ -363,6 +416,76 @@ TEST_P (HelpPageEndToEnd, CtrlQQuitsWhileAPageIsShownAndHasBeenClicked)
 
 INSTANTIATE_TEST_SUITE_P (Desktops, HelpPageEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
 
+TEST (HelpPageDrawingEndToEnd, TheLoadingPageGivesWayToThePageWithNothingBlackBetween)
+{
+    if (! canDrive (Desktop::bare))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and ImageMagick (scripts/install-deps installs them)";
+
+    DrivenProgram program (Desktop::bare);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    ASSERT_TRUE (waitUntil (10000, [&] { return program.showsCanvas(); }));
+    const ScreenSampler sampler (program.display.getName());
+    ASSERT_TRUE (sampler.isOpen());
+
+    // Where the page shows, looked at every few milliseconds from the choice of Help until the
+    // page is there: the canvas (dark), the page loading (white), the page.
+    const auto area = program.canvasSample();
+    std::vector<double> darkShares;
+    std::atomic<bool> sampling { true };
+    std::thread looking ([&]
+    {
+        while (sampling)
+        {
+            darkShares.push_back (sampler.darkShare (area));
+            juce::Thread::sleep (3);
+        }
+    });
+    const bool shown = program.showHelpPage (DrivenProgram::manualItem);
+    sampling = false;
+    looking.join();
+    ASSERT_TRUE (shown);
+
+    const auto loading = std::find_if (darkShares.begin(), darkShares.end(), [] (double share) { return share < 0.05; });
+    ASSERT_NE (loading, darkShares.end()) << "the loading page never showed";
+    const auto darkest = std::max_element (loading, darkShares.end());
+    EXPECT_LT (*darkest, 0.5) << "black for " << std::count_if (loading, darkShares.end(), [] (double share) { return share >= 0.5; })
+                              << " of " << darkShares.end() - loading << " looks after the loading page";
+}
+
+TEST (HelpPageAtRestEndToEnd, AShownOrClosedPageKeepsNoCoreBusyAndLeavesNoProcessBehind)
+{
+    if (! canDrive (Desktop::bare))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and ImageMagick (scripts/install-deps installs them)";
+
+    DrivenProgram program (Desktop::bare);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    ASSERT_TRUE (program.showHelpPage (DrivenProgram::manualItem));
+
+    const auto helper = program.webViewHelper();
+    ASSERT_NE (helper, 0);
+    const auto helperAndItsOwn = descendantsOf (helper);
+    const auto expectNoBusyThread = [&] (const char* when)
+    {
+        const auto busy = program.busyThreads();
+        EXPECT_TRUE (busy.isEmpty()) << when << ": " << busy.joinIntoString (", ");
+    };
+    expectNoBusyThread ("with the page shown");
+
+    // Closed, the page's processes go, and are waited for.
+    program.clickSwitch();
+    ASSERT_TRUE (waitUntil (10000, [&] { return program.showsCanvas(); }));
+    EXPECT_TRUE (waitUntil (10000, [&] { return processStateAndParent (helper).first == 0; })) << "the helper still runs, or was never waited for";
+    for (auto process : helperAndItsOwn)
+        EXPECT_TRUE (waitUntil (10000, [&] { return ! isProcessRunning (process); })) << commandLineOf (process);
+    expectNoBusyThread ("after the page was closed");
+
+    // Nothing the program started is left as a zombie (the framework's own children included).
+    EXPECT_TRUE (waitUntil (10000, [&] { return program.zombieChildren().isEmpty(); })) << program.zombieChildren().joinIntoString (", ");
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (15000));
+}
+
 //==============================================================================
 TEST (ProgramLifetimeEndToEnd, ATerminationWithAHelpPageShownEndsEveryProcessAndFreesTheJackClient)
 {
@@ -417,6 +540,45 @@ TEST (ProgramLifetimeEndToEnd, AHangUpQuitsThroughTheShutdown)
     EXPECT_TRUE (program.program->exitedNormally());
     EXPECT_EQ (program.program->exitCode(), 0);
     EXPECT_EQ (temporary.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the shutdown deletes the temporary folder";
+}
+
+namespace
+{
+/** The signals a process ignores, from its "SigIgn" mask in /proc. */
+bool ignoresSignal (pid_t pid, int signalNumber)
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::String (procFile (pid, "status"))))
+        if (line.startsWith ("SigIgn:"))
+            return (line.fromFirstOccurrenceOf (":", false, false).trim().getHexValue64() >> (signalNumber - 1) & 1) != 0;
+    return false;
+}
+} // namespace
+
+TEST (ProgramLifetimeEndToEnd, ASignalTheProgramWasStartedIgnoringStaysIgnored)
+{
+    if (! canDrive (Desktop::bare))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo and ImageMagick (scripts/install-deps installs them)";
+
+    struct Case { int signalNumber; const char* startedBy; };
+    for (const auto& c : { Case { SIGHUP, "nohup" }, Case { SIGINT, "a shell, as a job in the background" } })
+    {
+        SCOPED_TRACE (c.startedBy);
+        const auto program = std::make_unique<DrivenProgram> (Desktop::bare, "1280x1024", std::vector<int> { c.signalNumber });
+        ASSERT_TRUE (program->isUp()) << program->failure();
+        const auto pid = program->program->getPid();
+        EXPECT_TRUE (ignoresSignal (pid, c.signalNumber));
+
+        // The terminal closes (or Ctrl+C reaches the shell's foreground): the program goes on,
+        // as a round trip through its event loop shows, which a quit would have ended.
+        program->program->signal (c.signalNumber);
+        EXPECT_TRUE (program->chooseMenuItem (DrivenProgram::automataMenu, 0, [&] { return program->showsWindow ("Automaton Settings"); }));
+        ASSERT_TRUE (isProcessRunning (pid)) << program->failure();
+
+        program->program->signal (SIGTERM);
+        ASSERT_TRUE (program->program->waitForExit (15000));
+        EXPECT_TRUE (program->program->exitedNormally());
+        EXPECT_EQ (program->program->exitCode(), 0);
+    }
 }
 
 //==============================================================================

@@ -43,13 +43,12 @@ TEST (WebHelpPage, ShowsThePagesTitleAndThatItIsLoadingBeforeThePageArrives)
         const bool titled = page == &withTitle;
         SCOPED_TRACE (titled ? "a page with a title" : "a page without one");
 
-        // Never shown, the view starts no browser (and so no helper process), and has nothing
-        // on its way that its owner would have to wait for.
+        // Never shown, the view starts no helper process (a test program would run itself again
+        // as one).
         auto view = createWebHelpPageView();
         view->setSize (800, 600);
         view->goToURL (juce::URL (page->getFile()).toString (false));
         pumpMessages (50);
-        EXPECT_FALSE (view->isLoading());
         EXPECT_TRUE (view->getChildren().isEmpty());
 
         // The title in black (when the page has one) and "Loading..." in grey, on white.

@@ -726,17 +726,8 @@ TEST_F (MainWindow, ExportAndAutomataSettingsGoThroughTheirDialogs)
     EXPECT_EQ (ui->warnings.size(), 1);
 }
 
-TEST_F (MainWindow, HelpPagesCoverTheCanvasAndAreNeverDeletedWhileLoading)
+TEST_F (MainWindow, HelpPagesCoverTheCanvasAndGoWhenClosed)
 {
-    // A stand-in whose page arrives when the test says so.
-    struct SlowPage : public HelpPageView
-    {
-        void goToURL (const juce::String& url) override { loadingStarted (url); }
-        void arrive() { loadingFinished(); }
-    };
-    SlowPage* made = nullptr;
-    ui->content().setHelpPageViewFactory ([&made] { auto page = std::make_unique<SlowPage>(); made = page.get(); return page; });
-
     auto& content = ui->content();
     ui->invoke (C::showHelp);
     ASSERT_NE (content.getWebView(), nullptr);
@@ -747,24 +738,15 @@ TEST_F (MainWindow, HelpPagesCoverTheCanvasAndAreNeverDeletedWhileLoading)
                juce::URL (getInstallFolder().getChildFile ("Documentation/wp-content/uploads/2022/01/ScribtoneUserManualDesktop.html")).toString (false));
     EXPECT_TRUE (content.getWebView()->getCurrentURL().startsWith ("file:///"));
 
-    // Closed while the page is on its way: hidden at once, and kept.
-    content.closeWebView();
-    pumpMessages (50);
-    ASSERT_NE (content.getWebView(), nullptr);
-    EXPECT_FALSE (content.getWebView()->isVisible());
-
     // About meanwhile reuses the view.
+    auto* shown = content.getWebView();
     ui->invoke (C::showAbout);
-    EXPECT_EQ (content.getWebView(), made);
+    EXPECT_EQ (content.getWebView(), shown);
     EXPECT_TRUE (content.getWebView()->getCurrentURL().endsWith ("wp-content/uploads/2022/02/ScribtoneGetInfoPage.html"));
-    content.closeWebView();
-    made->arrive();
-    pumpMessages (50);
 
-    // Kept for the next page even once nothing is loading: the embedded browser's window may
-    // still have events on their way after it is hidden.
-    EXPECT_EQ (content.getWebView(), made);
-    EXPECT_FALSE (content.getWebView()->isVisible());
+    // Closed, the view goes (and with it the web page's helper process).
+    content.closeWebView();
+    EXPECT_EQ (content.getWebView(), nullptr);
 
     // Both pages are there to be shown.
     for (auto* path : { MainContentComponent::infoPagePath, MainContentComponent::userManualPath })
@@ -792,7 +774,7 @@ TEST_F (MainWindow, TheCanvasToolsTheSideBarAndTheListenedButtonsBringTheCanvasB
         ASSERT_TRUE (content.getWebView()->isVisible()) << name;
         close();
         pumpMessages (50);
-        EXPECT_FALSE (content.getWebView()->isVisible()) << name << " leaves the page over the canvas";
+        EXPECT_EQ (content.getWebView(), nullptr) << name << " leaves the page over the canvas";
     }
 
     // HELP keeps the page, showing the manual instead.

@@ -23,8 +23,11 @@
 class ProgramRun
 {
 public:
+    /** The program starts as from a terminal, with the signals that end a program at their
+        default actions whatever this runner was started with, but for `signalsToIgnore`, which it
+        starts with ignored (as `nohup` starts a program ignoring hang-ups). */
     ProgramRun (const juce::File& executable, const std::map<std::string, std::string>& environmentChanges,
-                const std::vector<std::string>& variablesToRemove = {})
+                const std::vector<std::string>& variablesToRemove = {}, const std::vector<int>& signalsToIgnore = {})
     {
         stderrFile = juce::File::createTempFile ("stderr");
 
@@ -65,6 +68,11 @@ public:
             const int nullFd = open ("/dev/null", O_WRONLY);
             if (nullFd >= 0)
                 dup2 (nullFd, STDOUT_FILENO);
+
+            for (int signalNumber : { SIGINT, SIGQUIT, SIGHUP, SIGTERM })
+                ::signal (signalNumber, SIG_DFL);
+            for (int signalNumber : signalsToIgnore)
+                ::signal (signalNumber, SIG_IGN);
 
             char* argv[] = { const_cast<char*> (path.c_str()), nullptr };
             execve (path.c_str(), argv, envp.data());
