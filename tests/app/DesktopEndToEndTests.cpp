@@ -236,23 +236,33 @@ TEST_P (CommandWindowsEndToEnd, AWindowACommandShowsComesToTheFrontWithTheFocus)
     {
         ASSERT_TRUE (fromTheMainWindow()) << c.window << ": " << display.windowsFrontToBack().joinIntoString (", ") << "; focus on " << focused();
         c.show();
-        const auto report = [&] { return c.window + juce::String (": ") + display.windowsFrontToBack().joinIntoString (", ") + "; focus on " + focused(); };
-
-        // Without a window manager the program gives the window the focus itself. With one, the
-        // manager decides which of the windows that ask for the focus gets it, in the order it
-        // takes their requests, and a busy machine changes that order: a tool-bar click also
-        // asks for the Settings window's front place, which the framework asks for as X11's
-        // activation, focus included. A user who sees the window in front without the focus
-        // clicks its title bar, and it takes the keys.
-        if (GetParam() == Desktop::withWindowManager && waitUntil (60000, [&] { return program.frontWindow() == c.window; })
-            && ! waitUntil (3000, [&] { return focused() == c.window; }))
-        {
-            const auto id = program.shownWindow (c.window);
-            const auto frame = display.windowFrame (id), area = display.windowArea (id);
-            display.clickAt (frame.getCentreX(), (frame.getY() + area.getY()) / 2);
-        }
-        EXPECT_TRUE (waitUntil (60000, [&] { return frontAndFocused (c.window); })) << report();
+        EXPECT_TRUE (waitUntil (60000, [&] { return frontAndFocused (c.window); }))
+            << c.window << ": " << display.windowsFrontToBack().joinIntoString (", ") << "; focus on " << focused();
     }
+}
+
+// A click on the tool bar (SETTINGS excepted) brings the open settings window forward, and the
+// keyboard stays with the main window the user clicked in.
+TEST_P (CommandWindowsEndToEnd, AToolBarClickBringsTheSettingsForwardWithoutTheFocus)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+    const auto order = [&] { return display.windowsFrontToBack().joinIntoString (", ") + "; focus on " + program.focusedWindow(); };
+    const auto inFrontOf = [&] (const char* front, const char* back)
+    {
+        const auto windows = display.windowsFrontToBack();
+        return windows.contains (front) && windows.indexOf (front) < windows.indexOf (back);
+    };
+
+    // No audio device: the settings are open. The main window is raised over them and clicked.
+    ASSERT_TRUE (waitUntil (60000, [&] { return program.showsWindow ("Settings"); })) << order();
+    ASSERT_TRUE (program.focusMainWindow()) << order();
+    ASSERT_TRUE (waitUntil (60000, [&] { return inFrontOf ("Scribtone3", "Settings"); })) << order();
+
+    program.clickSwitch();
+    ASSERT_TRUE (waitUntil (60000, [&] { return inFrontOf ("Settings", "Scribtone3"); })) << order();
+    EXPECT_EQ (program.focusedWindow(), "Scribtone3") << order();
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, CommandWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
