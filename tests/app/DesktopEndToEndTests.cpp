@@ -330,6 +330,38 @@ TEST_P (ClosedWindowsEndToEnd, WhatAClosedFileDialogOrListUncoveredIsDrawnAgainA
 INSTANTIATE_TEST_SUITE_P (Desktops, ClosedWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
 
 //==============================================================================
+// A save dialog opens with the keyboard in its name field however late the window manager shows
+// it: here the manager stands still (as one that a busy machine leaves waiting) from before the
+// dialog is asked for until a while after the program made its window.
+TEST (FileDialogEndToEnd, TheNameFieldTakesTheKeysHoweverLateTheWindowManagerShowsTheDialog)
+{
+    if (! canDrive (Desktop::withWindowManager))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, ImageMagick and openbox (scripts/install-deps installs them)";
+
+    DrivenProgram program (Desktop::withWindowManager);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+    ASSERT_TRUE (program.focusMainWindow());
+
+    const juce::String dialogName ("Save Scribtone Project...");
+    display.holdWindowManager (true);
+    display.run ("xdotool key ctrl+shift+s");
+    const auto made = waitUntil (60000, [&] { return display.hasWindowNamed (dialogName); });
+    // The time the manager stays away is the case itself, not a wait for something: longer
+    // than a program that tried for a few seconds only would try.
+    if (made)
+        juce::Thread::sleep (8000);
+    display.holdWindowManager (false);
+    ASSERT_TRUE (made) << "the program made no window for the dialog: " << program.failure();
+
+    juce::String dialog;
+    ASSERT_TRUE (waitUntil (60000, [&] { return (dialog = program.shownWindow (dialogName)).isNotEmpty(); }));
+    const auto saved = program.sandbox.documents().getChildFile ("ProjectFiles/late.zebxml");
+    EXPECT_TRUE (display.saveUnderName (dialog, "late", [&] { return saved.existsAsFile(); }))
+        << "focus on " << program.focusedWindow() << "; " << program.failure();
+}
+
+//==============================================================================
 using HelpPageEndToEnd = OnEachDesktop;
 
 TEST_P (HelpPageEndToEnd, AboutThenSwitchShowsTheCanvasAgain)
