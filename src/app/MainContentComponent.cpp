@@ -258,7 +258,7 @@ void MainContentComponent::showSettingsWindow (bool show)
         }
         else
         {
-            settingsWindow->toFront (false);
+            WindowPlacement::bringForward (*settingsWindow);
             refreshMenuBar();
         }
         return;

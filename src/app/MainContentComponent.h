@@ -260,7 +260,6 @@ private:
         dialog that chose `chosen` could not have asked about it. */
     void confirmReplacingThen (const juce::File& chosen, const juce::File& finalFile, std::function<void()> write);
     bool writeProject (const juce::File& file);
-    void focusFileDialog (int attemptsLeft);
     void makeAutomataGestures (const AutomataPlan& plan);
     void beginRecording();
     void finishRecording (bool tellUser);

@@ -41,6 +41,82 @@ namespace
         return nullptr;
     }
 
+    /** Puts the keyboard where a user of the framework's own file dialog (used where the desktop
+        offers none) starts, as a desktop's dialog does: in the name field when saving, so that
+        the name is typed at once, in the list when opening, so that it is walked with the arrow
+        keys. The dialog opens with no field focused, and its window can take the keyboard only
+        once the windowing system shows it, which a busy machine may take long to do: the field
+        is given the keyboard when the window comes to the front (shown or raised) and whenever
+        the window itself takes the keyboard with none of its fields having it (a window manager
+        focusing it). Lives as long as the dialog's window. */
+    class FileDialogKeyboard : private juce::ComponentListener,
+                               private juce::FocusChangeListener
+    {
+    public:
+        /** For the file dialog that has just entered its modal state, if any. */
+        static void attachToTheOpenDialog()
+        {
+            // A menu that launched the dialog may still be modal above it for a moment.
+            for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
+                if (auto* dialog = juce::Component::getCurrentlyModalComponent (i))
+                    if (auto* browser = findChildOfType<juce::FileBrowserComponent> (*dialog))
+                    {
+                        new FileDialogKeyboard (*dialog, *browser);
+                        return;
+                    }
+        }
+
+    private:
+        FileDialogKeyboard (juce::Component& dialogWindow, juce::FileBrowserComponent& browser)
+            : dialog (dialogWindow), target (startingPlace (dialogWindow, browser))
+        {
+            dialog.addComponentListener (this);
+            juce::Desktop::getInstance().addFocusChangeListener (this);
+            giveTheKeyboard();
+        }
+
+        ~FileDialogKeyboard() override
+        {
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
+            dialog.removeComponentListener (this);
+        }
+
+        static juce::Component* startingPlace (juce::Component& dialogWindow, juce::FileBrowserComponent& browser)
+        {
+            if (! browser.isSaveMode())
+                return dynamic_cast<juce::Component*> (browser.getDisplayComponent());
+
+            // The name field keeps the Escape key from the dialog's Cancel button, whose shortcut
+            // it is: the field passes it on, so that Escape cancels the dialog wherever the focus is.
+            auto* cancel = findChildOfType<juce::Button> (dialogWindow, [] (juce::Button& button)
+                                                          { return button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)); });
+            for (auto* child : browser.getChildren())
+                if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
+                {
+                    nameBox->onEscapeKey = [safeCancel = juce::Component::SafePointer<juce::Button> (cancel)]
+                    {
+                        if (safeCancel != nullptr)
+                            safeCancel->triggerClick();
+                    };
+                    return nameBox;
+                }
+            return nullptr;
+        }
+
+        void giveTheKeyboard()
+        {
+            if (target != nullptr && ! target->hasKeyboardFocus (true))
+                target->grabKeyboardFocus();
+        }
+
+        void componentBroughtToFront (juce::Component&) override     { giveTheKeyboard(); }
+        void globalFocusChanged (juce::Component* focused) override  { if (focused == &dialog) giveTheKeyboard(); }
+        void componentBeingDeleted (juce::Component&) override       { delete this; }
+
+        juce::Component& dialog;
+        juce::Component::SafePointer<juce::Component> target;
+    };
+
     /** A name the user can see and find again: something before the extension. */
     bool hasUsableName (const juce::File& file)
     {
@@ -119,53 +195,8 @@ void MainContentComponent::launchFileChooser (const juce::String& title, const j
                 if (fileChooser.get() == &chooser)
                     fileChooser.reset();
             });
-            focusFileDialog (30);
+            FileDialogKeyboard::attachToTheOpenDialog();
         });
-}
-
-void MainContentComponent::focusFileDialog (int attemptsLeft)
-{
-    // The framework's own dialog (used where the desktop offers none) opens with no field
-    // focused: the name can be typed at once when saving, and the list walked with the arrow keys
-    // when opening. Its window takes the keyboard only once the windowing system has shown it,
-    // so this tries again for a while.
-    // A menu that launched the dialog may still be the modal component for a moment.
-    auto* modal = juce::Component::getCurrentlyModalComponent();
-    auto* browser = modal != nullptr ? findChildOfType<juce::FileBrowserComponent> (*modal) : nullptr;
-    if (browser != nullptr && browser->hasKeyboardFocus (true))
-        return;
-
-    if (attemptsLeft > 0)
-        juce::Timer::callAfterDelay (100, [safeThis = juce::Component::SafePointer<MainContentComponent> (this), attemptsLeft]
-        {
-            if (safeThis != nullptr)
-                safeThis->focusFileDialog (attemptsLeft - 1);
-        });
-
-    if (browser == nullptr)
-        return;
-
-    if (browser->isSaveMode())
-    {
-        // The name field keeps the Escape key from the dialog's Cancel button, whose shortcut it
-        // is: the field passes it on, so that Escape cancels the dialog wherever the focus is.
-        auto* cancel = findChildOfType<juce::Button> (*modal, [] (juce::Button& button)
-                                                      { return button.isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)); });
-        for (auto* child : browser->getChildren())
-            if (auto* nameBox = dynamic_cast<juce::TextEditor*> (child))
-            {
-                nameBox->onEscapeKey = [safeCancel = juce::Component::SafePointer<juce::Button> (cancel)]
-                {
-                    if (safeCancel != nullptr)
-                        safeCancel->triggerClick();
-                };
-                nameBox->grabKeyboardFocus();
-            }
-    }
-    else if (auto* list = dynamic_cast<juce::Component*> (browser->getDisplayComponent()))
-    {
-        list->grabKeyboardFocus();
-    }
 }
 
 void MainContentComponent::showProjectNameInTitle()

@@ -1,5 +1,7 @@
 #include "app/WindowPlacement.h"
 
+#include "app/NativeWindows.h"
+
 namespace
 {
     /** How long, after a window was placed, its decorations are waited for: a window manager
@@ -95,26 +97,50 @@ void WindowPlacement::fit (juce::ResizableWindow& window)
     fit (window, window.getBounds(), false);
 }
 
+namespace
+{
+    /** Without a window manager: the X server restacks each other window just below this one,
+        the back ones first, so that they keep their order among themselves (the desktop lists
+        them back to front). Menus and tooltips are left alone. The framework's X11 toBehind
+        (7.0.5) stacks the window it is given below the peer it is called on, the reverse of what
+        its name says; the end-to-end test of command windows reads the real stacking and would
+        show a change. */
+    void stackAboveTheOthers (juce::Component& window, juce::ComponentPeer& peer)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* otherWindow = desktop.getComponent (i);
+            auto* other = otherWindow != nullptr ? otherWindow->getPeer() : nullptr;
+            if (other != nullptr && other != &peer && otherWindow->isVisible() && (window.isAlwaysOnTop() || ! otherWindow->isAlwaysOnTop()))
+                peer.toBehind (other);
+        }
+    }
+}
+
 void WindowPlacement::bringToFront (juce::Component& window)
 {
     window.setVisible (true);
     window.toFront (true);
 
+    // A window manager raises a window that asks to be the active one; without one nobody
+    // answers that request.
+    if (auto* peer = window.getPeer(); peer != nullptr && ! windowManagerIsRunning())
+        stackAboveTheOthers (window, *peer);
+}
+
+void WindowPlacement::bringForward (juce::Component& window)
+{
+    window.setVisible (true);
     auto* peer = window.getPeer();
-    if (peer == nullptr || windowManagerIsRunning())
+    if (peer == nullptr)
         return;
 
-    // The X server restacks each other window just below this one, the back ones first, so
-    // that they keep their order among themselves (the desktop lists them back to front).
-    // Menus and tooltips are left alone. The framework's X11 toBehind (7.0.5) stacks the window
-    // it is given below the peer it is called on, the reverse of what its name says; the
-    // end-to-end test of command windows reads the real stacking and would show a change.
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        auto* otherWindow = desktop.getComponent (i);
-        auto* other = otherWindow != nullptr ? otherWindow->getPeer() : nullptr;
-        if (other != nullptr && other != peer && otherWindow->isVisible() && (window.isAlwaysOnTop() || ! otherWindow->isAlwaysOnTop()))
-            peer->toBehind (other);
-    }
+    // The framework's toFront without the focus still asks X11 for the window's activation,
+    // which a window manager answers with the focus too.
+    if (windowManagerIsRunning())
+        NativeWindows::askToRaise (*peer);
+    else
+        stackAboveTheOthers (window, *peer);
+    peer->handleBroughtToFront();
 }

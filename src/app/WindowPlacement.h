@@ -34,4 +34,9 @@ namespace WindowPlacement
         one nobody answers that request, and the window is raised above each other shown window
         of the program (those kept on top excepted, unless it is one of them) directly. */
     void bringToFront (juce::Component& window);
+
+    /** Shows a window in front of the program's other windows, leaving the keyboard focus where
+        it is. A window manager is asked to raise it (it may keep a window the user is busy with
+        in front); without one it is raised as `bringToFront` raises it. */
+    void bringForward (juce::Component& window);
 }

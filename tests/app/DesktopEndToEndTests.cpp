@@ -289,23 +289,33 @@ TEST_P (CommandWindowsEndToEnd, AWindowACommandShowsComesToTheFrontWithTheFocus)
     {
         ASSERT_TRUE (fromTheMainWindow()) << c.window << ": " << display.windowsFrontToBack().joinIntoString (", ") << "; focus on " << focused();
         c.show();
-        const auto report = [&] { return c.window + juce::String (": ") + display.windowsFrontToBack().joinIntoString (", ") + "; focus on " + focused(); };
-
-        // Without a window manager the program gives the window the focus itself. With one, the
-        // manager decides which of the windows that ask for the focus gets it, in the order it
-        // takes their requests, and a busy machine changes that order: a tool-bar click also
-        // asks for the Settings window's front place, which the framework asks for as X11's
-        // activation, focus included. A user who sees the window in front without the focus
-        // clicks its title bar, and it takes the keys.
-        if (GetParam() == Desktop::withWindowManager && waitUntil (60000, [&] { return program.frontWindow() == c.window; })
-            && ! waitUntil (3000, [&] { return focused() == c.window; }))
-        {
-            const auto id = program.shownWindow (c.window);
-            const auto frame = display.windowFrame (id), area = display.windowArea (id);
-            display.clickAt (frame.getCentreX(), (frame.getY() + area.getY()) / 2);
-        }
-        EXPECT_TRUE (waitUntil (60000, [&] { return frontAndFocused (c.window); })) << report();
+        EXPECT_TRUE (waitUntil (60000, [&] { return frontAndFocused (c.window); }))
+            << c.window << ": " << display.windowsFrontToBack().joinIntoString (", ") << "; focus on " << focused();
     }
+}
+
+// A click on the tool bar (SETTINGS excepted) brings the open settings window forward, and the
+// keyboard stays with the main window the user clicked in.
+TEST_P (CommandWindowsEndToEnd, AToolBarClickBringsTheSettingsForwardWithoutTheFocus)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+    const auto order = [&] { return display.windowsFrontToBack().joinIntoString (", ") + "; focus on " + program.focusedWindow(); };
+    const auto inFrontOf = [&] (const char* front, const char* back)
+    {
+        const auto windows = display.windowsFrontToBack();
+        return windows.contains (front) && windows.indexOf (front) < windows.indexOf (back);
+    };
+
+    // No audio device: the settings are open. The main window is raised over them and clicked.
+    ASSERT_TRUE (waitUntil (60000, [&] { return program.showsWindow ("Settings"); })) << order();
+    ASSERT_TRUE (program.focusMainWindow()) << order();
+    ASSERT_TRUE (waitUntil (60000, [&] { return inFrontOf ("Scribtone3", "Settings"); })) << order();
+
+    program.clickSwitch();
+    ASSERT_TRUE (waitUntil (60000, [&] { return inFrontOf ("Settings", "Scribtone3"); })) << order();
+    EXPECT_EQ (program.focusedWindow(), "Scribtone3") << order();
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, CommandWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
@@ -371,6 +381,38 @@ TEST_P (ClosedWindowsEndToEnd, WhatAClosedFileDialogOrListUncoveredIsDrawnAgainA
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, ClosedWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
+
+//==============================================================================
+// A save dialog opens with the keyboard in its name field however late the window manager shows
+// it: here the manager stands still (as one that a busy machine leaves waiting) from before the
+// dialog is asked for until a while after the program made its window.
+TEST (FileDialogEndToEnd, TheNameFieldTakesTheKeysHoweverLateTheWindowManagerShowsTheDialog)
+{
+    if (! canDrive (Desktop::withWindowManager))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, ImageMagick and openbox (scripts/install-deps installs them)";
+
+    DrivenProgram program (Desktop::withWindowManager);
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+    ASSERT_TRUE (program.focusMainWindow());
+
+    const juce::String dialogName ("Save Scribtone Project...");
+    display.holdWindowManager (true);
+    display.run ("xdotool key ctrl+shift+s");
+    const auto made = waitUntil (60000, [&] { return display.hasWindowNamed (dialogName); });
+    // The time the manager stays away is the case itself, not a wait for something: longer
+    // than a program that tried for a few seconds only would try.
+    if (made)
+        juce::Thread::sleep (8000);
+    display.holdWindowManager (false);
+    ASSERT_TRUE (made) << "the program made no window for the dialog: " << program.failure();
+
+    juce::String dialog;
+    ASSERT_TRUE (waitUntil (60000, [&] { return (dialog = program.shownWindow (dialogName)).isNotEmpty(); }));
+    const auto saved = program.sandbox.documents().getChildFile ("ProjectFiles/late.zebxml");
+    EXPECT_TRUE (display.saveUnderName (dialog, "late", [&] { return saved.existsAsFile(); }))
+        << "focus on " << program.focusedWindow() << "; " << program.failure();
+}
 
 //==============================================================================
 using HelpPageEndToEnd = OnEachDesktop;

@@ -43,8 +43,7 @@ public:
 
     ~PrivateDisplay()
     {
-        if (windowManager != nullptr)
-            windowManager->kill();
+        windowManager.reset();
         server.kill();
     }
 
@@ -52,14 +51,23 @@ public:
         screen over; false when it is not installed or did not. */
     bool startWindowManager()
     {
-        if (commandOutput ("command -v openbox").trim().isEmpty())
+        const auto openbox = commandOutput ("command -v openbox").trim();
+        if (openbox.isEmpty())
             return false;
 
-        windowManager = std::make_unique<juce::ChildProcess>();
-        if (! windowManager->start (juce::StringArray { "env", "DISPLAY=" + name, "openbox" }, 0))
+        windowManager = std::make_unique<ProgramRun> (juce::File (openbox), std::map<std::string, std::string> { { "DISPLAY", name.toStdString() } });
+        if (! windowManager->started())
             return false;
 
-        return waitUntil (10000, [&] { return run ("xprop -root _NET_SUPPORTING_WM_CHECK").contains ("window id"); });
+        return waitUntil (60000, [&] { return run ("xprop -root _NET_SUPPORTING_WM_CHECK").contains ("window id"); });
+    }
+
+    /** Stops the window manager, as a busy machine that does not run it for a while does, or
+        lets it go on; what the programs asked of it meanwhile waits for it. */
+    void holdWindowManager (bool held) const
+    {
+        if (windowManager != nullptr)
+            windowManager->signal (held ? SIGSTOP : SIGCONT);
     }
 
     /** True when a window manager (openbox, from Debian) can be started. */
@@ -351,6 +359,6 @@ public:
 
 private:
     juce::ChildProcess server;
-    std::unique_ptr<juce::ChildProcess> windowManager;
+    std::unique_ptr<ProgramRun> windowManager;
     juce::String name;
 };
