@@ -34,4 +34,11 @@ namespace WindowPlacement
         one nobody answers that request, and the window is raised above each other shown window
         of the program (those kept on top excepted, unless it is one of them) directly. */
     void bringToFront (juce::Component& window);
+
+    /** The options of a pop-up menu opened at a point of the screen where the user pressed or
+        clicked: the menu's top left corner lies just below and right of the point, or its bottom
+        just above it where there is no room below. The pointer thus lies beside the menu, not on
+        an item: the framework chooses the item under the pointer when a button held since the
+        menu opened is let go a moment later. */
+    juce::PopupMenu::Options menuBesidePointer (juce::Point<int> screenPosition);
 }
