@@ -144,3 +144,12 @@ void WindowPlacement::bringForward (juce::Component& window)
         stackAboveTheOthers (window, *peer);
     peer->handleBroughtToFront();
 }
+
+juce::PopupMenu::Options WindowPlacement::menuBesidePointer (juce::Point<int> screenPosition)
+{
+    // A point as the target: the framework puts the menu below it (above it where there is no
+    // room), not over it as it does at a bare mouse position. No component is attached: with
+    // one, the release of the button that opened the menu, when a window manager hands it over
+    // again after its own handling of the press, lands on that component and closes the menu.
+    return juce::PopupMenu::Options().withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 });
+}

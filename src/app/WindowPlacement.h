@@ -39,4 +39,11 @@ namespace WindowPlacement
         it is. A window manager is asked to raise it (it may keep a window the user is busy with
         in front); without one it is raised as `bringToFront` raises it. */
     void bringForward (juce::Component& window);
+
+    /** The options of a pop-up menu opened at a point of the screen where the user pressed or
+        clicked: the menu's top left corner lies just below and right of the point, or its bottom
+        just above it where there is no room below. The pointer thus lies beside the menu, not on
+        an item: the framework chooses the item under the pointer when a button held since the
+        menu opened is let go a moment later. */
+    juce::PopupMenu::Options menuBesidePointer (juce::Point<int> screenPosition);
 }

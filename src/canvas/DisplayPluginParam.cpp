@@ -1,6 +1,7 @@
 #include "canvas/DisplayPluginParam.h"
 
 #include "app/AppServices.h"
+#include "app/WindowPlacement.h"
 #include "canvas/DisplayArea.h"
 #include "canvas/GestureDrop.h"
 #include "canvas/ParamEnvelopeEditor.h"
@@ -343,8 +344,8 @@ void DisplayPluginParam::showParameterMenu (juce::Point<int> screenPosition)
     menu = std::make_unique<juce::PopupMenu>();
     menu->addItem (1, TRANS ("List Of Plugin Parameters"), true, false);
 
-    // A point as the target: the menu opens where the user pressed, not under the whole strip.
-    menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 }),
+    // Where the user pressed, not under the whole strip.
+    menu->showMenuAsync (WindowPlacement::menuBesidePointer (screenPosition),
                          [layer = juce::Component::SafePointer<DisplayPluginParam> (this)] (int chosen)
                          {
                              if (layer != nullptr && chosen == 1)

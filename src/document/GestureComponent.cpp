@@ -4,6 +4,7 @@
 #include "document/Gesture.h"
 
 #include "app/AppServices.h"
+#include "app/WindowPlacement.h"
 #include "canvas/DisplayGestures.h"
 #include "canvas/VisibleArea.h"
 #include "document/AudioMediator.h"
@@ -513,9 +514,9 @@ juce::PopupMenu Gesture::makeMenu (int numItems)
 
 void Gesture::showMenu (int numItems, int trackNumber, juce::Point<int> screenPosition)
 {
-    // A point as the target: the menu opens where the user clicked, not under the whole gesture.
+    // Where the user clicked, not under the whole gesture.
     makeMenu (numItems)
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea ({ screenPosition.x, screenPosition.y, 1, 1 }),
+        .showMenuAsync (WindowPlacement::menuBesidePointer (screenPosition),
                         [gesture = SafePointer<Gesture> (this), trackNumber] (int chosen)
                         {
                             if (gesture != nullptr)

@@ -238,10 +238,12 @@ bool PluginBlockOrganiser::PluginBlock::hitTest (int x, int y)
 //==============================================================================
 void PluginBlockOrganiser::PluginBlock::mouseDown (const juce::MouseEvent& e)
 {
+    pressPosition = e.getPosition();
+
     if (isTouchInput())
         startTimer (longPressMs);
     else if (e.mods.isRightButtonDown())
-        showBlockMenu();
+        showBlockMenu (e.getScreenPosition());
 
     dragging = false;
     grabX = e.x;
@@ -294,7 +296,7 @@ void PluginBlockOrganiser::PluginBlock::mouseUp (const juce::MouseEvent& e)
 void PluginBlockOrganiser::PluginBlock::timerCallback()
 {
     stopTimer();
-    showBlockMenu();
+    showBlockMenu (localPointToGlobal (pressPosition));
 }
 
 void PluginBlockOrganiser::PluginBlock::parameterValueChanged (int, float)
@@ -312,7 +314,7 @@ void PluginBlockOrganiser::PluginBlock::valueChanged (juce::Value&)
 }
 
 //==============================================================================
-void PluginBlockOrganiser::PluginBlock::showBlockMenu()
+void PluginBlockOrganiser::PluginBlock::showBlockMenu (juce::Point<int> screenPosition)
 {
     blockMenu = std::make_unique<juce::PopupMenu>();
     blockMenu->addItem (deleteItem, TRANS ("Delete this filter"));
@@ -332,7 +334,9 @@ void PluginBlockOrganiser::PluginBlock::showBlockMenu()
     blockMenu->addSeparator();
     blockMenu->addItem (stateTestItem, TRANS ("Test state save/load"));
 
-    blockMenu->showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+    // Beside the pointer: over it, a right button held a moment would choose the item under it,
+    // "Delete this filter".
+    blockMenu->showMenuAsync (WindowPlacement::menuBesidePointer (screenPosition),
                               [weak = juce::WeakReference<PluginBlock> (this)] (int result)
                               {
                                   if (auto* block = weak.get())

@@ -1,10 +1,11 @@
 #include "plugin_ui/PluginBlockOrganiser.h"
 
 #include "app/AppServices.h"
+#include "app/WindowPlacement.h"
 #include "document/AudioMediator.h"
-#include "document/DocumentNames.h"
 #include "plugin_ui/MixTableWindow.h"
 #include "plugin_ui/PluginChainLayout.h"
+#include "plugin_ui/PluginDeletion.h"
 #include "plugin_ui/TouchInput.h"
 #include "tracks/AudioTrackGraph.h"
 
@@ -229,7 +230,8 @@ void PluginBlockOrganiser::showPluginMenu (juce::Point<int> position)
 
     mixer->fillPluginMenu (*pluginMenu);
 
-    pluginMenu->showMenuAsync (juce::PopupMenu::Options().withMousePosition(),
+    // Beside the pointer, where a right button held a moment chooses no plug-in.
+    pluginMenu->showMenuAsync (WindowPlacement::menuBesidePointer (localPointToGlobal (position)),
                                [weak = juce::WeakReference<PluginBlockOrganiser> (this), position] (int result)
                                {
                                    if (auto* organiser = weak.get())
@@ -263,9 +265,19 @@ void PluginBlockOrganiser::deletePlugin (juce::uint32 nodeId, bool deletable)
         return;
     }
 
-    // Its neighbours are joined again in the same step, so the track never falls silent.
-    graph.removePluginNode ((int) nodeId);
-    graph.rebuildChainConnections();
+    // Like every other edit of the document, it can be undone: a step of its own.
+    auto deletion = std::make_unique<PluginDeletion> (graph, getTrackTree(), (int) nodeId);
+    if (hub != nullptr)
+    {
+        auto& history = hub->getUndoManager();
+        history.beginNewTransaction();
+        history.perform (deletion.release());
+        history.beginNewTransaction();
+    }
+    else
+    {
+        deletion->perform();
+    }
 
     if (auto* block = findBlock (nodeId))
     {
@@ -274,17 +286,6 @@ void PluginBlockOrganiser::deletePlugin (juce::uint32 nodeId, bool deletable)
     }
 
     rebuild();
-
-    auto track = getTrackTree();
-    for (int i = track.getNumChildren(); --i >= 0;)
-    {
-        const auto child = track.getChild (i);
-        if (child.hasType (IDs::PluginBlock) && (int) child.getProperty (IDs::NodeUniqueID) == (int) nodeId)
-        {
-            track.removeChild (i, nullptr);
-            break;
-        }
-    }
 }
 
 //==============================================================================

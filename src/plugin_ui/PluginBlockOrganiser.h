@@ -56,7 +56,8 @@ public:
         fractions of the editor's size). */
     void createPlugin (const juce::PluginDescription& description, juce::Point<int> position);
 
-    /** The plug-ins to add (filled by the mixer window among the parents), shown at the mouse. */
+    /** The plug-ins to add (filled by the mixer window among the parents), shown beside
+        `position` (editor coordinates), where the user pressed. */
     void showPluginMenu (juce::Point<int> position);
 
     /** What choosing item `menuId` of the plug-in menu does: the mixer window's plug-in for it,
@@ -69,8 +70,9 @@ public:
     /** Hands the row's order to the graph, which rewires the chain to match (a drop). */
     void commitRowOrder();
 
-    /** Deletes a block's plug-in, its block and its "PluginBlock" tree; the audio input and output
-        only get a message. */
+    /** Deletes a block's plug-in, its block and its "PluginBlock" tree, as one step of the
+        document's undo history that brings them back; the audio input and output only get a
+        message. */
     void deletePlugin (juce::uint32 nodeId, bool deletable);
 
     int getNumBlocks() const noexcept                       { return blocks.size(); }
@@ -139,7 +141,8 @@ public:
     /** Takes the processor's channel counts and name again and sizes the block for them. */
     void update();
 
-    void showBlockMenu();
+    /** Opens the block's menu beside `screenPosition`, where the user pressed. */
+    void showBlockMenu (juce::Point<int> screenPosition);
     /** The block menu's items: 1 delete, 3 toggle bypass, 10 plug-in window, 11 programs,
         12 parameters, 13 DPI awareness, 14 debug log, 21 state save and load test. */
     void handleMenuResult (int itemId);
@@ -170,6 +173,7 @@ public:
     const bool deletable;
     const int preferredWidth;
     int grabX = 0;
+    juce::Point<int> pressPosition;
     bool dragging = false, dragStarted = false, laidOut = true;
     std::unique_ptr<juce::PopupMenu> blockMenu;
 

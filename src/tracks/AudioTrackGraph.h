@@ -83,6 +83,13 @@ public:
         occurrences there were. The chain's wiring is left to rebuildChainConnections(). */
     int removePluginNode (int nodeId);
 
+    /** Puts back a plug-in that removePluginNode() took out, as writeNodeXml() wrote its node:
+        the plug-in made again with its state and bus layout, under the same node id with the
+        same properties, at `chainIndex` of the chain order (between the audio input and output),
+        and the chain rewired. A plug-in that can no longer be made, or whose id is taken, is
+        refused with the reason and changes nothing. The undo of a deletion uses it. */
+    juce::Result restorePluginNode (const juce::XmlElement& filterElement, int chainIndex);
+
     /** Replaces every connection by links between neighbours of the chain order, on channels 0
         and 1, skipping whatever the graph refuses. */
     void rebuildChainConnections();

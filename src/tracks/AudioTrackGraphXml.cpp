@@ -186,6 +186,36 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
     return true;
 }
 
+juce::Result AudioTrackGraph::restorePluginNode (const juce::XmlElement& filterElement, int chainIndex)
+{
+    SCRIBTONE_ASSERT_MESSAGE_THREAD;
+    juce::Array<int> usedIds;
+    for (auto* node : track.getNodes())
+        usedIds.add ((int) node->nodeID.uid);
+
+    juce::String problem;
+    auto instance = createInstanceFromXml (filterElement, usedIds, problem);
+    if (instance == nullptr)
+        return juce::Result::fail (problem);
+
+    prepareForRestoredNode (*instance);
+    const auto id = FilterGraphFormat::intAttribute (filterElement, "uid");
+    auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) id));
+    if (node == nullptr)
+        return juce::Result::fail (TRANS ("A plug-in was refused by the graph"));
+
+    readNodePropertiesXml (*node, filterElement);
+
+    const auto first = track.audioInputNode != nullptr && chainOrder.contains ((int) track.audioInputNode->nodeID.uid) ? 1 : 0;
+    const auto last = chainOrder.size() - (track.audioOutputNode != nullptr && chainOrder.contains ((int) track.audioOutputNode->nodeID.uid) ? 1 : 0);
+    chainOrder.insert (juce::jlimit (first, juce::jmax (first, last), chainIndex), id);
+
+    rebuildChainConnections();
+    updateRenderNodes();
+    changed();
+    return juce::Result::ok();
+}
+
 void AudioTrackGraph::prepareForRestoredNode (juce::AudioProcessor& processor)
 {
     // The graph remembers which node ids it has prepared, also after their nodes are gone, and a

@@ -159,6 +159,68 @@ TEST_F (ChainEditor, DeletingAPlugInJoinsItsNeighboursAndKeepsTheSound)
     EXPECT_NEAR (render.peaks().first, 0.25f, 1.0e-4f) << "the track is not silent";
 }
 
+TEST_F (ChainEditor, ADeletionIsUndoneWithThePlugInsStatePlaceAndTreeAndRedoneAgain)
+{
+    SKIP_WITHOUT_FACTORY_PLUGINS();
+    ASSERT_TRUE (chainsReady);
+    const auto chainBefore = order (0);
+    const auto gainId = (juce::uint32) chainBefore[1];   // between the input and the pan
+    const auto node = [this, gainId] { return graph (0).getAudioTrack().getNodeForId (juce::AudioProcessorGraph::NodeID (gainId)); };
+    ASSERT_EQ (node()->getProcessor()->getName(), "GainPlugin");
+
+    // Its setting as heard, its bypass and a curve drawn for its parameter.
+    auto* gain = graph_testing::findParameter (*node()->getProcessor(), "Gain");
+    ASSERT_NE (gain, nullptr);
+    gain->setValueNotifyingHost (0.3f);
+    const auto gainValue = gain->getValue();
+    TrackRender render (graph (0).getAudioTrack());
+    const auto heard = render.peaks();
+    chain (0).findBlock (gainId)->handleMenuResult (3);   // "Toggle Bypass"
+    const PluginParamAddress curve { "Gain curve", 0, (int) gainId, gain->getParameterIndex() };
+    hub.setParameterCurveState (curve, 0.3f, true, true, 1);
+    // The tree's parameter values as a save takes them: a block made again takes them anew.
+    mixer->storeParameterValues (hub);
+    const auto treeBefore = blockTree (0, gainId).toXmlString();
+    ASSERT_TRUE (treeBefore.contains ("PluginParamCurvePoints"));
+
+    const auto deleted = [&]
+    {
+        return node() == nullptr && chain (0).findBlock (gainId) == nullptr && ! blockTree (0, gainId).isValid()
+            && order (0) == std::vector<int> ({ chainBefore[0], chainBefore[2], chainBefore[3] });
+    };
+    const auto restored = [&]
+    {
+        auto* block = chain (0).findBlock (gainId);
+        return node() != nullptr && block != nullptr && order (0) == chainBefore && chain (0).getRowOrder() == graph (0).getChainOrder()
+            && links (graph (0)) == chainLinks (chainBefore) && block->isNodeBypassed() && blockTree (0, gainId).toXmlString() == treeBefore
+            && graph_testing::findParameter (*node()->getProcessor(), "Gain")->getValue() == gainValue;
+    };
+
+    chain (0).findBlock (gainId)->handleMenuResult (1);   // "Delete this filter"
+    EXPECT_TRUE (deleted());
+    ASSERT_TRUE (hub.getUndoManager().canUndo());
+
+    // Undo (Ctrl+Z, Edit > Undo) and redo, twice: each brings the same plug-in back where it was,
+    // or takes it away again.
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE (hub.getUndoManager().undo()) << round;
+        EXPECT_TRUE (graph_testing::pumpUntil (restored)) << round << ": " << blockTree (0, gainId).toXmlString();
+
+        ASSERT_TRUE (hub.getUndoManager().redo()) << round;
+        EXPECT_TRUE (graph_testing::pumpUntil (deleted)) << round;
+    }
+
+    // Back once more and bypassed no longer: the plug-in made again is heard as the old one was.
+    ASSERT_TRUE (hub.getUndoManager().undo());
+    ASSERT_TRUE (graph_testing::pumpUntil (restored));
+    chain (0).findBlock (gainId)->handleMenuResult (3);
+    const auto heardAgain = render.peaks();
+    EXPECT_NEAR (heardAgain.first, heard.first, 1.0e-5f);
+    EXPECT_NEAR (heardAgain.second, heard.second, 1.0e-5f);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
 TEST_F (ChainEditor, TheInputAndOutputCannotBeDeleted)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -365,20 +427,41 @@ TEST_F (ChainEditor, AProjectSavedAndOpenedKeepsOneTreePerNodeWithItsBypass)
     EXPECT_EQ (links (graph (1)), chainLinks (order (1)));
 }
 
-TEST_F (ChainEditor, ARightClickOnTheRowAsksTheMixerForItsMenu)
+TEST_F (ChainEditor, ARightClickOnTheRowOrABlockOpensItsMenuBesideThePointer)
 {
     SKIP_WITHOUT_DISPLAY();
     ASSERT_TRUE (chainsReady);
     mixer->setVisible (true);
-    pumpMessages (30);
+    mixer->setTopLeftPosition (0, 0);
+    const auto zoo = addZoo (0);
+    const auto nodes = graph (0).getAudioTrack().getNumNodes();
 
-    SyntheticMouse mouse (chain (0));
-    mouse.press ({ 1000.0f, 30.0f }, juce::ModifierKeys::rightButtonModifier);
+    // A right button held for a moment on a menu's item chooses it when it is let go: the menus
+    // open beside the pointer, not under it, so that a held press adds or deletes nothing.
+    struct Case { const char* menu; juce::Component* pressed; juce::Point<float> at; };
+    const Case cases[] = { { "the plug-ins to add", &chain (0), { 1000.0f, 30.0f } },
+                           { "the block's", chain (0).findBlock (zoo), { 60.0f, 30.0f } } };
+    for (const auto& c : cases)
+    {
+        const auto pointer = c.pressed->localPointToGlobal (c.at).roundToInt();
+        juce::Desktop::setMousePosition (pointer);
+        SyntheticMouse mouse (*c.pressed);
+        mouse.press (c.at, juce::ModifierKeys::rightButtonModifier);
 
-    // The menu opens on a later message: waited for, however busy the machine.
-    EXPECT_TRUE (graph_testing::pumpUntil (plugin_ui_testing::isPopupMenuShowing)) << "the plug-in menu is open";
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pumpMessages (50);
+        // The menu opens on a later message: waited for, however busy the machine.
+        ASSERT_TRUE (graph_testing::pumpUntil (plugin_ui_testing::isPopupMenuShowing)) << c.menu;
+        auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        ASSERT_NE (menu, nullptr) << c.menu;
+        // Just beside the pointer, not on it: the framework may shift it sideways to fit the screen.
+        EXPECT_FALSE (menu->getScreenBounds().contains (pointer)) << c.menu << " at " << menu->getScreenBounds().toString();
+        EXPECT_TRUE (menu->getScreenBounds().expanded (2).contains (pointer)) << c.menu << " at " << menu->getScreenBounds().toString();
+
+        mouse.release (c.at);
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+        pumpMessages (50);
+    }
+
+    EXPECT_EQ (graph (0).getAudioTrack().getNumNodes(), nodes);
 }
 
 TEST_F (ChainEditor, ADoubleClickOpensTheNodesOwnWindow)
