@@ -50,6 +50,7 @@ AudioTrackGraph::~AudioTrackGraph()
 //==============================================================================
 void AudioTrackGraph::clear()
 {
+    const AudioTrack::ScopedChainChange change (track);
     ++creationGeneration;
     pendingCreations = 0;
     deletePluginWindows();
@@ -163,6 +164,7 @@ void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstan
 
     instance->enableAllBuses();
 
+    const AudioTrack::ScopedChainChange change (track);
     auto node = track.addNode (std::move (instance));
     if (node == nullptr)
         return;
@@ -217,7 +219,7 @@ void AudioTrackGraph::connectIfNew (int sourceId, int destinationId, int channel
     const auto connection = makeConnection (sourceId, channel, destinationId, channel);
 
     if (track.isConnectionLegal (connection) && ! track.isConnected (connection))
-        track.addConnection (connection, Update::async);
+        track.addConnection (connection, Update::sync);
 }
 
 void AudioTrackGraph::connectInputToOutput()
@@ -227,14 +229,12 @@ void AudioTrackGraph::connectInputToOutput()
 
     for (int channel = 0; channel < 2; ++channel)
         connectIfNew ((int) track.audioInputNode->nodeID.uid, (int) track.audioOutputNode->nodeID.uid, channel);
-
-    // Applies the pending changes at once.
-    track.removeIllegalConnections (Update::sync);
 }
 
 int AudioTrackGraph::removePluginNode (int nodeId)
 {
     SCRIBTONE_ASSERT_MESSAGE_THREAD;
+    const AudioTrack::ScopedChainChange change (track);
     const auto removedNode = track.removeNode (NodeID ((juce::uint32) nodeId));
 
     if (removedNode != nullptr)
@@ -251,9 +251,10 @@ int AudioTrackGraph::removePluginNode (int nodeId)
 void AudioTrackGraph::rebuildChainConnections()
 {
     SCRIBTONE_ASSERT_MESSAGE_THREAD;
-    // Every change waits for the last step, so that no block renders a half-wired chain.
+    // No block renders the chain half-wired: the render takes up the chain once it is complete.
+    const AudioTrack::ScopedChainChange change (track);
     for (const auto& connection : track.getConnections())
-        track.removeConnection (connection, Update::async);
+        track.removeConnection (connection, Update::sync);
 
     for (int i = 0; i < chainOrder.size() - 1; ++i)
         for (int channel = 0; channel < 2; ++channel)
@@ -272,8 +273,6 @@ void AudioTrackGraph::rebuildChainConnections()
         if (track.audioOutputNode != nullptr)
             connectIfNew (last, (int) track.audioOutputNode->nodeID.uid, channel);
     }
-
-    track.removeIllegalConnections (Update::sync);
 }
 
 bool AudioTrackGraph::setChainOrder (const juce::Array<int>& newOrder)

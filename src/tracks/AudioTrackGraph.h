@@ -27,6 +27,10 @@ class PluginWindow;
     ".filtergraph" file or inside a project. A file may load only built-in plug-ins, plug-ins of
     the known plug-in list and the factory plug-ins; anything else is skipped and reported.
 
+    A change of the chain (a plug-in added, moved or removed, the chain cleared or rewired) reaches
+    the render in one step, its buffers sized here on the message thread (see
+    AudioTrack::ScopedChainChange): a track that plays is silent for a block that renders meanwhile.
+
     Threads: everything here is for the message thread, except setParameterForRender(), which the
     render thread calls for the parameter curves.
 */
