@@ -5,6 +5,7 @@
 #include "tracks/FilterGraphFormat.h"
 #include "tracks/InternalPluginFormat.h"
 #include "tracks/MessageThreadCheck.h"
+#include "tracks/PluginThreadHold.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ AudioTrackGraph::~AudioTrackGraph()
     chainOrder.clear();
     track.audioInputNode = nullptr;
     track.audioOutputNode = nullptr;
-    track.clear();
+    removeAllNodes();
 }
 
 //==============================================================================
@@ -61,9 +62,17 @@ void AudioTrackGraph::clear()
     track.audioInputNode = nullptr;
     track.audioOutputNode = nullptr;
 
-    track.clear();
+    removeAllNodes();
     updateRenderNodes();
     changed();
+}
+
+void AudioTrackGraph::removeAllNodes()
+{
+    for (auto* node : track.getNodes())
+        retiredPlugins.add (node);
+
+    track.clear();
 }
 
 void AudioTrackGraph::addDefaultChain()
@@ -114,9 +123,13 @@ void AudioTrackGraph::addDefaultPlugin (const juce::String& fileName)
         if (format->getName() != juce::VST3PluginFormat::getFormatName())
             continue;
 
-        // A file already in the list gives the types the list has for it, without a new scan.
+        // A file already in the list gives the types the list has for it, without a new scan. A
+        // scan creates and ends an instance.
         juce::OwnedArray<juce::PluginDescription> found;
-        list.scanAndAddFile (file.getFullPathName(), true, found, *format);
+        {
+            const ScopedPluginThreadHold hold (file);
+            list.scanAndAddFile (file.getFullPathName(), true, found, *format);
+        }
 
         if (! found.isEmpty())
             requestPlugin (*found.getFirst(), { 100.0, 0.0 });
@@ -134,22 +147,30 @@ void AudioTrackGraph::requestPlugin (const juce::PluginDescription& description,
 {
     ++pendingCreations;
 
-    formatManager.createPluginInstanceAsync (description, getCreationSampleRate(), getCreationBlockSize(),
-        [weak = juce::WeakReference<AudioTrackGraph> (this), generation = creationGeneration, position]
-        (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+    // Created later on the message thread, in the order asked, as the framework's asynchronous
+    // creation would, but with the plug-in's binary held until the instance has its place (see
+    // ScopedPluginThreadHold).
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<AudioTrackGraph> (this), generation = creationGeneration,
+                                      description, position]
+    {
+        auto* graph = weak.get();
+
+        // Asked for before the graph was cleared or restored, or for a graph that is gone: no
+        // instance is made.
+        if (graph == nullptr || generation != graph->creationGeneration)
+            return;
+
         {
-            auto* graph = weak.get();
-
-            // Asked for before the graph was cleared or restored, or for a graph that is gone:
-            // the instance is deleted here.
-            if (graph == nullptr || generation != graph->creationGeneration)
-                return;
-
+            const ScopedPluginThreadHold hold (description);
+            juce::String error;
+            auto instance = graph->formatManager.createPluginInstance (description, graph->getCreationSampleRate(),
+                                                                      graph->getCreationBlockSize(), error);
             graph->addPluginInstance (std::move (instance), error, position);
+        }
 
-            if (--graph->pendingCreations == 0 && graph->track.isChainBeingBuilt())
-                graph->finishChainLater();
-        });
+        if (--graph->pendingCreations == 0 && graph->track.isChainBeingBuilt())
+            graph->finishChainLater();
+    });
 }
 
 void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
@@ -165,7 +186,12 @@ void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstan
     instance->enableAllBuses();
 
     const AudioTrack::ScopedChainChange change (track);
-    auto node = track.addNode (std::move (instance));
+    Node::Ptr node;
+    {
+        const ScopedPluginThreadHold hold (instance->getPluginDescription());   // a refused instance ends here
+        node = track.addNode (std::move (instance));
+    }
+
     if (node == nullptr)
         return;
 
@@ -241,6 +267,7 @@ int AudioTrackGraph::removePluginNode (int nodeId)
     {
         if (track.audioInputNode == removedNode)   track.audioInputNode = nullptr;
         if (track.audioOutputNode == removedNode)  track.audioOutputNode = nullptr;
+        retiredPlugins.add (removedNode);
     }
 
     const auto occurrences = chainOrder.removeAllInstancesOf (nodeId);
