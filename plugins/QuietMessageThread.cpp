@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -109,7 +110,7 @@ struct PluginMessageWait::Impl : private juce::Thread::Listener,
         waiter->wakeUp();
     }
 
-    void editorClosed()
+    void ownThreadMayRun()
     {
         if (waiter->isValid())
             waiter->arm();
@@ -136,13 +137,63 @@ private:
 
 PluginMessageWait::PluginMessageWait() : impl (std::make_unique<Impl>()) {}
 PluginMessageWait::~PluginMessageWait() = default;
-void PluginMessageWait::editorClosed() { impl->editorClosed(); }
+void PluginMessageWait::ownThreadMayRun() { impl->ownThreadMayRun(); }
+
+namespace
+{
+std::recursive_mutex& holdsInTurn()
+{
+    static std::recursive_mutex holds;
+    return holds;
+}
+
+/** See scribtoneHoldPluginMessageThread. Its members also keep the framework and the plug-in's
+    thread alive while it is held: a hold taken before the first instance of the binary is created
+    (or kept after the last one has ended) holds a thread of its own. */
+struct MessageThreadHold
+{
+    MessageThreadHold()
+    {
+        // While an editor is open, the host already runs the plug-in's messages on its thread,
+        // and the plug-in's thread is stopped.
+        if (messageThread->isRunning())
+        {
+            messageThread->stop();
+            stopped = true;
+        }
+
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    }
+
+    ~MessageThreadHold()
+    {
+        if (stopped && ! messageThread->isRunning())
+        {
+            messageThread->start();   // which becomes the message thread again
+            messageWait->ownThreadMayRun();
+        }
+    }
+
+    const std::lock_guard<std::recursive_mutex> inTurn { holdsInTurn() };
+    const juce::ScopedJuceInitialiser_GUI framework;
+    juce::SharedResourcePointer<PluginMessageWait> messageWait;
+    juce::SharedResourcePointer<juce::MessageThread> messageThread;
+    bool stopped = false;
+};
+} // namespace
+
+void* scribtoneHoldPluginMessageThread()             { return new MessageThreadHold(); }
+void scribtoneReleasePluginMessageThread (void* hold) { delete static_cast<MessageThreadHold*> (hold); }
 
 #else
 
 struct PluginMessageWait::Impl {};
 PluginMessageWait::PluginMessageWait() = default;
 PluginMessageWait::~PluginMessageWait() = default;
-void PluginMessageWait::editorClosed() {}
+void PluginMessageWait::ownThreadMayRun() {}
+
+// Elsewhere a plug-in's messages run on the host's message thread: there is nothing to hold.
+void* scribtoneHoldPluginMessageThread()       { return nullptr; }
+void scribtoneReleasePluginMessageThread (void*) {}
 
 #endif

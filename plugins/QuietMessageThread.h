@@ -30,9 +30,9 @@ public:
     PluginMessageWait();
     ~PluginMessageWait();
 
-    /** Called as one of the plug-in's editors is deleted: the host may give the loop back to the
-        plug-in's own thread. */
-    void editorClosed();
+    /** Called when the plug-in's own thread may run the loop again: one of the plug-in's editors
+        is deleted (the host may give the loop back), or a host's hold of the thread ends. */
+    void ownThreadMayRun();
 
 private:
     struct Impl;
@@ -40,6 +40,32 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PluginMessageWait)
 };
+
+/** What a host that knows it (this program) calls, on its own message thread, around the creation
+    and the end of instances of a plug-in built here, found in the binary by these names.
+
+    A framework-built plug-in runs its messages on a thread of its own, and its wrapper takes the
+    plug-in's message lock whenever an instance is created or ended on another thread. The
+    framework's lock hand-over lets the locking thread go on as soon as the plug-in's thread has
+    flagged the lock as taken, before that thread has finished signalling the lock's event, which
+    lives in the lock object on the locking thread's stack. When the locking thread has meanwhile
+    left the lock and taken the next one at the same place (ending an instance takes three in a
+    row), the plug-in's thread is still signalling an event that was made anew under it: both
+    threads then wait forever in the C library's condition variable. When the place has been
+    reused for something else, the signal meets a mutex that is no longer one, and the plug-in's
+    thread aborts ("Invalid argument").
+
+    The hold stops the plug-in's thread where it waits between messages, never inside one, and
+    makes the calling thread the plug-in's message thread: every lock the wrapper takes on that
+    thread is then its own, and nothing is handed over. Releasing the hold starts the plug-in's
+    thread again. Holds nest on one thread and are taken one at a time across threads; each is
+    released on the thread that took it.
+*/
+extern "C"
+{
+__attribute__ ((visibility ("default"))) void* scribtoneHoldPluginMessageThread();
+__attribute__ ((visibility ("default"))) void scribtoneReleasePluginMessageThread (void* hold);
+}
 
 /** A plug-in processor whose binary's message thread waits quietly (see PluginMessageWait). */
 template <typename Processor>
@@ -60,7 +86,7 @@ private:
     void componentBeingDeleted (juce::Component& editor) override
     {
         editor.removeComponentListener (this);
-        messageWait->editorClosed();
+        messageWait->ownThreadMayRun();
     }
 
     juce::SharedResourcePointer<PluginMessageWait> messageWait;

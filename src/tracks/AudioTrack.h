@@ -68,6 +68,36 @@ public:
     void setChainBeingBuilt (bool beingBuilt);
     bool isChainBeingBuilt() const noexcept   { return chainBeingBuilt.load(); }
 
+    /** A change of a chain that may be playing, as one step for the render: while one lives the
+        track is silent as while its chain is being built, and when it goes the graph takes up the
+        render sequence of the change here (takeNewRenderSequence), so that the render never sizes
+        a new sequence's buffers itself. Within the building of the chain, or within another
+        change, it does nothing of its own. The graph must be changed with synchronous updates
+        only: an update left pending would build one more sequence after this has gone.
+        Message thread. */
+    class ScopedChainChange
+    {
+    public:
+        explicit ScopedChainChange (AudioTrack& trackToChange)
+            : track (trackToChange), outermost (! trackToChange.isChainBeingBuilt())
+        {
+            if (outermost)
+                track.setChainBeingBuilt (true);
+        }
+
+        ~ScopedChainChange()
+        {
+            if (outermost)
+                track.setChainBeingBuilt (false);
+        }
+
+    private:
+        AudioTrack& track;
+        const bool outermost;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedChainChange)
+    };
+
     /** Has the graph take up the render sequence its last change built and size its buffers for
         the prepared block, by rendering one silent block on this thread, so that the render's
         next block finds them ready. Nothing when the track is not prepared. Message thread; the

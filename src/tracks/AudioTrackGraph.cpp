@@ -5,6 +5,7 @@
 #include "tracks/FilterGraphFormat.h"
 #include "tracks/InternalPluginFormat.h"
 #include "tracks/MessageThreadCheck.h"
+#include "tracks/PluginThreadHold.h"
 
 #include <cmath>
 
@@ -44,12 +45,13 @@ AudioTrackGraph::~AudioTrackGraph()
     chainOrder.clear();
     track.audioInputNode = nullptr;
     track.audioOutputNode = nullptr;
-    track.clear();
+    removeAllNodes();
 }
 
 //==============================================================================
 void AudioTrackGraph::clear()
 {
+    const AudioTrack::ScopedChainChange change (track);
     ++creationGeneration;
     pendingCreations = 0;
     deletePluginWindows();
@@ -60,9 +62,17 @@ void AudioTrackGraph::clear()
     track.audioInputNode = nullptr;
     track.audioOutputNode = nullptr;
 
-    track.clear();
+    removeAllNodes();
     updateRenderNodes();
     changed();
+}
+
+void AudioTrackGraph::removeAllNodes()
+{
+    for (auto* node : track.getNodes())
+        retiredPlugins.add (node);
+
+    track.clear();
 }
 
 void AudioTrackGraph::addDefaultChain()
@@ -113,9 +123,13 @@ void AudioTrackGraph::addDefaultPlugin (const juce::String& fileName)
         if (format->getName() != juce::VST3PluginFormat::getFormatName())
             continue;
 
-        // A file already in the list gives the types the list has for it, without a new scan.
+        // A file already in the list gives the types the list has for it, without a new scan. A
+        // scan creates and ends an instance.
         juce::OwnedArray<juce::PluginDescription> found;
-        list.scanAndAddFile (file.getFullPathName(), true, found, *format);
+        {
+            const ScopedPluginThreadHold hold (file);
+            list.scanAndAddFile (file.getFullPathName(), true, found, *format);
+        }
 
         if (! found.isEmpty())
             requestPlugin (*found.getFirst(), { 100.0, 0.0 });
@@ -133,22 +147,30 @@ void AudioTrackGraph::requestPlugin (const juce::PluginDescription& description,
 {
     ++pendingCreations;
 
-    formatManager.createPluginInstanceAsync (description, getCreationSampleRate(), getCreationBlockSize(),
-        [weak = juce::WeakReference<AudioTrackGraph> (this), generation = creationGeneration, position]
-        (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+    // Created later on the message thread, in the order asked, as the framework's asynchronous
+    // creation would, but with the plug-in's binary held until the instance has its place (see
+    // ScopedPluginThreadHold).
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<AudioTrackGraph> (this), generation = creationGeneration,
+                                      description, position]
+    {
+        auto* graph = weak.get();
+
+        // Asked for before the graph was cleared or restored, or for a graph that is gone: no
+        // instance is made.
+        if (graph == nullptr || generation != graph->creationGeneration)
+            return;
+
         {
-            auto* graph = weak.get();
-
-            // Asked for before the graph was cleared or restored, or for a graph that is gone:
-            // the instance is deleted here.
-            if (graph == nullptr || generation != graph->creationGeneration)
-                return;
-
+            const ScopedPluginThreadHold hold (description);
+            juce::String error;
+            auto instance = graph->formatManager.createPluginInstance (description, graph->getCreationSampleRate(),
+                                                                      graph->getCreationBlockSize(), error);
             graph->addPluginInstance (std::move (instance), error, position);
+        }
 
-            if (--graph->pendingCreations == 0 && graph->track.isChainBeingBuilt())
-                graph->finishChainLater();
-        });
+        if (--graph->pendingCreations == 0 && graph->track.isChainBeingBuilt())
+            graph->finishChainLater();
+    });
 }
 
 void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
@@ -163,7 +185,13 @@ void AudioTrackGraph::addPluginInstance (std::unique_ptr<juce::AudioPluginInstan
 
     instance->enableAllBuses();
 
-    auto node = track.addNode (std::move (instance));
+    const AudioTrack::ScopedChainChange change (track);
+    Node::Ptr node;
+    {
+        const ScopedPluginThreadHold hold (instance->getPluginDescription());   // a refused instance ends here
+        node = track.addNode (std::move (instance));
+    }
+
     if (node == nullptr)
         return;
 
@@ -217,7 +245,7 @@ void AudioTrackGraph::connectIfNew (int sourceId, int destinationId, int channel
     const auto connection = makeConnection (sourceId, channel, destinationId, channel);
 
     if (track.isConnectionLegal (connection) && ! track.isConnected (connection))
-        track.addConnection (connection, Update::async);
+        track.addConnection (connection, Update::sync);
 }
 
 void AudioTrackGraph::connectInputToOutput()
@@ -227,20 +255,19 @@ void AudioTrackGraph::connectInputToOutput()
 
     for (int channel = 0; channel < 2; ++channel)
         connectIfNew ((int) track.audioInputNode->nodeID.uid, (int) track.audioOutputNode->nodeID.uid, channel);
-
-    // Applies the pending changes at once.
-    track.removeIllegalConnections (Update::sync);
 }
 
 int AudioTrackGraph::removePluginNode (int nodeId)
 {
     SCRIBTONE_ASSERT_MESSAGE_THREAD;
+    const AudioTrack::ScopedChainChange change (track);
     const auto removedNode = track.removeNode (NodeID ((juce::uint32) nodeId));
 
     if (removedNode != nullptr)
     {
         if (track.audioInputNode == removedNode)   track.audioInputNode = nullptr;
         if (track.audioOutputNode == removedNode)  track.audioOutputNode = nullptr;
+        retiredPlugins.add (removedNode);
     }
 
     const auto occurrences = chainOrder.removeAllInstancesOf (nodeId);
@@ -251,9 +278,10 @@ int AudioTrackGraph::removePluginNode (int nodeId)
 void AudioTrackGraph::rebuildChainConnections()
 {
     SCRIBTONE_ASSERT_MESSAGE_THREAD;
-    // Every change waits for the last step, so that no block renders a half-wired chain.
+    // No block renders the chain half-wired: the render takes up the chain once it is complete.
+    const AudioTrack::ScopedChainChange change (track);
     for (const auto& connection : track.getConnections())
-        track.removeConnection (connection, Update::async);
+        track.removeConnection (connection, Update::sync);
 
     for (int i = 0; i < chainOrder.size() - 1; ++i)
         for (int channel = 0; channel < 2; ++channel)
@@ -272,8 +300,6 @@ void AudioTrackGraph::rebuildChainConnections()
         if (track.audioOutputNode != nullptr)
             connectIfNew (last, (int) track.audioOutputNode->nodeID.uid, channel);
     }
-
-    track.removeIllegalConnections (Update::sync);
 }
 
 bool AudioTrackGraph::setChainOrder (const juce::Array<int>& newOrder)

@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include "tracks/AudioTrack.h"
+#include "tracks/PluginThreadHold.h"
 
 #include <atomic>
 #include <functional>
@@ -26,6 +27,12 @@ class PluginWindow;
     The graph saves and loads itself as a filter-graph element ("FILTERGRAPH" + number) in a
     ".filtergraph" file or inside a project. A file may load only built-in plug-ins, plug-ins of
     the known plug-in list and the factory plug-ins; anything else is skipped and reported.
+
+    A change of the chain (a plug-in added, moved or removed, the chain cleared or rewired) reaches
+    the render in one step, its buffers sized here on the message thread (see
+    AudioTrack::ScopedChainChange): a track that plays is silent for a block that renders meanwhile.
+    Plug-in instances are created and ended with their binary held (ScopedPluginThreadHold): a
+    node taken out of the graph is kept until nothing else refers to it, and ends here.
 
     Threads: everything here is for the message thread, except setParameterForRender(), which the
     render thread calls for the parameter curves.
@@ -182,6 +189,7 @@ private:
     };
 
     void requestPlugin (const juce::PluginDescription& description, juce::Point<double> position);
+    void removeAllNodes();
     void placeInChain (Node& node);
     void connectIfNew (int sourceId, int destinationId, int channel);
     void connectInputToOutput();
@@ -209,6 +217,8 @@ private:
     struct PluginWindowList;
     struct PluginWindowListDeleter { void operator() (PluginWindowList*) const; };
 
+    // Outlives the track: the nodes it took out end once the track's graph has let go of them.
+    RetiredPluginNodes retiredPlugins;
     AudioTrack track;
     juce::AudioPluginFormatManager& formatManager;
     juce::KnownPluginList* knownPlugins;

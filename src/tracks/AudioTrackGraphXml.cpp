@@ -143,6 +143,10 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
     if (! has ("Audio Input") || ! has ("Audio Output"))
     {
         problems.insert (0, TRANS ("The graph has no audio input or output: the track keeps its plug-ins"));
+
+        for (auto& entry : made)
+            endHeldPluginInstance (std::move (entry.second));
+
         return false;
     }
 
@@ -154,6 +158,7 @@ bool AudioTrackGraph::replaceFromXml (const juce::XmlElement& graphElement, juce
     for (auto& [filter, instance] : made)
     {
         prepareForRestoredNode (*instance);
+        const ScopedPluginThreadHold hold (instance->getPluginDescription());   // a refused instance ends here
 
         if (auto node = track.addNode (std::move (instance), NodeID ((juce::uint32) FilterGraphFormat::intAttribute (*filter, "uid"))))
             readNodePropertiesXml (*node, *filter);
@@ -272,7 +277,7 @@ std::unique_ptr<juce::AudioPluginInstance> AudioTrackGraph::createInstanceFromXm
     }
 
     juce::String error;
-    auto instance = formatManager.createPluginInstance (*loadable, getCreationSampleRate(), getCreationBlockSize(), error);
+    auto instance = createHeldPluginInstance (formatManager, *loadable, getCreationSampleRate(), getCreationBlockSize(), error);
 
     if (instance == nullptr)
     {

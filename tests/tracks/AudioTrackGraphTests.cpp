@@ -183,9 +183,13 @@ TEST (AudioTrackGraph, CreationsForADeletedGraphGoNowhere)
     graph->addPluginAt (CountingFormat::type(), {});
     graph.reset();
 
-    // The completion arrives for a graph that is gone: its instance is deleted on arrival.
+    // Creations run in the order asked: once a live graph's has run, the gone graph's was passed
+    // over without making an instance.
+    AudioTrackGraph live (formats.manager, 1);
+    live.addPluginAt (CountingFormat::type(), {});
     EXPECT_TRUE (pumpUntil ([counting] { return counting->made == 1; }, 3000));
-    EXPECT_EQ (counting->deleted, 1);
+    pumpMessages (30);
+    EXPECT_EQ (counting->made, 1);
 }
 
 TEST (AudioTrackGraph, RecentGraphFilesKeepTheTenNewestWithoutDuplicates)

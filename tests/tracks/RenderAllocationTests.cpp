@@ -4,9 +4,11 @@
 #include "engine/AudioMeasures.h"
 #include "engine/GestureAudioSource.h"
 #include "engine/HelperTone.h"
+#include "support/ScopedInstallFolder.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/InternalPluginFormat.h"
 #include "tracks/MixTableAudio.h"
+#include "tracks/TrackGraphTestSupport.h"
 #include "tracks/TrackTestDoubles.h"
 
 using namespace track_doubles;
@@ -171,4 +173,75 @@ TEST (RenderAllocations, NoneInTheFirstBlocksOfATrackAddedOrRebuiltWhilePlaying)
 
     building.removeAllSources();
     playing.removeAllSources();
+}
+
+TEST (RenderAllocations, NoneInTheBlocksAfterAPlayingTracksChainChanges)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation counting is not available in this build";
+
+    // Every change of a chain gives the graph a new render sequence, whose buffers are sized in
+    // the first block that renders it: a block added, moved or removed on a playing track has them
+    // sized before the render's next block. (Built-in processors only: the factory plug-ins' own
+    // wrapper allocates in every block.)
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    const ScopedInstallFolder withoutFactoryPlugins;
+    graph_testing::PluginFormats formats;
+    MixTableAudio mix;
+    mix.prepareToPlay (rate, blockSize);
+
+    graph_testing::BuiltGraph built (formats.manager, 0, 2);
+    ASSERT_TRUE (built.ready);
+    auto& graph = built.graph;
+    ASSERT_TRUE (graph_testing::pumpUntil ([&] { return ! graph.getAudioTrack().isChainBeingBuilt(); }));
+    mix.addInput (&graph.getAudioTrack());
+
+    GestureAudioSource voice ("BasicOscillator", "Basic\\Sine.txt", "");
+    voice.setCueLength (100.0);
+    graph.getAudioTrack().addSource (&voice);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int index = 0;
+    const auto allocationsOfBlocks = [&] (int count)
+    {
+        ScopedAllocationCount counter;
+        for (int i = 0; i < count; ++i, ++index)
+        {
+            voice.setHandOver (60.0, 0.5, 0.0001 * index);
+            mix.processBlock (block, midi);
+        }
+        return counter.get();
+    };
+
+    allocationsOfBlocks (3);
+    ASSERT_EQ (allocationsOfBlocks (3), 0) << "playing before any change";
+
+    // Each change, as the chain editor makes it, then whatever it left for the message loop.
+    const auto afterChange = [&] (const char* change, int nodes)
+    {
+        EXPECT_TRUE (graph_testing::pumpUntil ([&] { return graph.getAudioTrack().getNumNodes() == nodes; })) << change;
+        pumpMessages (30);
+        EXPECT_EQ (allocationsOfBlocks (3), 0) << change;
+        EXPECT_GT (block.getMagnitude (0, blockSize), 0.0f) << change << ": the track sounds through its chain";
+    };
+
+    graph.addPluginAt (graph_testing::internalType ("Reverb"), { 0.5, 0.5 });
+    afterChange ("a reverb added", 3);
+    graph.addPluginAt (graph_testing::internalType ("Gain PlugIn"), { 0.7, 0.5 });
+    afterChange ("a gain added", 4);
+
+    auto order = graph.getChainOrder();
+    order.swap (1, 2);
+    ASSERT_TRUE (graph.setChainOrder (order));
+    afterChange ("the two moved", 4);
+
+    graph.removePluginNode (order[1]);
+    graph.rebuildChainConnections();
+    afterChange ("one removed", 3);
+
+    mix.removeInput (&graph.getAudioTrack());
+    graph.getAudioTrack().removeAllSources();
 }
