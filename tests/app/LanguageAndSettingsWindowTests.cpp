@@ -204,6 +204,17 @@ std::vector<PluginBlockOrganiser::PluginBlock*> blocksWithEditors (MainContentCo
     return blocks;
 }
 
+/** True when a menu's window is on the desktop and shown. */
+bool isShowingAMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing()
+            && juce::String (typeid (*window).name()).contains ("PopupMenu"))
+            return true;
+    return false;
+}
+
 /** Waits for a modal window of the given kind; the limit only ends a failing test. */
 template <typename Type>
 Type* waitForModal()
@@ -241,7 +252,8 @@ Reading readEverything (MainContentComponent& content)
     for (auto* block : blocksWithEditors (content))
     {
         block->showBlockMenu();
-        pumpMessages (200);
+        // The menu opens on a later message; the limit only ends a failing test.
+        pumpMessagesUntil ([] { return isShowingAMenuWindow(); }, 10000);
         readPainted (reading, "a block's menu");
         juce::PopupMenu::dismissAllActiveMenus();
         pumpMessages (50);
