@@ -168,6 +168,13 @@ std::vector<MosaicSegment> AudioMosaicJob::segmentSample (const juce::AudioBuffe
 
     segments.reserve ((size_t) (length / hopLength + 2));
 
+    // The frames are described as if the sound peaked at full scale, so that what counts as
+    // silent, noisy or pitched is the same for a quiet recording as for a loud one: a note
+    // peaking at -30 dBFS has frames below the silence level, or too little energy for a pitch.
+    // The sample itself keeps its level.
+    const auto peak = sample.hasBeenCleared() || length == 0 ? 0.0f : sample.getMagnitude (0, length);
+    const auto gain = peak > 0.0f && std::isfinite (1.0f / peak) ? 1.0f / peak : 1.0f;
+
     // The first frame lies wholly before the sample: a silent pre-roll.
     for (int index = -hopLength; index < length; index += hopLength)
     {
@@ -182,7 +189,7 @@ std::vector<MosaicSegment> AudioMosaicJob::segmentSample (const juce::AudioBuffe
 
         if (to > from && ! sample.hasBeenCleared())
             for (int c = 0; c < copiedChannels; ++c)
-                segment.samples.copyFrom (c, from - index, sample, c, from, to - from);
+                segment.samples.copyFrom (c, from - index, sample.getReadPointer (c, from), to - from, gain);
 
         segments.push_back (std::move (segment));
     }
