@@ -379,11 +379,13 @@ double AudioMosaic::matchingPosition (double join, int wanted, double period) co
     const auto span = juce::jlimit (32, 1024, (int) period);
     const auto reach = juce::jlimit (1, 1024, (int) std::ceil (0.5 * period));
     const auto reference = (int) std::floor (join) - span / 2;
-    const auto lowest = juce::jmax (0, wanted - span / 2 - reach);
-    const auto highest = juce::jmin (length - span, wanted - span / 2 + reach);
 
-    if (reference < 0 || reference > length - span || lowest > highest)
+    if (reference < 0 || reference > length - span || length - span < 2 * reach)
         return -1.0;
+
+    // Near the sample's ends the searched stretch keeps its width, moved inside the sample.
+    const auto centre = juce::jlimit (reach, length - span - reach, wanted - span / 2);
+    const auto lowest = centre - reach, highest = centre + reach;
 
     const auto* a = s0 + reference;
 

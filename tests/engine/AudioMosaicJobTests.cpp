@@ -68,8 +68,8 @@ TEST (AnalysisFrames, CoverTheSampleAfterASilentPreRoll)
 
     EXPECT_EQ (frames[0].rms, 0.0);
     EXPECT_EQ (frames[0].segmentClass, S);
-    EXPECT_EQ (frames[1].samples.getSample (1, 0), 0.5f);
-    EXPECT_EQ (frames[2].samples.getSample (0, 0), 0.5f);   // the sample's last value
+    EXPECT_EQ (frames[1].samples.getSample (1, 0), 1.0f);   // as if the sound peaked at full scale
+    EXPECT_EQ (frames[2].samples.getSample (0, 0), 1.0f);   // the sample's last value
     EXPECT_EQ (frames[2].samples.getSample (0, 1), 0.0f);   // then padding
 }
 
@@ -94,7 +94,9 @@ TEST (AnalysisFrames, DescriptorsClassFramesBySoundKind)
     // two per change, one of half scale one.
     for (const auto amplitude : { 1.0f, 0.5f })
     {
-        auto frame = AudioMosaicJob::segmentSample (makeSound (rate, 0.1, square (amplitude)), 1)[2];
+        MosaicSegment frame;
+        frame.samples = makeSound (rate, 1024.0 / rate, square (amplitude));
+        AudioMosaicJob::describeSegment (frame, 1);
         EXPECT_DOUBLE_EQ (frame.zeroCrossing, 31.0 * (amplitude == 1.0f ? 2.0 : 1.0) / 2048.0) << amplitude;
         EXPECT_NEAR (frame.rms, amplitude, 1e-6);
     }
