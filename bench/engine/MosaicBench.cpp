@@ -145,7 +145,9 @@ struct TwoGrains
 };
 
 /** 16 resynthesis voices against 16 two-grain anchors over the same mono sample, in the same
-    loop: "ratio" = voice time ÷ anchor time. */
+    loop: "ratio" = voice time ÷ anchor time. Both start a grain every 50 ms (a voice one per
+    crossfade, the anchor two of 0.1 s): "voice_us_per_grain" and "anchor_us_per_grain" are
+    their times per grain started. */
 void resynthesisAgainstTwoGrains (benchmark::State& state)
 {
     constexpr int count = 16;
@@ -195,6 +197,10 @@ void resynthesisAgainstTwoGrains (benchmark::State& state)
     }
 
     bench_support::reportRatio (state, voiceSeconds, anchorSeconds, (double) state.iterations() * count);
+
+    const auto grains = (double) state.iterations() * count * blockSize / (0.05 * rate);
+    state.counters["voice_us_per_grain"] = voiceSeconds / grains * 1.0e6;
+    state.counters["anchor_us_per_grain"] = anchorSeconds / grains * 1.0e6;
 }
 } // namespace
 

@@ -216,10 +216,6 @@ bool AudioMosaic::findGrain (GrainStart& grain, int n, double t, double midics, 
         start = juce::jmax (0, (int) juce::jmin ((double) start, highest));
     }
 
-    // Forward to an upward zero crossing, never past the sample's last sample.
-    while (start < length - 1 && s0[start] > 0.0f)  ++start;
-    while (start < length - 1 && s0[start] < 0.0f)  ++start;
-
     grain.start = start;
 
     // The grain's end bounds compare a sample index with the grain and crossfade lengths: for a
@@ -229,6 +225,8 @@ bool AudioMosaic::findGrain (GrainStart& grain, int n, double t, double midics, 
         grain.length = 2 * w;
         return true;
     }
+
+    start = grain.start = upwardCrossingFrom (start);
 
     const auto k = std::ceil (grain.ratio);
     const auto g = juce::jmax (k > 1.0 ? (int) ((double) n / k) : n, 2 * w);
@@ -242,11 +240,15 @@ bool AudioMosaic::findGrain (GrainStart& grain, int n, double t, double midics, 
 }
 
 int AudioMosaic::renderPitchedGrain (juce::AudioBuffer<float>& grain, double t, double midics, int w,
-                                     double outputRate) const noexcept
+                                     double outputRate, GrainCourse* course) const noexcept
 {
     const auto n = grain.getNumSamples();
     const auto length = sample.getNumSamples();
+    const auto join = course != nullptr ? course->joinPosition : -1.0;
     GrainStart found;
+
+    if (course != nullptr)
+        course->joinPosition = -1.0;   // until a grain sounds
 
     if (w < 1 || 2 * w > n || length <= 0 || channelCount <= 0 || sample.getNumChannels() == 0
         || ! findGrain (found, n, t, midics, w, outputRate, true))
@@ -261,58 +263,95 @@ int AudioMosaic::renderPitchedGrain (juce::AudioBuffer<float>& grain, double t, 
         return found.length;
     }
 
-    // The speed follows the source's pitch along the grain rather than keeping the one at t: over
-    // a source that glides, one speed for the whole grain would sound its start's pitch drifting
-    // by as much as the source moves under it.
+    // The speed follows both the source's pitch and the drawn one along the grain: one speed
+    // for the whole grain would hold its start's pitch while either moves on under it.
     const auto target = midicsToFrequency (midics) * (analysisRate / usableRate (outputRate, analysisRate));
+    const auto octavesPerFrame = course != nullptr && std::isfinite (course->midicsPerFrame) ? course->midicsPerFrame / 12.0 : 0.0;
     const auto* channel0 = sample.getReadPointer (0);
     const auto* channel1 = sample.getNumChannels() > 1 && grain.getNumChannels() > 1 ? sample.getReadPointer (1) : nullptr;
     auto* out0 = grain.getWritePointer (0);
     auto* out1 = grain.getNumChannels() > 1 ? grain.getWritePointer (1) : nullptr;
+    auto nextJoin = -1.0;
 
     pitchCurve.readPoints ([&] (const std::vector<std::pair<int, double>>& points)
     {
         CurveReader curve { points };
 
-        const auto speedAt = [&] (double position)
+        const auto speedAt = [&] (double position, double frame)
         {
-            const auto speed = target / curve.valueAt (position);
+            const auto speed = target * std::exp2 (octavesPerFrame * frame) / curve.valueAt (position);
             return std::isfinite (speed) && speed > 0.0 ? juce::jmin (speed, maximumSpeed) : found.ratio;
+        };
+
+        // Frames [frame, frame + frames) read from `position` at the speed of the run's middle.
+        const auto readFrom = [&] (double position, double speed, int frame, int frames)
+        {
+            if (channel1 != nullptr)
+                readRun (channel1, length, position, speed, out1 + frame, frames);
+
+            return readRun (channel0, length, position, speed, out0 + frame, frames);
         };
 
         // The speed holds over runs of this many grain frames, taken at each run's middle.
         constexpr int run = 64;
 
-        // Every grain reaches its zero crossing (placed between samples) half a crossfade into
-        // itself, whatever the speeds before it, so that grains a whole number of the drawn
-        // pitch's periods apart meet in phase: the reading starts that far before it, in the
-        // silence before the sample if the crossing is near its start.
-        auto position = zeroCrossingPosition (found.start);
+        // The mark, half a crossfade into the grain, repeats the waveform the grain before reads
+        // there, so the two overlap in phase: a zero crossing would not do, since most timbres
+        // cross zero upwards more than once a period, each time at another point of it.
+        const auto half = w / 2;
+        auto mark = join >= 0.0 ? matchingPosition (join, found.start, analysisRate / curve.valueAt (found.start)) : -1.0;
 
-        for (int left = w / 2; left > 0;)
+        if (mark < 0.0)
+            mark = zeroCrossingPosition (upwardCrossingFrom (found.start));
+
+        // Before the mark, runs that end exactly where the next one starts (reading before the
+        // sample's start reads its silence).
+        auto position = mark;
+
+        for (int frame = half; frame > 0;)
         {
-            const auto frames = juce::jmin (run, left);
-            position -= frames * speedAt (position - 0.5 * frames * speedAt (position));
-            left -= frames;
+            const auto frames = juce::jmin (run, frame);
+            const auto middle = frame - 0.5 * frames;
+            const auto speed = speedAt (position - 0.5 * frames * speedAt (position, middle), middle);
+            position -= frames * speed;
+            frame -= frames;
+            readFrom (position, speed, frame, frames);
         }
 
-        for (int done = 0; done < found.length;)
+        // From the mark on, noting where the grain reads at the middle of its falling crossfade.
+        const auto joinFrame = found.length - w + half;
+        position = mark;
+
+        for (int done = half; done < found.length;)
         {
-            const auto frames = juce::jmin (run, found.length - done);
-            const auto speed = speedAt (position + 0.5 * frames * speedAt (position));
-
-            if (channel1 != nullptr)
-                readRun (channel1, length, position, speed, out1 + done, frames);
-
-            position = readRun (channel0, length, position, speed, out0 + done, frames);
+            const auto frames = juce::jmin (run, found.length - done, done < joinFrame ? joinFrame - done : run);
+            const auto middle = done + 0.5 * frames;
+            position = readFrom (position, speedAt (position + 0.5 * frames * speedAt (position, middle), middle), done, frames);
             done += frames;
+
+            if (done == joinFrame)
+                nextJoin = position;
         }
     });
 
     if (channel1 == nullptr && out1 != nullptr)
         grain.copyFrom (1, 0, grain, 0, 0, found.length);
 
+    if (course != nullptr)
+        course->joinPosition = nextJoin;
+
     return found.length;
+}
+
+int AudioMosaic::upwardCrossingFrom (int index) const noexcept
+{
+    const auto length = sample.getNumSamples();
+    const auto* s0 = sample.getReadPointer (0);
+
+    while (index < length - 1 && s0[index] > 0.0f)  ++index;
+    while (index < length - 1 && s0[index] < 0.0f)  ++index;
+
+    return index;
 }
 
 double AudioMosaic::zeroCrossingPosition (int index) const noexcept
@@ -325,6 +364,80 @@ double AudioMosaic::zeroCrossingPosition (int index) const noexcept
 
     const auto below = (double) s0[index - 1], above = (double) s0[index];
     return (double) (index - 1) + below / (below - above);
+}
+
+double AudioMosaic::matchingPosition (double join, int wanted, double period) const noexcept
+{
+    if (! (std::isfinite (join) && std::isfinite (period) && period > 0.0))
+        return -1.0;
+
+    // One period is compared (within bounds that keep the cost of a grain's search near that of
+    // reading it), at every shift within half a period either side: first every few samples
+    // over every few samples, then sample by sample around the best.
+    const auto* s0 = sample.getReadPointer (0);
+    const auto length = sample.getNumSamples();
+    const auto span = juce::jlimit (32, 1024, (int) period);
+    const auto reach = juce::jlimit (1, 1024, (int) std::ceil (0.5 * period));
+    const auto reference = (int) std::floor (join) - span / 2;
+
+    if (reference < 0 || reference > length - span || length - span < 2 * reach)
+        return -1.0;
+
+    // Near the sample's ends the searched stretch keeps its width, moved inside the sample.
+    const auto centre = juce::jlimit (reach, length - span - reach, wanted - span / 2);
+    const auto lowest = centre - reach, highest = centre + reach;
+
+    const auto* a = s0 + reference;
+
+    const auto similarity = [&] (int candidate, int step)
+    {
+        const auto* b = s0 + candidate;
+        float product = 0.0f, energy = 0.0f;
+
+        for (int j = 0; j < span; j += step)
+        {
+            product += a[j] * b[j];
+            energy += b[j] * b[j];
+        }
+
+        return energy > 0.0f ? product / std::sqrt (energy) : 0.0f;
+    };
+
+    const auto shiftStep = juce::jmax (1, reach / 16);
+    const auto pointStep = juce::jmax (1, span / 64);
+    auto best = lowest;
+    auto bestSimilarity = similarity (lowest, pointStep);
+
+    for (auto candidate = lowest + shiftStep; candidate <= highest; candidate += shiftStep)
+        if (const auto value = similarity (candidate, pointStep); value > bestSimilarity)
+        {
+            best = candidate;
+            bestSimilarity = value;
+        }
+
+    const auto around = best;
+    bestSimilarity = similarity (best, 1);
+
+    for (auto candidate = juce::jmax (lowest, around - shiftStep + 1); candidate <= juce::jmin (highest, around + shiftStep - 1); ++candidate)
+        if (const auto value = similarity (candidate, 1); value > bestSimilarity)
+        {
+            best = candidate;
+            bestSimilarity = value;
+        }
+
+    // Between samples: the top of the parabola through the best and its neighbours.
+    auto offset = 0.0;
+
+    if (best > 0 && best < length - span)
+    {
+        const auto before = (double) similarity (best - 1, 1), after = (double) similarity (best + 1, 1);
+        const auto curvature = before - 2.0 * (double) bestSimilarity + after;
+
+        if (curvature < 0.0)
+            offset = juce::jlimit (-0.5, 0.5, 0.5 * (before - after) / curvature);
+    }
+
+    return (double) (best + span / 2) + offset + (join - std::floor (join));
 }
 
 int AudioMosaic::renderSilentGrain (juce::AudioBuffer<float>& grain, double t, double midics, int w,

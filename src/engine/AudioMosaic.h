@@ -95,18 +95,37 @@ public:
     */
     int getRegionIndexAt (float t) const noexcept;
 
+    /** How a pitched grain goes on from the one before it and follows the drawn pitch; the
+        voice keeps it from one grain to the next. */
+    struct GrainCourse
+    {
+        /** How fast the drawn pitch moves along the grain, in midics per grain frame: the grain's
+            pitch is the one given at its first frame and moves on at this rate. */
+        double midicsPerFrame = 0.0;
+
+        /** In: where in the sample the grain before reads at the middle of this grain's rising
+            crossfade, or below 0 when no grain sounds there. Out: where this grain reads at the
+            middle of its falling crossfade (that is where the next grain's rising crossfade has
+            its middle when the next grain starts one crossfade before this one ends), or below 0
+            when it rendered no sound. */
+        double joinPosition = -1.0;
+    };
+
     /** Fills `grain` (at least two channels) with a stretch of the sample around local time t,
-        from an upward zero crossing, resampled so that its pitch becomes `midics` (the speed
-        follows the pitch curve along the grain, and the crossing falls half a crossfade into
-        the grain, between samples, so that grains started whole periods apart meet in phase), and returns
-        the samples written: at least 2 × crossfadeLength and at most the grain's length. Where
-        the curve's pitch is outside 20 ... 20000 Hz the whole grain is cleared. `outputRate` is
-        the rate the grain is played at (0: the analysis rate), so a device running at another
-        rate than the analysis still hears the drawn pitch. Reads nothing outside the sample and
-        allocates nothing; several voices may render from one holder at once.
+        resampled so that its pitch becomes `midics`, and returns the samples written: at least
+        2 × crossfadeLength and at most the grain's length. The speed follows the sample's pitch
+        curve and the drawn pitch's slope (`course`) along the grain. The grain's mark, the
+        middle of its rising crossfade, is the place in the sample nearest its local time that
+        repeats the waveform where the grain before it reads at that moment (`course`), so that
+        the two overlap in phase whatever the timbre; without a grain before, it is an upward
+        zero crossing. Where the curve's pitch is outside 20 ... 20000 Hz the whole grain is
+        cleared. `outputRate` is the rate the grain is played at (0: the analysis rate), so a
+        device running at another rate than the analysis still hears the drawn pitch. Reads
+        nothing outside the sample and allocates nothing; several voices may render from one
+        holder at once.
     */
     int renderPitchedGrain (juce::AudioBuffer<float>& grain, double t, double midics, int crossfadeLength,
-                            double outputRate = 0.0) const noexcept;
+                            double outputRate = 0.0, GrainCourse* course = nullptr) const noexcept;
 
     /** Clears the length a pitched grain would have had there and returns it (the whole grain
         where the curve's pitch is outside 20 ... 20000 Hz). */
@@ -118,19 +137,28 @@ private:
 
     struct GrainStart
     {
-        int start = 0;      // an upward zero crossing of channel 0
+        int start = 0;      // where the grain's mark is wanted
         double ratio = 0.0; // sample frames read per grain frame
         int length = 0;     // grain frames
     };
 
-    /** Where a grain at t starts and how long it is; false where the curve's pitch (or the
+    /** Where a grain at t is wanted and how long it is; false where the curve's pitch (or the
         resulting speed) is unusable. */
     bool findGrain (GrainStart& grainStart, int grainLength, double t, double midics, int crossfadeLength,
                     double outputRate, bool boundStartByEnd) const noexcept;
 
+    /** The first upward zero crossing of channel 0 at or after `index`, never past the sample's
+        last sample. */
+    int upwardCrossingFrom (int index) const noexcept;
+
     /** The position between samples where channel 0 rises through zero just before `index` (an
-        upward zero crossing found by findGrain), or `index` itself where it does not. */
+        upward zero crossing), or `index` itself where it does not. */
     double zeroCrossingPosition (int index) const noexcept;
+
+    /** The position within half a period of `wanted` where channel 0's waveform best repeats
+        the period around `join` (the most correlated, between samples); below 0 where either
+        lies too near the sample's ends to compare. */
+    double matchingPosition (double join, int wanted, double period) const noexcept;
 
     /** Called by the job once every result is stored. */
     void publishAnalysed();

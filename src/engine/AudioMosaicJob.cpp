@@ -2,6 +2,7 @@
 
 #include "engine/AudioMosaic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -76,6 +77,8 @@ void AudioMosaicJob::analyse()
 
     if (! buildPitchLists (holder.regions, stop))
         return;
+
+    tunePitchesToRepetition (holder.regions, holder.sample, holder.analysisRate);
 
     // The frames' copies of the sample served the pitch tracking only.
     for (auto* region : holder.regions)
@@ -168,6 +171,13 @@ std::vector<MosaicSegment> AudioMosaicJob::segmentSample (const juce::AudioBuffe
 
     segments.reserve ((size_t) (length / hopLength + 2));
 
+    // The frames are described as if the sound peaked at full scale, so that what counts as
+    // silent, noisy or pitched is the same for a quiet recording as for a loud one: a note
+    // peaking at -30 dBFS has frames below the silence level, or too little energy for a pitch.
+    // The sample itself keeps its level.
+    const auto peak = sample.hasBeenCleared() || length == 0 ? 0.0f : sample.getMagnitude (0, length);
+    const auto gain = peak > 0.0f && std::isfinite (1.0f / peak) ? 1.0f / peak : 1.0f;
+
     // The first frame lies wholly before the sample: a silent pre-roll.
     for (int index = -hopLength; index < length; index += hopLength)
     {
@@ -182,7 +192,7 @@ std::vector<MosaicSegment> AudioMosaicJob::segmentSample (const juce::AudioBuffe
 
         if (to > from && ! sample.hasBeenCleared())
             for (int c = 0; c < copiedChannels; ++c)
-                segment.samples.copyFrom (c, from - index, sample, c, from, to - from);
+                segment.samples.copyFrom (c, from - index, sample.getReadPointer (c, from), to - from, gain);
 
         segments.push_back (std::move (segment));
     }
@@ -372,6 +382,143 @@ namespace
     {
         const auto whole = (int) frequency;
         return whole != (int) lowestPitch && whole != (int) highestPitch;
+    }
+
+    /** The period, in samples, over which `x` (n samples) best repeats itself within a semitone
+        of `period`: the lag of the least mean squared difference, refined over as many whole
+        periods as half the stretch holds and between samples by a parabola. Below 0 where the
+        stretch is too short or repeats itself poorly (a difference over a third of its power). */
+    double repetitionPeriodNear (const float* x, int n, double period) noexcept
+    {
+        const auto difference = [&] (int lag)
+        {
+            double sum = 0.0;
+            for (int i = 0; i + lag < n; ++i)
+            {
+                const auto d = (double) x[i] - (double) x[i + lag];
+                sum += d * d;
+            }
+            return sum / (double) (n - lag);
+        };
+
+        const auto leastBetween = [&] (int from, int to)
+        {
+            auto best = from;
+            auto least = difference (from);
+            for (int lag = from + 1; lag <= to; ++lag)
+                if (const auto d = difference (lag); d < least)
+                {
+                    least = d;
+                    best = lag;
+                }
+            return best;
+        };
+
+        const auto from = juce::jmax (2, (int) (period / 1.06)), to = (int) std::ceil (period * 1.06);
+        if (to >= n / 2)
+            return -1.0;
+
+        const auto coarse = leastBetween (from, to);
+        const auto periods = juce::jmax (1, n / 2 / coarse);
+        // An inharmonic sound repeats best over one period at a lag a little off its repetition
+        // over many (a piano's sharp partials pull the first): a quarter period either side.
+        const auto span = juce::jmax (2, coarse / 4);
+        const auto lag = leastBetween (periods * coarse - span, juce::jmin (n - 2, periods * coarse + span));
+
+        double power = 0.0;
+        for (int i = 0; i < n; ++i)
+            power += (double) x[i] * x[i];
+        power /= (double) n;
+
+        const auto before = difference (lag - 1), at = difference (lag), after = difference (lag + 1);
+        if (! (at < 2.0 * power / 3.0))
+            return -1.0;
+
+        const auto curvature = before - 2.0 * at + after;
+        const auto offset = curvature > 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (before - after) / curvature) : 0.0;
+        return ((double) lag + offset) / periods;
+    }
+}
+
+void AudioMosaicJob::tunePitchesToRepetition (juce::OwnedArray<MosaicRegion>& regions, const juce::AudioBuffer<float>& sample,
+                                              double analysisRate)
+{
+    // A stretch of about 85 ms at 48 kHz, and at least four periods of the lowest pitch; one is
+    // measured every stretch, so the cost grows with the sample's length as a single pass would.
+    constexpr int stretch = 4096;
+    constexpr size_t stride = (size_t) juce::jmax (1, stretch / hopLength);
+
+    if (sample.getNumChannels() == 0 || ! (analysisRate > 0.0))
+        return;
+
+    const auto* x = sample.getReadPointer (0);
+    const auto length = sample.getNumSamples();
+    std::vector<std::pair<size_t, double>> measured;   // (entry, repetition's frequency ÷ tracker's)
+
+    for (auto* region : regions)
+    {
+        if (region->regionClass != SegmentClass::Pitched)
+            continue;
+
+        auto& entries = region->pitchList;
+        measured.clear();
+
+        for (size_t k = 0; k < entries.size(); k += stride)
+        {
+            const auto [position, frequency] = entries[k];
+            if (! isUsablePitch (frequency))
+                continue;
+
+            // Centred where the tracker heard the pitch: moved, on a gliding sound, the stretch
+            // would measure another pitch than the one it is compared with.
+            const auto first = (int) std::lround (region->heardAt (position, frequency)) + region->startSample - stretch / 2;
+
+            if (first < juce::jmax (0, region->startSample) || first + stretch > juce::jmin (length, region->endSample))
+                continue;
+
+            if (const auto period = repetitionPeriodNear (x + first, stretch, analysisRate / frequency); period > 0.0)
+                measured.emplace_back (k, analysisRate / period / frequency);
+        }
+
+        // A measure that stands out from both neighbours is taken for a stray one: the median of
+        // the three replaces it.
+        for (size_t m = 1; m + 1 < measured.size(); ++m)
+        {
+            const auto a = measured[m - 1].second, b = measured[m].second, c = measured[m + 1].second;
+            measured[m].second = juce::jmax (juce::jmin (a, b), juce::jmin (juce::jmax (a, b), c));
+        }
+
+        if (measured.empty())
+            continue;
+
+        // Between measures the ratio moves in a line; before the first and after the last it holds.
+        const auto ratioAt = [&measured] (size_t k)
+        {
+            size_t m = 0;
+            while (m < measured.size() && measured[m].first < k)
+                ++m;
+
+            if (m == 0)
+                return measured.front().second;
+            if (m == measured.size())
+                return measured.back().second;
+
+            const auto [k0, r0] = measured[m - 1];
+            const auto [k1, r1] = measured[m];
+            return r0 + (r1 - r0) * (double) (k - k0) / (double) (k1 - k0);
+        };
+
+        const auto tuned = [] (float frequency, double ratio)
+        {
+            const auto result = (float) (frequency * ratio);
+            return isUsablePitch (frequency) && result > lowestPitch + 1.0f && result < highestPitch ? result : frequency;
+        };
+
+        if (region->firstTrackerPitch > 0.0f)
+            region->firstTrackerPitch = tuned (region->firstTrackerPitch, ratioAt (0));
+
+        for (size_t k = 0; k < entries.size(); ++k)
+            entries[k].second = tuned (entries[k].second, ratioAt (k));
     }
 }
 

@@ -67,6 +67,15 @@ public:
         pitch of the first noisy region (or of the last region). False when stopped early. */
     static bool buildPitchLists (juce::OwnedArray<MosaicRegion>& regions, const StopCheck& shouldStop = {});
 
+    /** Scales each pitched region's pitches so that they match, in the median over the region,
+        the period over which channel 0 of `sample` repeats itself there. The grains are joined
+        where the waveform repeats and resampled by the ratio of the drawn pitch to the curve's,
+        so the pitch heard is the repetition's: a tracker that hears the partials of an
+        inharmonic sound (a piano's are sharp) or a chorus of voices a few cents off would
+        otherwise put the drawn note that far flat or sharp. The region's own course is kept. */
+    static void tunePitchesToRepetition (juce::OwnedArray<MosaicRegion>& regions, const juce::AudioBuffer<float>& sample,
+                                         double analysisRate);
+
     /** The curve of (sample position, Hz) from the regions' pitch lists; entries without a usable
         pitch (50 or 2000 Hz) take the previous usable value of their region, or the mean pitch
         of the next pitched region. A pitched region's pitches lie where the tracker heard them

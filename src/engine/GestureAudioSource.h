@@ -30,12 +30,13 @@ class Gesture;
     while it swaps a pointer.
 
     A sample gesture ("ResynthFromSampleV2") is resynthesised from its sound's analysed sample
-    (setAudioMosaic): grains of 0.1 s cut at upward zero crossings around the local time's place
-    in the sample, resampled to the drawn pitch, overlapped with 50 ms quarter-sine crossfades in
-    a ring buffer (each starting a whole number of periods of the drawn pitch after the one
-    before, so the crossfades keep the phase) and high-passed at 50 Hz. It is silent until the sample is analysed, in stretches
-    of the sample that are not pitched, and over the last four blocks before the end of the
-    sample's pitch curve; each of those fades out once and stays silent. Its buffers are sized in
+    (setAudioMosaic): grains of 0.1 s around the local time's place in the sample, resampled to
+    the drawn pitch (carried on at the drawing's rate along a glide), overlapped with 50 ms
+    crossfades in a ring buffer (each grain starting where the sample repeats the waveform the
+    one before plays at that moment, so the crossfades keep the phase) and high-passed at 50 Hz.
+    It is silent until the sample is analysed, in stretches of the sample that are not pitched,
+    and over the last four blocks before the end of the sample's pitch curve; each of those
+    fades out once and stays silent. Its buffers are sized in
     prepareToPlay (only for sample gestures) and its render allocates nothing.
 */
 class GestureAudioSource : public juce::AudioSource
@@ -131,14 +132,23 @@ private:
 
     void prepareResynthesis (int samplesPerBlockExpected);
     void renderResynthesis (const juce::AudioSourceChannelInfo& block, double localTime, bool onset);
+
+    /** Where a part of a block lies: the block's local time and drawn pitch, and how many frames
+        after the block's start the part starts. */
+    struct BlockPlace
+    {
+        double localTime = 0.0, midics = 0.0;
+        int partOffset = 0;
+    };
+
+    void followDrawnPitch (double midics, int numSamples, bool onset) noexcept;
     void renderResynthesisPart (const AudioMosaic& mosaic, juce::AudioBuffer<float>& buffer, int start, int numSamples,
-                                double localTime, float targetGain, bool onset);
+                                const BlockPlace& place, float targetGain, bool onset);
     void renderResynthesisTail (const juce::AudioSourceChannelInfo& block);
-    void addGrain (const AudioMosaic& mosaic, double localTime, double midics, int available);
+    void addGrain (const AudioMosaic& mosaic, const BlockPlace& place, int available);
     void readRing (juce::AudioBuffer<float>& buffer, int start, int numSamples, float startGain, float endGain);
     enum class RingWrite { add, copy, clear };
     void writeIntoRing (int grainStart, int count, RingWrite how) noexcept;
-    int grainOverlap (double midics, int available) noexcept;
     void restartRing() noexcept;
     int ringAvailable() const noexcept;
 
@@ -176,8 +186,9 @@ private:
     mutable juce::SpinLock audioMosaicLock;
     juce::AudioBuffer<float> ringBuffer, grainBuffer, crossfadeWindows;
     int ringReadPosition = 0, ringWritePosition = 0;
-    int previousGrainLength = 0;   // 0: the next grain overlaps nothing
-    double hopRemainder = 0.0;     // how far the grains placed so far lie off their ideal places
+    double grainJoin = -1.0;   // where the last grain reads at the middle of its tail; < 0: none
+    double previousMidics = 0.0, previousMidicsPerFrame = 0.0, midicsPerFrame = 0.0;   // how the drawn pitch moves
+    int previousBlockLength = 0;   // 0: no block since the start
     int largestPart = 0;   // samples rendered at once; a longer block is rendered in parts
     int ringChannels = 2;  // 1 for a mono sample, whose second channel is a copy of the first
 

@@ -1,8 +1,6 @@
 // The sample voice's resynthesis: grains of the analysed sample, overlapped through a ring buffer.
 #include "engine/GestureAudioSource.h"
 
-#include "document/DocumentNames.h"
-
 #include <cmath>
 
 namespace
@@ -32,12 +30,15 @@ void GestureAudioSource::prepareResynthesis (int samplesPerBlockExpected)
         ringReadPosition = ringWritePosition = 0;
     }
 
+    // The grains overlap in phase, so what they hold adds up as one sound: crossfades whose rise
+    // and fall sum to one keep its level (rises and falls whose squares sum to one, which suit
+    // unrelated sounds, would swell by 3 dB in the middle of every crossfade).
     crossfadeWindows.setSize (2, crossfadeLength);
     for (int i = 0; i < crossfadeLength; ++i)
     {
         const auto angle = (float) i * 1.5707964f / (float) crossfadeLength;
-        crossfadeWindows.setSample (0, i, std::sin (angle));
-        crossfadeWindows.setSample (1, i, std::cos (angle));
+        crossfadeWindows.setSample (0, i, std::sin (angle) * std::sin (angle));
+        crossfadeWindows.setSample (1, i, std::cos (angle) * std::cos (angle));
     }
 
     // The filters keep their running state; a rate this low has no 50 Hz to remove.
@@ -77,6 +78,8 @@ void GestureAudioSource::renderResynthesis (const juce::AudioSourceChannelInfo& 
         restartRing();
 
     const auto n = block.numSamples;
+    const auto midics = pitch.load();
+    followDrawnPitch (midics, n, onset);
 
     // Silent where the sample is not pitched, and from four blocks before the end of its pitch
     // curve on. Either fades out over one block and then stays silent, rather than rising and
@@ -90,14 +93,28 @@ void GestureAudioSource::renderResynthesis (const juce::AudioSourceChannelInfo& 
 
     for (int done = 0; done < n; done += largestPart)
         renderResynthesisPart (*mosaic, *block.buffer, block.startSample + done, juce::jmin (largestPart, n - done),
-                               t, targetGain, onset && done == 0);
+                               { t, midics, done }, targetGain, onset && done == 0);
+}
+
+void GestureAudioSource::followDrawnPitch (double midics, int n, bool onset) noexcept
+{
+    // The drawn pitch of every block comes as the block starts, but a grain sounds up to a tenth
+    // of a second ahead: along a drawn glide it goes on at the glide's rate. The rate is the
+    // gentler of the last two blocks', and none where they disagree in direction, so that a
+    // step in the drawing, or a wobble, is not carried on as a glide.
+    const auto slope = ! onset && previousBlockLength > 0 ? (midics - previousMidics) / previousBlockLength : 0.0;
+    const auto agree = slope * previousMidicsPerFrame > 0.0;
+
+    midicsPerFrame = agree ? (std::abs (slope) < std::abs (previousMidicsPerFrame) ? slope : previousMidicsPerFrame) : 0.0;
+    previousMidicsPerFrame = std::isfinite (slope) ? slope : 0.0;
+    previousMidics = midics;
+    previousBlockLength = n;
 }
 
 void GestureAudioSource::renderResynthesisPart (const AudioMosaic& mosaic, juce::AudioBuffer<float>& buffer, int start,
-                                                int n, double t, float targetGain, bool onset)
+                                                int n, const BlockPlace& place, float targetGain, bool onset)
 {
     const auto crossfadeLength = crossfadeWindows.getNumSamples();
-    const auto midics = pitch.load();
 
     // Each grain adds at least one crossfade length, so this many always fill the part.
     const auto maximumGrains = n / crossfadeLength + 4;
@@ -108,24 +125,39 @@ void GestureAudioSource::renderResynthesisPart (const AudioMosaic& mosaic, juce:
         if (available - crossfadeLength > n)
             break;
 
-        addGrain (mosaic, t, midics, available);
+        addGrain (mosaic, place, available);
     }
 
     readRing (buffer, start, n, onset ? 0.0f : lastGain, targetGain);
     lastGain = targetGain;
 }
 
-void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double midics, int available)
+void GestureAudioSource::addGrain (const AudioMosaic& mosaic, const BlockPlace& place, int available)
 {
     const auto crossfadeLength = crossfadeWindows.getNumSamples();
     const auto ringLength = ringBuffer.getNumSamples();
-    const auto regionIndex = mosaic.getRegionIndexAt ((float) t);
+    const auto regionIndex = mosaic.getRegionIndexAt ((float) place.localTime);
     const auto pitched = regionIndex >= 0
                           && mosaic.getRegions()[regionIndex]->regionClass == SegmentClass::Pitched;
 
-    const auto rendered = pitched ? mosaic.renderPitchedGrain (grainBuffer, t, midics, crossfadeLength, sampleRate)
+    // The new grain's rising head overlaps the previous grain's falling tail, and sounds this
+    // many frames after the block's start: its pitch and its place in the sample are the ones
+    // drawn for then.
+    const auto overlap = juce::jmin (available, crossfadeLength);
+    const auto ahead = place.partOffset + available - overlap;
+    const auto gestureFrames = cueLength.load() * sampleRate;
+    const auto t = place.localTime + (gestureFrames > 0.0 ? (ahead + crossfadeLength / 2) / gestureFrames : 0.0);
+
+    // A grain that starts one crossfade before the last one ends goes on in its phase.
+    AudioMosaic::GrainCourse course;
+    course.midicsPerFrame = midicsPerFrame;
+    course.joinPosition = overlap == crossfadeLength ? grainJoin : -1.0;
+
+    const auto midics = place.midics + midicsPerFrame * ahead;
+    const auto rendered = pitched ? mosaic.renderPitchedGrain (grainBuffer, t, midics, crossfadeLength, sampleRate, &course)
                                   : mosaic.renderSilentGrain (grainBuffer, t, midics, crossfadeLength, sampleRate);
     const auto grainLength = juce::jlimit (2 * crossfadeLength, grainBuffer.getNumSamples(), rendered);
+    grainJoin = pitched && rendered == 2 * crossfadeLength ? course.joinPosition : -1.0;
 
     for (int c = 0; c < ringChannels; ++c)
     {
@@ -135,40 +167,13 @@ void GestureAudioSource::addGrain (const AudioMosaic& mosaic, double t, double m
                                                crossfadeLength);
     }
 
-    // The new grain's rising head overlaps the previous grain's falling tail. Where it reaches
-    // past what is written, the ring still holds an old lap's samples: cleared first.
-    const auto overlap = grainOverlap (midics, available);
+    // Where the head reaches past what is written, the ring still holds an old lap's samples:
+    // cleared first.
     writeIntoRing (0, crossfadeLength - overlap, RingWrite::clear);
     ringWritePosition = (ringWritePosition - crossfadeLength + ringLength) % ringLength;
 
     writeIntoRing (0, crossfadeLength, RingWrite::add);
     writeIntoRing (crossfadeLength, grainLength - crossfadeLength, RingWrite::copy);
-    previousGrainLength = grainLength;
-}
-
-int GestureAudioSource::grainOverlap (double midics, int available) noexcept
-{
-    const auto crossfadeLength = crossfadeWindows.getNumSamples();
-    const auto overlap = juce::jmin (available, crossfadeLength);
-
-    if (previousGrainLength == 0 || overlap == 0)
-        return overlap;
-
-    // Every grain starts at the same phase of the drawn pitch, so grains must start a whole
-    // number of its periods apart, or each crossfade would shift the phase and the sound would
-    // drift off the pitch (by up to half a period per grain). The next grain therefore starts
-    // at the first whole period after where it would have started, carrying the fraction of a
-    // sample that whole samples cannot place.
-    const auto period = sampleRate / midicsToFrequency (midics);
-    const auto hop = previousGrainLength - overlap;
-
-    if (! (period > 0.0 && period <= hop))
-        return overlap;
-
-    const auto delay = std::ceil ((double) hop / period) * period - hop + hopRemainder;
-    const auto wholeDelay = juce::jlimit (0, overlap, (int) std::lround (delay));
-    hopRemainder = delay - wholeDelay;
-    return overlap - wholeDelay;
 }
 
 void GestureAudioSource::writeIntoRing (int grainStart, int count, RingWrite how) noexcept
@@ -238,8 +243,8 @@ void GestureAudioSource::renderResynthesisTail (const juce::AudioSourceChannelIn
 void GestureAudioSource::restartRing() noexcept
 {
     ringReadPosition = ringWritePosition = 0;
-    previousGrainLength = 0;
-    hopRemainder = 0.0;
+    grainJoin = -1.0;
+    previousBlockLength = 0;
 
     // Every voice's playback reset comes here; only a sample voice has filters.
     if (highPassFilters != nullptr)

@@ -68,8 +68,8 @@ TEST (AnalysisFrames, CoverTheSampleAfterASilentPreRoll)
 
     EXPECT_EQ (frames[0].rms, 0.0);
     EXPECT_EQ (frames[0].segmentClass, S);
-    EXPECT_EQ (frames[1].samples.getSample (1, 0), 0.5f);
-    EXPECT_EQ (frames[2].samples.getSample (0, 0), 0.5f);   // the sample's last value
+    EXPECT_EQ (frames[1].samples.getSample (1, 0), 1.0f);   // as if the sound peaked at full scale
+    EXPECT_EQ (frames[2].samples.getSample (0, 0), 1.0f);   // the sample's last value
     EXPECT_EQ (frames[2].samples.getSample (0, 1), 0.0f);   // then padding
 }
 
@@ -81,7 +81,6 @@ TEST (AnalysisFrames, DescriptorsClassFramesBySoundKind)
     const struct { const char* what; std::function<float (double)> sound; int expected; } cases[] = {
         { "220 Hz sine",      sine (220.0),         P },
         { "white noise",      noise (0.5f),         N },
-        { "quiet sine",       sine (220.0, 0.005f), S },
         { "8 kHz sine",       sine (8000.0),        N },   // too many crossings for a pitch
     };
 
@@ -95,9 +94,33 @@ TEST (AnalysisFrames, DescriptorsClassFramesBySoundKind)
     // two per change, one of half scale one.
     for (const auto amplitude : { 1.0f, 0.5f })
     {
-        auto frame = AudioMosaicJob::segmentSample (makeSound (rate, 0.1, square (amplitude)), 1)[2];
+        MosaicSegment frame;
+        frame.samples = makeSound (rate, 1024.0 / rate, square (amplitude));
+        AudioMosaicJob::describeSegment (frame, 1);
         EXPECT_DOUBLE_EQ (frame.zeroCrossing, 31.0 * (amplitude == 1.0f ? 2.0 : 1.0) / 2048.0) << amplitude;
         EXPECT_NEAR (frame.rms, amplitude, 1e-6);
+    }
+}
+
+TEST (AnalysisFrames, AreClassedAgainstTheSoundsOwnPeak)
+{
+    constexpr double rate = 48000.0;
+
+    // A quiet recording is classed as the same sound at full scale would be; what is quiet within
+    // a sound (40 dB under its peak) is silent.
+    const struct { const char* what; float loud, quiet; int expected; } cases[] = {
+        { "sine at -6 dBFS",                0.5f,    0.5f,    P },
+        { "sine at -30 dBFS",               0.0316f, 0.0316f, P },
+        { "sine at -36 dBFS",               0.0158f, 0.0158f, P },
+        { "sine 40 dB under a -6 dBFS one", 0.5f,    0.005f,  S },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto sound = concatenate ({ makeSound (rate, 0.1, sine (220.0, c.loud)), makeSound (rate, 0.1, sine (220.0, c.quiet)) });
+        const auto frames = AudioMosaicJob::segmentSample (sound, 1);
+        EXPECT_EQ (frames[2].segmentClass, P) << c.what;
+        EXPECT_EQ (frames[7].segmentClass, c.expected) << c.what;
     }
 }
 

@@ -4,8 +4,10 @@
 #include "engine/AudioMeasures.h"
 #include "engine/GestureAudioSource.h"
 #include "engine/MosaicFixtures.h"
+#include "support/Fixtures.h"
 
 #include <cmath>
+#include <iostream>
 
 using namespace audio_measures;
 using namespace mosaic_fixtures;
@@ -55,9 +57,25 @@ struct SampleVoice
     GestureAudioSource voice { "ResynthFromSampleV2", "sound.wav", {} };
 };
 
+double hertz (double midics)
+{
+    return 440.0 * std::pow (2.0, (midics - 69.0) / 12.0);
+}
+
 double cents (double frequency, double midics)
 {
-    return 1200.0 * std::log2 (frequency / (440.0 * std::pow (2.0, (midics - 69.0) / 12.0)));
+    return centsFrom (frequency, hertz (midics));
+}
+
+/** A recorded note of tests/fixtures/notes (44.1 kHz, mono), scaled by `gainDecibels`. */
+juce::AudioBuffer<float> recordedNote (const juce::String& name, float gainDecibels = 0.0f)
+{
+    auto reader = readerOf (fixtureFile ("notes").getChildFile (name + ".flac"));
+    juce::AudioBuffer<float> note (1, reader != nullptr ? (int) reader->lengthInSamples : 0);
+    if (reader != nullptr)
+        reader->read (&note, 0, note.getNumSamples(), 0, true, false);
+    note.applyGain (juce::Decibels::decibelsToGain (gainDecibels));
+    return note;
 }
 } // namespace
 
@@ -110,6 +128,12 @@ TEST (ResynthesisVoice, SoundsAtTheDrawnPitch)
             EXPECT_GT (rms (middle), 0.05) << s.what << " at " << midics;
             EXPECT_NEAR (cents (frequencyByZeroCrossings (middle, rig.rate), midics), 0.0, 1.0) << s.what << " at " << midics;
             EXPECT_LE (peak (out), 1.0f);
+
+            // The grains overlap in phase, and their crossfades neither swell nor dip: the level
+            // of every 20 ms holds within a decibel.
+            const WindowedMeasures levels (middle, rig.rate, 0.0, (double) middle.size() / rig.rate, 0.02,
+                                           [&] (double) { return hertz (midics); });
+            EXPECT_LT (juce::Decibels::gainToDecibels (levels.highestLevel() / levels.lowestLevel()), 1.0) << s.what << " at " << midics;
         }
     }
 }
@@ -294,4 +318,73 @@ TEST (ResynthesisVoice, AnyBlockShapeRendersFiniteSoundWithoutAllocating)
     block.clear();
     unprepared.render (block, 0.5);
     EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+}
+
+TEST (ResynthesisVoice, FollowsTheDrawnPitchOnRecordedInstruments)
+{
+    // Notes of real instruments, each drawn over its whole length held a fourth up, held a fifth
+    // down and gliding an octave from the fifth below to the fourth above; then a flute note
+    // peaking at -30 dBFS and a piano note at -8 dBFS whose decay must be heard to its end.
+    // Measured as a listener would, in windows of 0.1 s from 0.3 to 1.9 s: the drawn pitch held
+    // within the source's own wandering, the level within the source's own range.
+    constexpr double fileRate = 44100.0, rate = 48000.0, window = 0.1, from = 0.3, to = 1.9;
+
+    const struct { const char* name; double note; float gainDecibels; } notes[] = {
+        { "piano-60", 60.0, 0.0f }, { "violin-69", 69.0, 0.0f }, { "cello-48", 48.0, 0.0f },
+        { "flute-72", 72.0, 0.0f }, { "choir-57", 57.0, 0.0f }, { "guitar-55", 55.0, 0.0f },
+        { "flute-72", 72.0, -29.0f }, { "piano-60", 60.0, -7.0f },
+    };
+
+    const struct { const char* what; double start, end; } drawings[] = {
+        { "held +5", 5.0, 5.0 }, { "held -7", -7.0, -7.0 }, { "glide -7..+5", -7.0, 5.0 },
+    };
+
+    Analyser analyser;
+
+    for (const auto& note : notes)
+    {
+        const auto source = recordedNote (note.name, note.gainDecibels);
+        ASSERT_GT (source.getNumSamples(), 0) << note.name;
+        const auto seconds = source.getNumSamples() / fileRate;
+        auto sound = analyser.analyse (source, fileRate, rate);
+        ASSERT_EQ (sound->getAnalysisState(), AudioMosaic::Analysed) << note.name;
+
+        const WindowedMeasures heard (channelSamples (source, 0), fileRate, from, to, window,
+                                      [&] (double) { return hertz (note.note); });
+        const auto spread = std::abs (heard.furthestCents (heard.medianCents()));
+
+        for (const auto& drawing : drawings)
+        {
+            // Quiet notes are heard whatever is drawn: one drawing shows it.
+            if (note.gainDecibels != 0.0f && drawing.start != 5.0)
+                continue;
+
+            const auto drawn = [&] (double time) { return note.note + drawing.start + (drawing.end - drawing.start) * time / seconds; };
+
+            SampleVoice rig (sound, seconds);
+            std::vector<float> out;
+            juce::AudioBuffer<float> block (2, blockSize);
+
+            for (int b = 0; b < (int) (seconds * rate / blockSize); ++b)
+            {
+                const auto time = b * blockSize / rate;
+                rig.render (block, time / seconds, drawn (time));
+                const auto part = channelSamples (block, 0);
+                out.insert (out.end(), part.begin(), part.end());
+            }
+
+            const WindowedMeasures played (out, rate, from, to, window, [&] (double time) { return hertz (drawn (time)); });
+            const auto what = juce::String (note.name) + (note.gainDecibels != 0.0f ? " at " + juce::String (note.gainDecibels - 1.0f) + " dBFS" : "")
+                              + " " + drawing.what;
+
+            std::cout << what << ": median " << played.medianCents() << " cents, furthest " << played.furthestCents()
+                      << ", source's spread " << spread << "; level " << played.lowestLevel() / heard.lowestLevel() << " of the source's lowest, "
+                      << played.highestLevel() / heard.highestLevel() << " of its highest" << std::endl;
+
+            EXPECT_LE (std::abs (played.medianCents()), 5.0) << what;
+            EXPECT_LE (std::abs (played.furthestCents()), spread + 10.0) << what;
+            EXPECT_GE (played.lowestLevel(), 0.5 * heard.lowestLevel()) << what;
+            EXPECT_LE (played.highestLevel(), 2.0 * heard.highestLevel()) << what;
+        }
+    }
 }
