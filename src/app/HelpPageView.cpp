@@ -112,7 +112,11 @@ namespace
             // The embedding follows its window's size at once (that size is the view's, which the
             // view sets): otherwise the framework restores it later, through a message that holds
             // the embedding and runs even once a closed page has deleted it.
-            page = std::make_unique<juce::XEmbedComponent> (windowId, false, true);
+            page = std::make_unique<juce::XEmbedComponent> (windowId, true, true);
+            // Embedded without a window for keys, the page takes the keyboard from the program
+            // on a click; with one, and the component refusing the focus, the program's keys
+            // (Ctrl+Q among them) work wherever the user clicked.
+            page->setWantsKeyboardFocus (false);
             placePage();
            #else
             juce::ignoreUnused (windowId);

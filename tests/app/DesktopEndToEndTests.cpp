@@ -14,6 +14,7 @@
 #include "support/ThreadTimes.h"
 
 #include <atomic>
+#include <iostream>
 #include <map>
 #include <thread>
 
@@ -620,6 +621,70 @@ TEST (ProgramLifetimeEndToEnd, ASignalTheProgramWasStartedIgnoringStaysIgnored)
         ASSERT_TRUE (program->program->waitForExit (15000));
         EXPECT_TRUE (program->program->exitedNormally());
         EXPECT_EQ (program->program->exitCode(), 0);
+    }
+}
+
+// Each way a user ends the program, with a help page shown: the program ends through its
+// shutdown, at once, with every process it started. SCRIBTONE_QUIT_ROUNDS runs each way that
+// many times (the long form, for a loaded machine), SCRIBTONE_QUIT_WAY only the ways whose name
+// holds it; the counts go to the standard error stream.
+TEST (ProgramLifetimeEndToEnd, EveryWayOfQuittingWithAHelpPageShownEndsEveryProcess)
+{
+    if (! canDrive (Desktop::withWindowManager))
+        GTEST_SKIP() << "needs Xvfb, xdotool, xwininfo, ImageMagick and openbox (scripts/install-deps installs them)";
+
+    const char* roundsText = std::getenv ("SCRIBTONE_QUIT_ROUNDS");
+    const int rounds = juce::jmax (1, roundsText != nullptr ? juce::String (roundsText).getIntValue() : 1);
+
+    // Keys go where the user last clicked: into the page.
+    const auto clickThenPress = [] (DrivenProgram& p, const char* keys)
+    {
+        const auto page = p.canvasSample();
+        p.display.clickAt (page.getCentreX(), page.getCentreY());
+        p.display.pressKey (keys);
+    };
+    struct Way { const char* name; std::function<void (DrivenProgram&)> quit; };
+    const Way ways[] = {
+        { "a hang-up", [] (DrivenProgram& p) { p.program->signal (SIGHUP); } },
+        { "a termination", [] (DrivenProgram& p) { p.program->signal (SIGTERM); } },
+        { "an interrupt", [] (DrivenProgram& p) { p.program->signal (SIGINT); } },
+        { "Ctrl+Q", [&] (DrivenProgram& p) { clickThenPress (p, "ctrl+q"); } },
+        { "closing the window", [&] (DrivenProgram& p) { clickThenPress (p, "alt+F4"); } },
+    };
+
+    const juce::String onlyWays = std::getenv ("SCRIBTONE_QUIT_WAY") != nullptr ? std::getenv ("SCRIBTONE_QUIT_WAY") : "";
+    for (const auto& way : ways)
+    {
+        if (! juce::String (way.name).contains (onlyWays))
+            continue;
+
+        int failed = 0;
+        for (int round = 1; round <= rounds; ++round)
+        {
+            SCOPED_TRACE (juce::String (way.name) + ", round " + juce::String (round));
+            const auto failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+
+            DrivenProgram program (Desktop::withWindowManager);
+            ASSERT_TRUE (program.isUp()) << program.failure();
+            ASSERT_TRUE (program.showHelpPage (DrivenProgram::manualItem)) << program.failure();
+            const auto started = descendantsOf (program.program->getPid());
+
+            way.quit (program);
+            const bool ended = program.program->waitForExit (15000);
+            EXPECT_TRUE (ended) << "still running 15 s later; its threads:\n"
+                                << commandOutput ("gdb -p " + juce::String (program.program->getPid()) + " -batch -ex 'thread apply all bt 12' 2>&1 | grep '^#\\|^Thread'");
+            if (ended)
+            {
+                EXPECT_TRUE (program.program->exitedNormally()) << "ended by a signal:\n" << program.failure();
+                EXPECT_EQ (program.program->exitCode(), 0);
+            }
+            for (auto process : started)
+                EXPECT_TRUE (waitUntil (10000, [&] { return ! isProcessRunning (process); })) << commandLineOf (process);
+
+            if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
+                ++failed;
+        }
+        std::cerr << way.name << ": " << rounds << " rounds, " << failed << " failed" << std::endl;
     }
 }
 
