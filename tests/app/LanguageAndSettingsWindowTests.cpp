@@ -251,7 +251,7 @@ Reading readEverything (MainContentComponent& content)
     }
     for (auto* block : blocksWithEditors (content))
     {
-        block->showBlockMenu();
+        block->showBlockMenu (block->getScreenBounds().getCentre());
         // The menu opens on a later message; the limit only ends a failing test.
         pumpMessagesUntil ([] { return isShowingAMenuWindow(); }, 10000);
         readPainted (reading, "a block's menu");
@@ -433,7 +433,7 @@ TEST (LanguageSwitch, NoEnglishWordIsLeftOnScreenInFrenchOrGreekAndEnglishComesB
                 left.add ("\"" + word + "\" in " + where);
         EXPECT_TRUE (left.isEmpty()) << left.size() << " English word(s) left on screen in " << file << ":\n  " << left.joinIntoString ("\n  ");
 
-        // The reading saw what the issue found in English: the device's rows, the settings' last
+        // The reading reached every text once left in English: the device's rows, the settings' last
         // section, the synthesis page, the equation's fault, the menus' keys, the group's row,
         // the mixer's blocks and menus, the file dialog and the plug-in list's categories.
         if (index == 1)

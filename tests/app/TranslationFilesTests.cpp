@@ -75,7 +75,7 @@ const std::map<juce::String, juce::StringArray>& writtenAsIs()
         { "app/SettingsGUI.cpp", { "PitchMidics", "PitchNames", "PitchFrequency" } },
         { "app/LanguageSettingsWindow.cpp", { "Project Settings", "English", "French", "Greek" } },
         { "app/QuorToolbar.cpp", { "ButtonDraw.png", "ButtonLine.png", "Language", "Select" } },
-        { "app/ProcessLifetime.cpp", { "/proc/", "/exe" } },
+        { "app/ProcessLifetime.cpp", { "/proc/", "/exe", "/stat", "/children" } },
         { "app/Translations.cpp", { "line ", "French", "Greek", "Scribtone3: the translation file ", "; the texts stay as they are",
                                     "is not a regular file", "is too large to be a translation file", "cannot be read",
                                     "does not hold UTF-8 text", "Scribtone3: ", " line(s) are no translation and were skipped, the first: " } },
