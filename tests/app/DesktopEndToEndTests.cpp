@@ -168,15 +168,25 @@ public:
     bool focusMainWindow()
     {
         const auto canvas = canvasSample();
-        for (int attempt = 0; attempt < 3 && focusedWindow() != "Scribtone3"; ++attempt)
+        // In front as well, below the windows kept on top: the keyboard may already be with it
+        // while another window covers it (without a window manager the program's start leaves it so).
+        const auto inFront = [&]
+        {
+            for (const auto& name : display.windowsFrontToBack())
+                if (name != "Automaton Settings" && name != "Language Settings" && showsWindow (name))
+                    return name == "Scribtone3";
+            return false;
+        };
+        const auto frontAndFocused = [&] { return inFront() && focusedWindow() == "Scribtone3"; };
+        for (int attempt = 0; attempt < 3 && ! frontAndFocused(); ++attempt)
         {
             display.run ("xdotool key Escape");
             display.clickAt (canvas.getCentreX(), canvas.getCentreY());
-            if (! waitUntil (10000, [&] { return frontWindow() == "Scribtone3" && focusedWindow() == "Scribtone3"; }))
+            if (! waitUntil (10000, frontAndFocused))
                 display.run ("xdotool windowraise " + mainWindow + " windowfocus " + mainWindow);
-            waitUntil (10000, [&] { return focusedWindow() == "Scribtone3"; });
+            waitUntil (10000, frontAndFocused);
         }
-        return focusedWindow() == "Scribtone3";
+        return frontAndFocused();
     }
 
     static constexpr int fileMenu = 0, saveAsItem = 3, helpMenu = 4, aboutItem = 0, manualItem = 1;
@@ -317,6 +327,38 @@ TEST_P (CommandWindowsEndToEnd, AToolBarClickBringsTheSettingsForwardWithoutTheF
     program.clickSwitch();
     ASSERT_TRUE (waitUntil (60000, [&] { return inFrontOf ("Settings", "Scribtone3"); })) << order();
     EXPECT_EQ (program.focusedWindow(), "Scribtone3") << order();
+}
+
+// The first click after a rest draws its window anew (the menu bar's highlight): the menu that
+// click opens stays open however long the window manager takes to answer the drawing, and its
+// item is chosen with the keys.
+TEST_P (CommandWindowsEndToEnd, AMenuOpenedByTheFirstClickAfterARestStaysOpen)
+{
+    DrivenProgram program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+    ASSERT_TRUE (program.focusMainWindow());
+
+    for (int rest = 0; rest < 2; ++rest)
+    {
+        // A user's rest, longer than the three seconds after which the framework lets go of an
+        // undrawn window's picture.
+        juce::Thread::sleep (5000);
+        const auto main = program.mainArea();
+        display.clickAt (main.getX() + 20, main.getY() + 10);
+        const auto menu = display.waitForMenu ({});
+        ASSERT_TRUE (menu.isNotEmpty()) << "rest " << rest << ": the File menu opens";
+
+        // Read a while, as a user does, then left with Escape.
+        juce::Thread::sleep (1500);
+        EXPECT_TRUE (display.isShown (menu)) << "rest " << rest << ": the File menu stays open";
+        display.pressKey ("Escape");
+        ASSERT_TRUE (waitUntil (30000, [&] { return ! display.isShown (menu); }));
+    }
+
+    // A menu item chosen with the keys after a rest does its work.
+    juce::Thread::sleep (5000);
+    EXPECT_TRUE (program.chooseMenuItem (DrivenProgram::automataMenu, 0, [&] { return program.showsWindow ("Automaton Settings"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, CommandWindowsEndToEnd, ::testing::Values (Desktop::bare, Desktop::withWindowManager), desktopName);
