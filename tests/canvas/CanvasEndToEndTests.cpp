@@ -144,14 +144,7 @@ protected:
     bool drag (juce::Point<int> from, juce::Point<int> to, int steps)
     {
         const auto before = pictureOf (canvas);
-        juce::String command ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
-        for (int i = 1; i <= steps; ++i)
-        {
-            const auto p = from + (to - from) * i / steps;
-            command << " sleep 0.03 mousemove " << p.x << " " << p.y;
-        }
-        command << " sleep 0.1 mouseup 1";
-        display.run (command);
+        display.drag (from, to, steps);
         return waitForChange (canvas, before);
     }
 

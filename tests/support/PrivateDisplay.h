@@ -327,6 +327,20 @@ public:
                     + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%k' info:").trim().getIntValue();
     }
 
+    /** Drags the pointer with the left button held from `from` through `steps` equal steps to
+        `to`, as a hand moves it. */
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps) const
+    {
+        juce::String command ("xdotool mousemove " + juce::String (from.x) + " " + juce::String (from.y) + " mousedown 1");
+        for (int i = 1; i <= steps; ++i)
+        {
+            const auto p = from + (to - from) * i / steps;
+            command << " sleep 0.03 mousemove " << p.x << " " << p.y;
+        }
+        command << " sleep 0.1 mouseup 1";
+        run (command);
+    }
+
     /** True when a top-level window's name contains `text`. */
     bool hasWindowNamed (const juce::String& text) const
     {
