@@ -1,7 +1,7 @@
 // The program's windows as a user meets them, on a screen of the test's own, with a window
-// manager (openbox) and without one: a right button held a moment on a plug-in block deletes
-// nothing, and a deletion made from the block's menu is undone with Ctrl+Z. Every step waits for
-// what the screen shows.
+// manager (openbox) and without one: Available Plugins shows every column, a right button held a moment
+// on a plug-in block deletes nothing, and a deletion made from the block's menu is undone with
+// Ctrl+Z. Every step waits for what the screen shows.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -128,7 +128,7 @@ public:
             display.run ("xdotool windowactivate --sync " + shownWindow (name) + " key alt+F4");
     }
 
-    static constexpr int settingsMenu = 5, pluginsMenu = 6, automataMenu = 7;
+    static constexpr int settingsMenu = 5, pluginsMenu = 6, pluginListItem = 1, automataMenu = 7;
     static constexpr int languageButton = 9;
 
     void clickLanguageButton() const
@@ -160,6 +160,34 @@ protected:
     }
 };
 } // namespace
+
+//==============================================================================
+// The list's five columns take 880 pixels: the window opens at least as wide, with the list's
+// margins, where the screen has room for it.
+TEST_P (WindowsEndToEnd, AvailablePluginsOpensWideEnoughForAllItsColumns)
+{
+    ProgramOnScreen program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+
+    ASSERT_TRUE (program.chooseMenuItem (ProgramOnScreen::pluginsMenu, ProgramOnScreen::pluginListItem,
+                                         [&] { return program.shows ("Available Plugins"); }));
+    const auto screenWidth = program.display.windowArea ("-root").getWidth();
+    const auto wideEnough = [&]
+    {
+        const auto area = program.areaOf ("Available Plugins");
+        const auto frame = program.frameOf ("Available Plugins");
+        return area.getWidth() >= juce::jmin (880 + 2 * 2, screenWidth - (frame.getWidth() - area.getWidth())) && frame.getRight() <= screenWidth;
+    };
+    EXPECT_TRUE (waitUntil (30000, wideEnough)) << program.frameOf ("Available Plugins").toString();
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (20000));
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, WindowsEndToEnd,
+                          ::testing::Values (Screen { Desktop::bare, "1024x768" }, Screen { Desktop::withOpenbox, "1024x768" },
+                                             Screen { Desktop::bare, "1280x1024" }, Screen { Desktop::withOpenbox, "1280x1024" }),
+                          screenName);
 
 //==============================================================================
 namespace
