@@ -8,6 +8,7 @@
 #include "app/SettingsFile.h"
 #include "app/TranslatedLookAndFeel.h"
 #include "app/WindowEventCatchUp.h"
+#include "app/WindowPlacement.h"
 #include "document/DisplayStyle.h"
 
 #include <memory>
@@ -164,6 +165,8 @@ private:
     std::unique_ptr<MainContentComponent> mainContent;
     // Every window of the program is drawn again where a closed dialog, menu or list uncovers it.
     WindowEventCatchUp eventCatchUp { *this };
+    // A window clicked comes in front of the others, also where no window manager raises it.
+    WindowPlacement::RaiseWhenPressed raiseWhenPressed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -1,7 +1,9 @@
 // The program's windows as a user meets them, on a screen of the test's own, with a window
-// manager (openbox) and without one: Available Plugins shows every column, a right button held a moment
-// on a plug-in block deletes nothing, and a deletion made from the block's menu is undone with
-// Ctrl+Z. Every step waits for what the screen shows.
+// manager (openbox) and without one: the automaton and language settings close with their close
+// button, Plugin Tracks leaves the main window's bars in sight and the main window comes in front
+// when clicked, Available Plugins shows every column, a right button held a moment on a plug-in
+// block deletes nothing, and a deletion made from the block's menu is undone with Ctrl+Z. Every
+// step waits for what the screen shows.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -162,6 +164,57 @@ protected:
 } // namespace
 
 //==============================================================================
+// Without a window manager the two windows have no title bar of the desktop's: each has the
+// framework's own, with its close button.
+TEST_P (WindowsEndToEnd, TheAutomatonAndLanguageSettingsCloseWithTheirCloseButton)
+{
+    ProgramOnScreen program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+
+    struct Case { const char* window; std::function<void()> show; };
+    const Case cases[] = {
+        { "Automaton Settings", [&] { program.chooseMenuItem (ProgramOnScreen::automataMenu, 0, [&] { return program.shows ("Automaton Settings"); }); } },
+        { "Language Settings", [&] { program.clickLanguageButton(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto shown = [&] { return program.shows (c.window); };
+
+        ASSERT_TRUE (program.showWindow (c.window, c.show)) << c.window;
+        program.clickCloseButton (c.window);
+        EXPECT_TRUE (waitUntil (30000, [&] { return ! shown(); })) << c.window << " stays after its close button";
+    }
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (20000));
+}
+
+// Plugin Tracks covers neither the main window's title nor its menu and tool bars where the screen
+// has room below them, and the main window, clicked, comes in front of it with or without a
+// window manager.
+TEST_P (WindowsEndToEnd, PluginTracksLeavesTheToolBarInSightAndTheMainWindowComesInFrontWhenClicked)
+{
+    ProgramOnScreen program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+
+    ASSERT_TRUE (program.chooseMenuItem (ProgramOnScreen::pluginsMenu, 0, [&] { return program.inFront ("Plugin Tracks", "Scribtone3"); }))
+        << program.stacking();
+    const auto belowToolbar = [&] { return program.frameOf ("Plugin Tracks").getY() >= program.toolbarBottom(); };
+    EXPECT_TRUE (waitUntil (30000, belowToolbar))
+        << "Plugin Tracks at " << program.frameOf ("Plugin Tracks").toString() << ", the tool bar's bottom at " << program.toolbarBottom();
+
+    // A click on the main window where Plugin Tracks leaves it in sight, the canvas below it.
+    const auto mixer = program.frameOf ("Plugin Tracks");
+    const auto content = program.contentArea();
+    display.clickAt (content.getCentreX(), (mixer.getBottom() + content.getBottom()) / 2);
+    EXPECT_TRUE (waitUntil (30000, [&] { return program.inFront ("Scribtone3", "Plugin Tracks"); })) << program.stacking();
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (20000));
+}
+
 // The list's five columns take 880 pixels: the window opens at least as wide, with the list's
 // margins, where the screen has room for it.
 TEST_P (WindowsEndToEnd, AvailablePluginsOpensWideEnoughForAllItsColumns)
