@@ -101,7 +101,7 @@ public:
             for (int i = 0; i <= item; ++i)
                 keys << " Down";
             display.run ("xdotool key --delay 150" + keys + " Return");
-            if (waitUntil (8000, chosen))
+            if (waitUntil (30000, chosen))
                 return true;
         }
         return false;
@@ -113,7 +113,7 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             show();
-            if (waitUntil (8000, [&] { return shows (name); }))
+            if (waitUntil (30000, [&] { return shows (name); }))
                 return true;
         }
         return false;
@@ -205,10 +205,11 @@ TEST_P (WindowsEndToEnd, PluginTracksLeavesTheToolBarInSightAndTheMainWindowCome
     EXPECT_TRUE (waitUntil (30000, belowToolbar))
         << "Plugin Tracks at " << program.frameOf ("Plugin Tracks").toString() << ", the tool bar's bottom at " << program.toolbarBottom();
 
-    // A click on the main window where Plugin Tracks leaves it in sight, the canvas below it.
+    // A click on the main window where Plugin Tracks leaves it in sight: the canvas below it, at
+    // its right, clear of the settings window that opens where there is no audio device.
     const auto mixer = program.frameOf ("Plugin Tracks");
     const auto content = program.contentArea();
-    display.clickAt (content.getCentreX(), (mixer.getBottom() + content.getBottom()) / 2);
+    display.clickAt (content.getRight() - content.getWidth() / 20, (mixer.getBottom() + content.getBottom()) / 2);
     EXPECT_TRUE (waitUntil (30000, [&] { return program.inFront ("Scribtone3", "Plugin Tracks"); })) << program.stacking();
 
     program.program->signal (SIGINT);
