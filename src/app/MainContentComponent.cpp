@@ -285,11 +285,17 @@ void MainContentComponent::pluginListWindowClosed()
     refreshMenuBar();
 }
 
+void MainContentComponent::placeMixerBelowToolbar()
+{
+    if (mixerWindow != nullptr && toolbar != nullptr && toolbar->getPeer() != nullptr)
+        WindowPlacement::fitBelow (*mixerWindow, mixerWindow->getBounds(), toolbar->getScreenBounds().getBottom());
+}
+
 void MainContentComponent::showAutomataWindow()
 {
     settingsPanel->setVisible (false);
     automataWindow->setResizable (true, false);
-    automataWindow->setUsingNativeTitleBar (true);
+    WindowPlacement::useTitleBarOfDesktop (*automataWindow);
     automataView->setBounds (0, 0, 400, 400);
     automataWindow->setContentNonOwned (automataView.get(), true);
     // Placed before it shows: a window manager takes a new window on where it is then.
@@ -303,7 +309,7 @@ void MainContentComponent::showLanguageWindow()
 {
     settingsPanel->setVisible (false);
     languageWindow->setResizable (true, false);
-    languageWindow->setUsingNativeTitleBar (true);
+    WindowPlacement::useTitleBarOfDesktop (*languageWindow);
     languageWindow->joinDesktop();
     WindowPlacement::fit (*languageWindow, { 300, 200 }, true);
     WindowPlacement::bringToFront (*languageWindow);

@@ -75,6 +75,12 @@ public:
 
     //==============================================================================
     void showSettingsWindow (bool show);
+
+    /** Keeps the "Plugin Tracks" window below the tool bar, where the screen has room for it, so
+        that it covers neither the main window's title nor its menus and tool bar. The main window
+        calls it once it has its place on the screen. */
+    void placeMixerBelowToolbar();
+
     void showAutomataWindow();
     void showLanguageWindow();
     void showSideBarTab (int tab);

@@ -22,8 +22,13 @@ ScribtoneApp::MainWindow::MainWindow (const juce::String& name, juce::AudioDevic
     // The content takes the whole user area on a first start; with the menu bar and the window
     // manager's title bar the window would reach past the screen's edge, so the window is fitted
     // to the user area, decorations included, and the content shrinks by what they take. The
-    // content then saves a size that opens the same way the next time.
-    WindowPlacement::fit (*this, getBounds(), true);
+    // content then saves a size that opens the same way the next time. The mixer, shown since
+    // the content made it, then goes below the tool bar.
+    WindowPlacement::fit (*this, getBounds(), true, [content = juce::Component::SafePointer<MainContentComponent> (mainContent.get())]
+    {
+        if (content != nullptr)
+            content->placeMixerBelowToolbar();
+    });
     setVisible (true);
 }
 
@@ -116,7 +121,7 @@ void ScribtoneApp::MainMMenu::menuItemSelected (int menuItemID, int)
     const auto chosen = windowsInMenu[menuItemID - firstWindowItemId];
     if (auto* window = dynamic_cast<juce::DocumentWindow*> (chosen.get()))
     {
-        window->toFront (true);
+        WindowPlacement::bringToFront (*window);
         window->grabKeyboardFocus();
     }
 }

@@ -12,4 +12,9 @@ namespace NativeWindows
         without one the X server raises it at once. Elsewhere the framework's own toFront without
         the focus. */
     void askToRaise (juce::ComponentPeer& peer);
+
+    /** Whether a window manager looks after the program's windows: decorates them, raises the
+        one clicked and brings forward the one that asks to be active. Asked of the X server
+        once, the first time. Elsewhere always. */
+    bool hasWindowManager();
 }

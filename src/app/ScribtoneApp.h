@@ -9,6 +9,7 @@
 #include "app/TranslatedLookAndFeel.h"
 #include "app/WindowEventCatchUp.h"
 #include "app/WindowPictureKeeper.h"
+#include "app/WindowPlacement.h"
 #include "document/DisplayStyle.h"
 
 #include <memory>
@@ -167,6 +168,8 @@ private:
     WindowEventCatchUp eventCatchUp { *this };
     // A menu opened by the first click after a rest stays open.
     WindowPictureKeeper pictureKeeper;
+    // A window clicked comes in front of the others, also where no window manager raises it.
+    WindowPlacement::RaiseWhenPressed raiseWhenPressed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

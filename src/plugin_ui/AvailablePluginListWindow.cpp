@@ -34,13 +34,20 @@ AvailablePluginListWindow::AvailablePluginListWindow (MainContentComponent& owne
     setContentOwned (listComponent, true);
     updateTexts();
 
+    // Wide enough for every column, so that none lies out of sight behind a horizontal scroll.
+    const auto border = getContentComponentBorder();
+    const auto widthForColumns = getListWidthForColumns() + border.getLeftAndRight();
+
     setResizable (true, false);
-    setResizeLimits (300, 400, 800, 1500);
+    setResizeLimits (300, 400, juce::jmax (800, widthForColumns), 1500);
     setTopLeftPosition (60, 60);
 
+    // The place kept is shared with the settings window, whose width says nothing of the list's:
+    // the window is never narrower than its columns when it opens. Where the screen is narrower,
+    // the placement gives it what there is.
     if (settings != nullptr)
         restoreWindowPlace (*this, settings->getValue ("listWindowPos"));
-    WindowPlacement::fit (*this);
+    WindowPlacement::fit (*this, getBounds().withWidth (juce::jmax (getWidth(), widthForColumns)), false);
 
     if (onScreen)
         setVisible (true);
@@ -66,6 +73,13 @@ void AvailablePluginListWindow::updateTexts()
                                     NEEDS_TRANS ("Manufacturer"), NEEDS_TRANS ("Description") };
     for (int i = 0; i < header.getNumColumns (false) && i < (int) std::size (columns); ++i)
         header.setColumnName (header.getColumnIdOfIndex (i, false), TRANS (columns[i]));
+}
+
+int AvailablePluginListWindow::getListWidthForColumns() const
+{
+    // The list's margin of 2 pixels on either side, the table's outline and its vertical scroll bar.
+    auto& table = listComponent->getTableListBox();
+    return table.getHeader().getTotalWidth() + 2 * 2 + 2 * table.getOutlineThickness() + table.getViewport()->getScrollBarThickness();
 }
 
 void AvailablePluginListWindow::closeButtonPressed()

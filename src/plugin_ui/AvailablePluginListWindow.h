@@ -18,7 +18,8 @@ class MainContentComponent;
     are reported at the end of the scan.
 
     The main content owns the window; its close button has the main content delete it. The window
-    remembers its place under "listWindowPos". Without a display it is built but not shown.
+    remembers its place under "listWindowPos", and opens wide enough for all the list's columns
+    where the screen allows. Without a display it is built but not shown.
     Message thread.
 */
 class AvailablePluginListWindow : public juce::DocumentWindow,
@@ -34,6 +35,9 @@ public:
     void closeButtonPressed() override;
 
     juce::PluginListComponent& getListComponent() const noexcept { return *listComponent; }
+
+    /** The list's width with every column at its width, inside the window's borders. */
+    int getListWidthForColumns() const;
 
     /** The crash record: "RecentlyCrashedPluginsList" in the folder of the user settings file. */
     static juce::File getCrashRecordFile();

@@ -415,17 +415,19 @@ TEST_P (ClosedWindowsEndToEnd, WhatAClosedFileDialogOrListUncoveredIsDrawnAgainA
     ASSERT_TRUE (languageShown());
     const auto language = display.windowArea (program.shownWindow ("Language Settings"));
     const auto languageBefore = settledPicture (language);
+    // Without a window manager the window draws its own title bar, 26 pixels, above the list.
+    const auto listTop = language.getY() + (display.windowFrame (program.shownWindow ("Language Settings")) == language ? 26 : 0);
 
     // A window just shown may miss its first click while the window manager is still giving it
     // the focus on a busy machine, as a user's first click may be: the click is made again.
     const auto listShown = [&] { return differing (picture (language), languageBefore) > 0.05; };
     for (int attempt = 0; attempt < 3 && ! listShown(); ++attempt)
     {
-        display.clickAt (language.getX() + 230, language.getY() + 34);
+        display.clickAt (language.getX() + 230, listTop + 34);
         waitUntil (20000, listShown);
     }
     ASSERT_TRUE (listShown()) << "the list opens over the window";
-    display.clickAt (language.getX() + 185, language.getY() + 58);
+    display.clickAt (language.getX() + 185, listTop + 58);
     EXPECT_TRUE (drawnAgain (language, languageBefore)) << differing (picture (language), languageBefore) * 100.0 << "% of the language window still differ";
     EXPECT_TRUE (languageShown()) << "the window's title is still English: the language stayed";
 }

@@ -96,3 +96,29 @@ TEST (WindowPlacement, AWindowMovesOnlyAsFarAsItMust)
     // The main window of a first start: the title bar above it, the bottom border below.
     EXPECT_EQ (WindowPlacement::place (screen, frame, { 0, 0, 1280, 1024 }, true), juce::Rectangle<int> (1, 20, 1278, 999));
 }
+
+TEST (WindowPlacement, AWindowKeptBelowTheToolBarLiesBelowItWhereTheScreenHasRoom)
+{
+    const juce::Rectangle<int> screen (0, 0, 1024, 768);
+    const juce::BorderSize<int> none, frame (20, 1, 5, 1);
+
+    struct Case { const char* name; juce::BorderSize<int> frame; juce::Rectangle<int> wanted; int top; juce::Rectangle<int> placed; };
+    const Case cases[] = {
+        // The mixer centred by its own rule stands over the tool bar of a small screen: it moves
+        // down below it, its decorations included.
+        { "over the tool bar", none, { 0, 34, 1024, 200 }, 91, { 0, 91, 1024, 200 } },
+        { "over the tool bar, decorated", frame, { 1, 34, 1022, 200 }, 135, { 1, 155, 1022, 200 } },
+        // Already below: it stays.
+        { "below already", frame, { 1, 400, 1022, 200 }, 135, { 1, 400, 1022, 200 } },
+        // No room below: rather over the tool bar than squeezed.
+        { "no room below", none, { 0, 34, 1024, 200 }, 700, { 0, 34, 1024, 200 } },
+        // A tool bar off the screen's top counts from the screen's top.
+        { "above the screen", none, { 0, -50, 1024, 200 }, -100, { 0, 0, 1024, 200 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto area = WindowPlacement::areaBelow (screen, c.frame, c.wanted.getHeight(), c.top);
+        EXPECT_EQ (WindowPlacement::place (area, c.frame, c.wanted, false), c.placed) << c.name;
+    }
+}

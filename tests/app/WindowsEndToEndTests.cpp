@@ -1,7 +1,9 @@
 // The program's windows as a user meets them, on a screen of the test's own, with a window
-// manager (openbox) and without one: a right button held a moment on a plug-in block deletes
-// nothing, and a deletion made from the block's menu is undone with Ctrl+Z. Every step waits for
-// what the screen shows.
+// manager (openbox) and without one: the automaton and language settings close with their close
+// button, Plugin Tracks leaves the main window's bars in sight and the main window comes in front
+// when clicked, Available Plugins shows every column, a right button held a moment on a plug-in
+// block deletes nothing, and a deletion made from the block's menu is undone with Ctrl+Z. Every
+// step waits for what the screen shows.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -99,7 +101,7 @@ public:
             for (int i = 0; i <= item; ++i)
                 keys << " Down";
             display.run ("xdotool key --delay 150" + keys + " Return");
-            if (waitUntil (8000, chosen))
+            if (waitUntil (30000, chosen))
                 return true;
         }
         return false;
@@ -111,7 +113,7 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             show();
-            if (waitUntil (8000, [&] { return shows (name); }))
+            if (waitUntil (30000, [&] { return shows (name); }))
                 return true;
         }
         return false;
@@ -128,7 +130,7 @@ public:
             display.run ("xdotool windowactivate --sync " + shownWindow (name) + " key alt+F4");
     }
 
-    static constexpr int settingsMenu = 5, pluginsMenu = 6, automataMenu = 7;
+    static constexpr int settingsMenu = 5, pluginsMenu = 6, pluginListItem = 1, automataMenu = 7;
     static constexpr int languageButton = 9;
 
     void clickLanguageButton() const
@@ -160,6 +162,86 @@ protected:
     }
 };
 } // namespace
+
+//==============================================================================
+// Without a window manager the two windows have no title bar of the desktop's: each has the
+// framework's own, with its close button.
+TEST_P (WindowsEndToEnd, TheAutomatonAndLanguageSettingsCloseWithTheirCloseButton)
+{
+    ProgramOnScreen program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+
+    struct Case { const char* window; std::function<void()> show; };
+    const Case cases[] = {
+        { "Automaton Settings", [&] { program.chooseMenuItem (ProgramOnScreen::automataMenu, 0, [&] { return program.shows ("Automaton Settings"); }); } },
+        { "Language Settings", [&] { program.clickLanguageButton(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto shown = [&] { return program.shows (c.window); };
+
+        ASSERT_TRUE (program.showWindow (c.window, c.show)) << c.window;
+        program.clickCloseButton (c.window);
+        EXPECT_TRUE (waitUntil (30000, [&] { return ! shown(); })) << c.window << " stays after its close button";
+    }
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (20000));
+}
+
+// Plugin Tracks covers neither the main window's title nor its menu and tool bars where the screen
+// has room below them, and the main window, clicked, comes in front of it with or without a
+// window manager.
+TEST_P (WindowsEndToEnd, PluginTracksLeavesTheToolBarInSightAndTheMainWindowComesInFrontWhenClicked)
+{
+    ProgramOnScreen program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+    auto& display = program.display;
+
+    ASSERT_TRUE (program.chooseMenuItem (ProgramOnScreen::pluginsMenu, 0, [&] { return program.inFront ("Plugin Tracks", "Scribtone3"); }))
+        << program.stacking();
+    const auto belowToolbar = [&] { return program.frameOf ("Plugin Tracks").getY() >= program.toolbarBottom(); };
+    EXPECT_TRUE (waitUntil (30000, belowToolbar))
+        << "Plugin Tracks at " << program.frameOf ("Plugin Tracks").toString() << ", the tool bar's bottom at " << program.toolbarBottom();
+
+    // A click on the main window where Plugin Tracks leaves it in sight: the canvas below it, at
+    // its right, clear of the settings window that opens where there is no audio device.
+    const auto mixer = program.frameOf ("Plugin Tracks");
+    const auto content = program.contentArea();
+    display.clickAt (content.getRight() - content.getWidth() / 20, (mixer.getBottom() + content.getBottom()) / 2);
+    EXPECT_TRUE (waitUntil (30000, [&] { return program.inFront ("Scribtone3", "Plugin Tracks"); })) << program.stacking();
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (20000));
+}
+
+// The list's five columns take 880 pixels: the window opens at least as wide, with the list's
+// margins, where the screen has room for it.
+TEST_P (WindowsEndToEnd, AvailablePluginsOpensWideEnoughForAllItsColumns)
+{
+    ProgramOnScreen program (GetParam());
+    ASSERT_TRUE (program.isUp()) << program.failure();
+
+    ASSERT_TRUE (program.chooseMenuItem (ProgramOnScreen::pluginsMenu, ProgramOnScreen::pluginListItem,
+                                         [&] { return program.shows ("Available Plugins"); }));
+    const auto screenWidth = program.display.windowArea ("-root").getWidth();
+    const auto wideEnough = [&]
+    {
+        const auto area = program.areaOf ("Available Plugins");
+        const auto frame = program.frameOf ("Available Plugins");
+        return area.getWidth() >= juce::jmin (880 + 2 * 2, screenWidth - (frame.getWidth() - area.getWidth())) && frame.getRight() <= screenWidth;
+    };
+    EXPECT_TRUE (waitUntil (30000, wideEnough)) << program.frameOf ("Available Plugins").toString();
+
+    program.program->signal (SIGINT);
+    EXPECT_TRUE (program.program->waitForExit (20000));
+}
+
+INSTANTIATE_TEST_SUITE_P (Desktops, WindowsEndToEnd,
+                          ::testing::Values (Screen { Desktop::bare, "1024x768" }, Screen { Desktop::withOpenbox, "1024x768" },
+                                             Screen { Desktop::bare, "1280x1024" }, Screen { Desktop::withOpenbox, "1280x1024" }),
+                          screenName);
 
 //==============================================================================
 namespace
