@@ -5,6 +5,7 @@
 
 #include "app/LanguageSettingsWindow.h"
 #include "app/MainContentComponent.h"
+#include "app/NativeWindows.h"
 #include "app/ScribtoneApp.h"
 #include "app/SettingsGUI.h"
 #include "app/SideBar.h"
@@ -616,7 +617,11 @@ TEST (SettingsWindow, TheLanguageAndAutomataWindowsAreOnTheDesktopOnlyWhileShown
         showIt();
         pumpMessages (50);
         EXPECT_TRUE (window.isShowing()) << window.getName();
-        EXPECT_TRUE (window.isUsingNativeTitleBar()) << window.getName();
+        // The window manager's title bar where one runs; without one, a title bar of its own
+        // whose close button closes it.
+        EXPECT_EQ (window.isUsingNativeTitleBar(), NativeWindows::hasWindowManager()) << window.getName();
+        if (! window.isUsingNativeTitleBar())
+            EXPECT_NE (window.getCloseButton(), nullptr) << window.getName();
         EXPECT_TRUE (window.isAlwaysOnTop()) << window.getName();
         EXPECT_NE (window.getContentComponent(), nullptr) << window.getName();
 

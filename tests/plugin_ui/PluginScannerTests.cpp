@@ -141,9 +141,12 @@ TEST_F (MainWindowFixture, TheAvailablePlugInsWindowIsOneAndRemembersItsPlace)
     list->closeButtonPressed();
     EXPECT_EQ (content().getPluginListWindow(), nullptr);
 
+    // Where it was, as tall as it was, and never narrower than its columns (the screen has room).
     showPluginList();
     ASSERT_NE (content().getPluginListWindow(), nullptr);
-    EXPECT_EQ (content().getPluginListWindow()->getBounds(), juce::Rectangle<int> (70, 80, 500, 700));
+    const auto reopened = content().getPluginListWindow()->getBounds();
+    EXPECT_EQ (reopened.withWidth (500), juce::Rectangle<int> (70, 80, 500, 700));
+    EXPECT_GE (reopened.getWidth(), content().getPluginListWindow()->getListWidthForColumns());
 
     // A first scan looks in the factory folder too.
     const auto path = juce::PluginListComponent::getLastSearchPath (*ScribtoneApp::getAppProperties().getUserSettings(), *ScribtoneApp::getPluginFormatManager().getFormat (0));
