@@ -201,8 +201,10 @@ TEST_F (RegionPicture, TheSettingsTheAutomataAndTheMixerInEnglishAndFrench)
 
         settings.setSize (300, 700);
         pumpMessages();
+        // Its content on the window's background: the title bar is the window manager's, or
+        // without one the window's own.
         auto& automataWindow = *content.getAutomataWindow();
-        expectLooksAsItsReference (automataWindow, automataWindow.getLocalBounds(), juce::String ("automata-") + language);
+        expectLooksAsItsReference (automataWindow, automataWindow.getContentComponent()->getBoundsInParent(), juce::String ("automata-") + language);
         expectLooksAsItsReference (settings, settings.getPropertyPanel()->getParentComponent()->getBoundsInParent(), juce::String ("settings-") + language);
 
         // As a user sees it with the pointer resting there: the block framed as under the mouse,
