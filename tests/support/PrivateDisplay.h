@@ -85,11 +85,14 @@ public:
         return commandOutput ("DISPLAY=" + name + " " + command + " 2>/dev/null");
     }
 
-    /** Waits for a top-level window whose name matches `pattern`; its id, or empty. */
+    /** Waits for a window on the screen whose name matches `pattern`; its id, or empty. Only a
+        shown window counts: the framework makes a window anew when it changes its kind (kept on
+        top, as a dialog opened over a window kept on top is, or given the desktop's title bar),
+        and the first one, never shown, may still be there for a moment under the same name. */
     juce::String waitForWindow (const juce::String& pattern, int timeoutMs = 60000) const
     {
         juce::String id;
-        waitUntil (timeoutMs, [&] { id = run ("xdotool search --name '" + pattern + "'").trim(); return id.isNotEmpty(); });
+        waitUntil (timeoutMs, [&] { id = run ("xdotool search --onlyvisible --name '" + pattern + "'").trim(); return id.isNotEmpty(); });
         return id.upToFirstOccurrenceOf ("\n", false, false);
     }
 
