@@ -98,7 +98,8 @@ TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing
     ASSERT_TRUE (chooseMenuItem (mainWindow, automataMenu, 0, [] { return windowBounds ("Automaton Settings").getWidth() == 400; }));
     // Its rows, below the title bar the window draws itself where no window manager gives it one.
     const auto window = windowBounds ("Automaton Settings");
-    const juce::Rectangle<int> automata (window.getX(), window.getY() + 26, window.getWidth(), window.getHeight() - 26);
+    const int titleBar = PrivateDisplay::ownTitleBarHeight;
+    const juce::Rectangle<int> automata (window.getX(), window.getY() + titleBar, window.getWidth(), window.getHeight() - titleBar);
     const int line = automata.getHeight() / 17;
 
     // A suite with a letter, typed and committed with Return, then launched.

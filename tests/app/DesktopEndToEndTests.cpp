@@ -152,11 +152,12 @@ public:
     /** True when a window of the program with that exact name is on the screen. */
     bool showsWindow (const juce::String& name) const { return shownWindow (name).isNotEmpty(); }
 
-    /** The front one of the program's shown windows (the list also holds hidden ones). */
-    juce::String frontWindow() const
+    /** The front one of the program's shown windows (the list also holds hidden ones), passing
+        over those named in `passedOver`. */
+    juce::String frontWindow (const juce::StringArray& passedOver = {}) const
     {
         for (const auto& name : display.windowsFrontToBack())
-            if (showsWindow (name))
+            if (! passedOver.contains (name) && showsWindow (name))
                 return name;
         return {};
     }
@@ -170,14 +171,10 @@ public:
         const auto canvas = canvasSample();
         // In front as well, below the windows kept on top: the keyboard may already be with it
         // while another window covers it (without a window manager the program's start leaves it so).
-        const auto inFront = [&]
+        const auto frontAndFocused = [&]
         {
-            for (const auto& name : display.windowsFrontToBack())
-                if (name != "Automaton Settings" && name != "Language Settings" && showsWindow (name))
-                    return name == "Scribtone3";
-            return false;
+            return frontWindow ({ "Automaton Settings", "Language Settings" }) == "Scribtone3" && focusedWindow() == "Scribtone3";
         };
-        const auto frontAndFocused = [&] { return inFront() && focusedWindow() == "Scribtone3"; };
         for (int attempt = 0; attempt < 3 && ! frontAndFocused(); ++attempt)
         {
             display.run ("xdotool key Escape");
@@ -415,8 +412,8 @@ TEST_P (ClosedWindowsEndToEnd, WhatAClosedFileDialogOrListUncoveredIsDrawnAgainA
     ASSERT_TRUE (languageShown());
     const auto language = display.windowArea (program.shownWindow ("Language Settings"));
     const auto languageBefore = settledPicture (language);
-    // Without a window manager the window draws its own title bar, 26 pixels, above the list.
-    const auto listTop = language.getY() + (display.windowFrame (program.shownWindow ("Language Settings")) == language ? 26 : 0);
+    // Without a window manager the window draws its own title bar above the list.
+    const auto listTop = language.getY() + (display.windowFrame (program.shownWindow ("Language Settings")) == language ? PrivateDisplay::ownTitleBarHeight : 0);
 
     // A window just shown may miss its first click while the window manager is still giving it
     // the focus on a busy machine, as a user's first click may be: the click is made again.

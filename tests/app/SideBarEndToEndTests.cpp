@@ -252,10 +252,10 @@ TEST_F (SideBarEndToEnd, TheLanguageWindowSwitchesEveryWindowToFrench)
     juce::Rectangle<int> languages;
     ASSERT_TRUE (waitUntil (60000, [&] { languages = placeOf ("Language Settings"); return display.coloursIn (languages.withHeight (60)) > 2; }));
 
-    // Its list (below the window's own title bar, 26 pixels, which it draws on this display
-    // without a window manager; then the section's header and the "Language:" row), and in it
+    // Its list (below the window's own title bar, which it draws on this display without a
+    // window manager; then the section's header and the "Language:" row), and in it
     // "Français", the one after English, chosen with the keyboard once the list's menu is shown.
-    press ({ languages.getX() + 220, languages.getY() + 26 + 34 });
+    press ({ languages.getX() + 220, languages.getY() + PrivateDisplay::ownTitleBarHeight + 34 });
     ASSERT_TRUE (display.waitForMenu ({}).isNotEmpty()) << "the list opens";
     keys ("Down Return");
 

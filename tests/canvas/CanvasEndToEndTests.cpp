@@ -86,20 +86,6 @@ protected:
         EXPECT_EQ (program->exitCode(), 0) << program->standardError();
     }
 
-    /** A fingerprint of what the screen shows in an area. */
-    juce::String pictureOf (juce::Rectangle<int> area) const
-    {
-        return display.run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
-                            + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%#' info:").trim();
-    }
-
-    /** Waits until the screen shows something else in `area` than `before`: the program has
-        taken the input and drawn its answer, however busy the machine is. */
-    bool waitForChange (juce::Rectangle<int> area, const juce::String& before) const
-    {
-        return waitUntil (60000, [&] { return pictureOf (area) != before; });
-    }
-
     /** Waits until `area` shows more than a plain background. */
     bool waitForDrawing (juce::Rectangle<int> area) const
     {
@@ -109,18 +95,18 @@ protected:
     /** A click (or several) at a point of the screen, then a wait until `area` changes. */
     bool clickAndWatch (juce::Point<int> p, juce::Rectangle<int> area, int times = 1)
     {
-        const auto before = pictureOf (area);
+        const auto before = display.pictureOf (area);
         display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y)
                      + " click --repeat " + juce::String (times) + " --delay 60 1");
-        return waitForChange (area, before);
+        return display.waitForChange (area, before);
     }
 
     /** A move of the pointer, then a wait until `area` changes. */
     bool moveAndWatch (juce::Point<int> p, juce::Rectangle<int> area)
     {
-        const auto before = pictureOf (area);
+        const auto before = display.pictureOf (area);
         display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y));
-        return waitForChange (area, before);
+        return display.waitForChange (area, before);
     }
 
     /** The centre of the tool bar's button in a slot counted from the left (0 is SWITCH) or, when
@@ -143,9 +129,9 @@ protected:
         and waits until the canvas shows the result. */
     bool drag (juce::Point<int> from, juce::Point<int> to, int steps)
     {
-        const auto before = pictureOf (canvas);
+        const auto before = display.pictureOf (canvas);
         display.drag (from, to, steps);
-        return waitForChange (canvas, before);
+        return display.waitForChange (canvas, before);
     }
 
     /** Where a window is on the screen, or an empty area. */
@@ -177,10 +163,10 @@ protected:
             || ! waitForDrawing (area))
             return false;
 
-        const auto before = pictureOf (area);
+        const auto before = display.pictureOf (area);
         const auto place = area.getPosition() + placeInMenu;
         display.run ("xdotool mousemove " + juce::String (place.x) + " " + juce::String (place.y));
-        if (! waitForChange (area, before))
+        if (! display.waitForChange (area, before))
             return false;
         const auto shownFor = (int) (juce::Time::getMillisecondCounter() - shownAt);
         if (shownFor < userReactionMs)
@@ -300,9 +286,9 @@ TEST_F (CanvasEndToEnd, AUserDrawsWithBothPensMovesThemPlaysSavesAndOpensThemAga
     screenshot ("canvas-end-to-end-moved.png");
 
     // Play until the playhead has moved, and stop.
-    const auto beforePlay = pictureOf (canvas);
+    const auto beforePlay = display.pictureOf (canvas);
     display.run ("xdotool mousemove " + juce::String (toolbarButton (-2).x) + " " + juce::String (toolbarButton (-2).y) + " click 1");
-    ASSERT_TRUE (waitForChange (canvas, beforePlay)) << "the playhead moves";
+    ASSERT_TRUE (display.waitForChange (canvas, beforePlay)) << "the playhead moves";
     display.run ("xdotool mousemove " + juce::String (toolbarButton (-1).x) + " " + juce::String (toolbarButton (-1).y) + " click 1");
 
     const auto projects = sandbox.documents().getChildFile ("ProjectFiles");

@@ -78,19 +78,6 @@ protected:
 
     juce::Point<int> at (int x, int y) const { return canvas.getPosition() + juce::Point<int> (x, y); }
 
-    juce::String pictureOf (juce::Rectangle<int> area) const
-    {
-        return display.run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
-                            + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%#' info:").trim();
-    }
-
-    /** Waits until `area` shows something else than `before`: the program has taken the input
-        and drawn its answer, however busy the machine is. */
-    bool waitForChange (juce::Rectangle<int> area, const juce::String& before) const
-    {
-        return waitUntil (60000, [&] { return pictureOf (area) != before; });
-    }
-
     void moveTo (juce::Point<int> p) const
     {
         display.run ("xdotool mousemove " + juce::String (p.x) + " " + juce::String (p.y));
@@ -99,10 +86,10 @@ protected:
     /** A click, then a wait until `area` changes. */
     bool clickAndWatch (juce::Point<int> p, juce::Rectangle<int> area) const
     {
-        const auto before = pictureOf (area);
+        const auto before = display.pictureOf (area);
         moveTo (p);
         display.run ("xdotool click 1");
-        return waitForChange (area, before);
+        return display.waitForChange (area, before);
     }
 
     /** The pointer rests at `p` as a user's hand leaves the mouse, then the right button is
@@ -114,9 +101,9 @@ protected:
         moveTo (p);
         juce::Thread::sleep (15000);
         const juce::Rectangle<int> belowThePointer (p.x, p.y + 2, 150, 20);
-        const auto before = pictureOf (belowThePointer);
+        const auto before = display.pictureOf (belowThePointer);
         display.run ("xdotool click 3");
-        return waitForChange (belowThePointer, before);
+        return display.waitForChange (belowThePointer, before);
     }
 
     /** Items of the open menu chosen with the keyboard: `downs` times Down, then Return. A menu
@@ -160,13 +147,13 @@ TEST_F (CanvasOnTheDesktopEndToEnd, ARightClickAfterARestOpensItsMenuOnAGestureA
     const auto harmonic = soundRow (2);
     ASSERT_TRUE (clickAndWatch (harmonic.getCentre(), harmonic)) << "the sound is chosen";
     ASSERT_TRUE (clickAndWatch (toolbarButton (pen), buttonArea (pen)));
-    auto before = pictureOf (canvas);
+    auto before = display.pictureOf (canvas);
     display.drag (at (200, 300), at (440, 180), 20);
-    ASSERT_TRUE (waitForChange (canvas, before)) << "the gesture is drawn";
+    ASSERT_TRUE (display.waitForChange (canvas, before)) << "the gesture is drawn";
     ASSERT_TRUE (clickAndWatch (toolbarButton (selectTool), buttonArea (selectTool)));
-    before = pictureOf (canvas);
+    before = display.pictureOf (canvas);
     display.drag (at (150, 120), at (500, 380), 10);
-    ASSERT_TRUE (waitForChange (canvas, before)) << "the lasso selects it";
+    ASSERT_TRUE (display.waitForChange (canvas, before)) << "the lasso selects it";
     const juce::Rectangle<int> gesture (at (190, 170), at (450, 310));
     const juce::Colour pointColour (0xffdb7093);
     ASSERT_EQ (pixelsNear (gesture, pointColour), 0);

@@ -15,6 +15,10 @@ class PrivateDisplay
 public:
     enum Lifetime { endsWithThisObject, endsWithItsParent };
 
+    /** The height of the framework's own title bar, which the program's windows draw at their
+        top where no window manager gives them one. */
+    static constexpr int ownTitleBarHeight = 26;
+
     /** `endsWithItsParent` also ends the server when the process that started it dies without
         running its destructors (a crash, a timeout's kill). */
     explicit PrivateDisplay (Lifetime lifetime = endsWithThisObject, const juce::String& screenSize = "1280x1024")
@@ -326,8 +330,20 @@ public:
         background yet. */
     int coloursIn (juce::Rectangle<int> area) const
     {
-        return run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
-                    + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '%k' info:").trim().getIntValue();
+        return describeArea (area, "%k").getIntValue();
+    }
+
+    /** A fingerprint of what the screen shows in an area. */
+    juce::String pictureOf (juce::Rectangle<int> area) const
+    {
+        return describeArea (area, "%#");
+    }
+
+    /** Waits until the screen shows something else in `area` than `before` (a `pictureOf` it):
+        the program has taken the input and drawn its answer, however busy the machine is. */
+    bool waitForChange (juce::Rectangle<int> area, const juce::String& before) const
+    {
+        return waitUntil (60000, [&] { return pictureOf (area) != before; });
     }
 
     /** Drags the pointer with the left button held from `from` through `steps` equal steps to
@@ -375,6 +391,13 @@ public:
     }
 
 private:
+
+    /** What ImageMagick says of an area of the screen, in one of its `-format` escapes. */
+    juce::String describeArea (juce::Rectangle<int> area, const char* escape) const
+    {
+        return run ("import -window root -crop " + juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                    + juce::String (area.getX()) + "+" + juce::String (area.getY()) + " -format '" + escape + "' info:").trim();
+    }
     juce::ChildProcess server;
     std::unique_ptr<ProgramRun> windowManager;
     juce::String name;
