@@ -146,11 +146,21 @@ bool waitUntil (int timeoutMs, Condition condition)
     return condition();
 }
 
-/** The bytes of a file of /proc (whose size says nothing), NULs and all. */
+/** The bytes of a file of /proc (whose size says nothing), NULs and all; empty when there is no
+    such process. */
 inline std::string procFile (pid_t pid, const char* name)
 {
-    std::ifstream in ("/proc/" + std::to_string (pid) + "/" + name, std::ios::binary);
-    return std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+    // A process that ends between the opening of its file and the reading fails the read, and
+    // the stream throws then: it is as gone as one whose file cannot be opened.
+    try
+    {
+        std::ifstream in ("/proc/" + std::to_string (pid) + "/" + name, std::ios::binary);
+        return std::string (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        return {};
+    }
 }
 
 /** A process's state letter and parent, from /proc; state 0 when there is no such process. */
