@@ -5,10 +5,12 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,6 +20,34 @@ inline bool isAsleep (pid_t threadId)
 {
     const auto state = processStateAndParent (threadId).first;
     return state == 'S' || state == 'D';
+}
+
+/** True while a thread of this process waits for `lock`: queued on it, asleep in the wait on the
+    mutex's own word (which a priority-inheriting mutex hands over to when it is released), or
+    in a sleep between its attempts to take it. A thread can be asleep for another reason
+    before it queues (under a sanitizer, in the sanitizer's own locks), or be in the wait's
+    system call but preempted before it has queued: the lock released then would find no one
+    waiting. */
+inline bool sleepsWaitingFor (pid_t threadId, const juce::CriticalSection& lock)
+{
+    // "number first-argument ...", or "running".
+    const auto call = juce::StringArray::fromTokens (juce::String (procFile (threadId, "syscall")).trim(), " ", "");
+    if (call.size() < 2)
+        return false;
+
+    const auto number = call[0].getIntValue();
+    if (number == SYS_nanosleep || number == SYS_clock_nanosleep)
+        return true;
+
+    // juce::CriticalSection is the mutex alone, whose word comes first. The thread may sleep in
+    // that call before it has queued (on a page fault, an allocation of the kernel's): queued, it
+    // sleeps in the kernel's real-time mutex, which the kernel names (where it names nothing, the
+    // thread's sleep is the only sign left).
+    if (number != SYS_futex || (std::uintptr_t) call[1].getHexValue64() != reinterpret_cast<std::uintptr_t> (&lock))
+        return false;
+
+    const juce::String sleepsIn (procFile (threadId, "wchan"));
+    return (sleepsIn.isEmpty() || sleepsIn == "0") ? isAsleep (threadId) : sleepsIn.contains ("rt_mutex");
 }
 
 /** Whether the block after an edit began to wait goes ahead while the editing thread is not
@@ -64,7 +94,7 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
         // The editor runs while this thread sleeps, up to its wait for the lock. The limit only
         // ends a test whose edit never waits.
         if (editorPlaced > 0)
-            for (const auto end = juce::Time::getMillisecondCounter() + 60000; ! isAsleep (editor) && juce::Time::getMillisecondCounter() < end;)
+            for (const auto end = juce::Time::getMillisecondCounter() + 60000; ! sleepsWaitingFor (editor, lock) && juce::Time::getMillisecondCounter() < end;)
                 juce::Thread::sleep (1);
 
         lock.exit();
