@@ -212,8 +212,9 @@ TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
     EXPECT_FALSE (display.hasWindowNamed ("cannot be played"));
     EXPECT_FALSE (display.hasWindowNamed ("No valid sound selected"));
 
-    // Synthesis tab: "+" makes the first numbered equation.
-    click (85, tabY());
+    // Synthesis tab: "+" makes the first numbered equation. The "+" is clicked once the tab
+    // shows: a busy program may still draw the Sounds tab, whose list lies under that place.
+    ASSERT_TRUE (clickAndSeeChange (85, tabY(), { windowX + 4, sideBarTop + 31, 300, sideBarHeight - 31 - 24 })) << "the Synthesis tab shows";
     click (304, plusY());
     const auto made = equations.getChildFile ("equation1.txt");
     ASSERT_TRUE (waitUntil (60000, [&] { return made.existsAsFile(); }));
