@@ -263,7 +263,7 @@ TEST (Envelope, AThreadWaitingForTheCurveDoesNotHoldUpTheRenderOnceItLetsGo)
         SCOPED_TRACE (name);
         const auto wentAhead = nextBlockGoesAheadOfAWaitingEdit (envelope->getLock(), use);
         if (! wentAhead.has_value())
-            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities";
+            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities, or the editing thread never ran to its wait";
         EXPECT_TRUE (*wentAhead);
     }
     EXPECT_EQ (pointsOf (*envelope), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));

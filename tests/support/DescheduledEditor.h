@@ -59,8 +59,9 @@ inline bool sleepsWaitingFor (pid_t threadId, const juce::CriticalSection& lock)
     sleeps in its wait for the lock (however long a busy machine takes to run it), the render
     releases the lock and at once tries to take it again for its next block, without giving up the processor. Returns
     whether it got it (a lock handed straight to the waiting editor would not be free until the
-    scheduler had run the editor), or nothing where the system does not let the threads be placed
-    so.
+    scheduler had run the editor); nothing where the system does not let the threads be placed
+    so, or where the editing thread did not come to its wait within a minute (the processor's
+    other work never let it run).
 */
 inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::CriticalSection& lock, std::function<void()> edit)
 {
@@ -91,15 +92,18 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
         while (editorPlaced == 0)
             juce::Thread::sleep (1);
 
-        // The editor runs while this thread sleeps, up to its wait for the lock. The limit only
-        // ends a test whose edit never waits.
+        // The editor runs while this thread sleeps, up to its wait for the lock. An editor that
+        // has not come to it within the limit (an edit that never waits, or a thread at idle
+        // priority that a load on the processor never lets run) tells nothing.
+        bool editorWaits = false;
         if (editorPlaced > 0)
-            for (const auto end = juce::Time::getMillisecondCounter() + 60000; ! sleepsWaitingFor (editor, lock) && juce::Time::getMillisecondCounter() < end;)
+            for (const auto end = juce::Time::getMillisecondCounter() + 60000;
+                 ! (editorWaits = sleepsWaitingFor (editor, lock)) && juce::Time::getMillisecondCounter() < end;)
                 juce::Thread::sleep (1);
 
         lock.exit();
 
-        if (editorPlaced > 0)
+        if (editorWaits)
         {
             result = lock.tryEnter();
             if (*result)
