@@ -11,9 +11,9 @@
 namespace
 {
 /** The program's services without a window, with the canvas's typeface, as the tests run them. */
-struct RunningServices
+struct ServicesWithTypeface
 {
-    RunningServices()
+    ServicesWithTypeface()
     {
         juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
         juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName ("DejaVu Sans");
@@ -21,7 +21,7 @@ struct RunningServices
         app->createServices();
     }
 
-    ~RunningServices() { app->destroyServices(); }
+    ~ServicesWithTypeface() { app->destroyServices(); }
 
     AudioMediator& hub() { return *ScribtoneApp::getAudioMediator(); }
 
@@ -45,7 +45,7 @@ void paintInto (juce::Component& component, juce::Image& image, benchmark::State
 // case); 3: as 0 with the view at its closest, 3 s, where each curve is 1.5 million pixels wide.
 static void paintParameterStrip (benchmark::State& state)
 {
-    RunningServices services;
+    ServicesWithTypeface services;
     auto& hub = services.hub();
     const auto variant = state.range (0);
     const double spacing = variant == 2 ? 25.0 / 999.0 : 0.25;
@@ -79,7 +79,7 @@ BENCHMARK (paintParameterStrip)->DenseRange (0, 3)->Unit (benchmark::kMillisecon
 // The gesture list, 300 × 900, with 2,000 gestures in 16 groups, every group open.
 static void paintGestureList (benchmark::State& state)
 {
-    RunningServices services;
+    ServicesWithTypeface services;
     auto& hub = services.hub();
     const AssetPath sine { "Basic/Sine.txt", ZebAssetManager::synthesis };
 

@@ -5,6 +5,7 @@
 
 #include "engine/AudioMosaic.h"
 #include "engine/GestureAudioSource.h"
+#include "support/RenderSettings.h"
 
 #include <chrono>
 #include <cmath>
@@ -12,24 +13,20 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr double blockSeconds = blockSize / rate;
-
 /** `seconds` of a voice-like sound: a harmonic tone gliding 110 -> 330 Hz, with breath noise
     and a pause every two seconds, as a 32-bit WAV file in memory. */
 juce::MemoryBlock soundFile (double seconds)
 {
-    const auto length = (int) (seconds * rate);
+    const auto length = (int) (seconds * renderRate);
     juce::AudioBuffer<float> sound (1, length);
     juce::Random random (7);
     double phase = 0.0;
 
     for (int i = 0; i < length; ++i)
     {
-        const auto time = i / rate;
+        const auto time = i / renderRate;
         const auto frequency = 110.0 * std::pow (3.0, time / seconds);
-        phase += juce::MathConstants<double>::twoPi * frequency / rate;
+        phase += juce::MathConstants<double>::twoPi * frequency / renderRate;
         const auto pause = std::fmod (time, 2.0) > 1.8;
         const auto tone = 0.4 * (std::sin (phase) + 0.5 * std::sin (2 * phase) + 0.25 * std::sin (3 * phase));
         sound.setSample (0, i, pause ? 0.0f : (float) tone + 0.02f * (random.nextFloat() - 0.5f));
@@ -37,7 +34,7 @@ juce::MemoryBlock soundFile (double seconds)
 
     juce::MemoryBlock bytes;
     auto* stream = new juce::MemoryOutputStream (bytes, false);
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream, rate, 1, 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream, renderRate, 1, 32, {}, 0));
     writer->writeFromAudioSampleBuffer (sound, 0, length);
     writer.reset();
     return bytes;
@@ -46,7 +43,7 @@ juce::MemoryBlock soundFile (double seconds)
 AudioMosaic::Ptr analyse (juce::ThreadPool& pool, const juce::MemoryBlock& bytes)
 {
     std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (bytes, false), true));
-    AudioMosaic::Ptr mosaic (new AudioMosaic ("bench.wav", std::move (reader), pool, rate));
+    AudioMosaic::Ptr mosaic (new AudioMosaic ("bench.wav", std::move (reader), pool, renderRate));
 
     while (mosaic->getAnalysisState() != AudioMosaic::Analysed && mosaic->getAnalysisState() != AudioMosaic::Failed)
         std::this_thread::sleep_for (std::chrono::microseconds (100));
@@ -82,12 +79,12 @@ void resynthesisVoices (benchmark::State& state)
     for (int i = 0; i < count; ++i)
     {
         auto* voice = voices.add (new GestureAudioSource ("ResynthFromSampleV2", "bench.wav", {}));
-        voice->prepareToPlay (blockSize, rate);
+        voice->prepareToPlay (renderBlockSize, renderRate);
         voice->setCueLength (gestureSeconds);
         voice->setAudioMosaic (sound);
     }
 
-    juce::AudioBuffer<float> block (2, blockSize), mix (2, blockSize);
+    juce::AudioBuffer<float> block (2, renderBlockSize), mix (2, renderBlockSize);
     long blocks = 0;
 
     const auto start = std::chrono::steady_clock::now();
@@ -98,11 +95,11 @@ void resynthesisVoices (benchmark::State& state)
         mix.clear();
         for (int i = 0; i < count; ++i)
         {
-            const auto t = std::fmod ((double) (blocks + i * 97) * blockSeconds / gestureSeconds, 1.0);
+            const auto t = std::fmod ((double) (blocks + i * 97) * renderBlockSeconds / gestureSeconds, 1.0);
             voices[i]->setHandOver (45.0 + i % 36, 0.5, t);
-            voices[i]->getNextAudioBlock ({ &block, 0, blockSize });
+            voices[i]->getNextAudioBlock ({ &block, 0, renderBlockSize });
             for (int c = 0; c < 2; ++c)
-                mix.addFrom (c, 0, block, c, 0, blockSize);
+                mix.addFrom (c, 0, block, c, 0, renderBlockSize);
         }
         ++blocks;
         benchmark::DoNotOptimize (mix.getReadPointer (0));
@@ -110,7 +107,7 @@ void resynthesisVoices (benchmark::State& state)
 
     const auto blockTime = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()
                              / (double) state.iterations();
-    state.counters["voices_per_core"] = count * blockSeconds / blockTime;
+    state.counters["voices_per_core"] = count * renderBlockSeconds / blockTime;
     state.counters["us_per_voice_block"] = blockTime / count * 1.0e6;
 }
 /** What resynthesis needs at the least: two grains of 0.1 s read from a mono sample at a
@@ -124,7 +121,7 @@ struct TwoGrains
 
     void render (const float* source, int sourceLength, double speed, float* left, float* right) noexcept
     {
-        for (int k = 0; k < blockSize; ++k)
+        for (int k = 0; k < renderBlockSize; ++k)
         {
             float sum = 0.0f;
             for (int g = 0; g < 2; ++g)
@@ -164,12 +161,12 @@ void resynthesisAgainstTwoGrains (benchmark::State& state)
     for (int i = 0; i < count; ++i)
     {
         auto* voice = voices.add (new GestureAudioSource ("ResynthFromSampleV2", "bench.wav", {}));
-        voice->prepareToPlay (blockSize, rate);
+        voice->prepareToPlay (renderBlockSize, renderRate);
         voice->setCueLength (gestureSeconds);
         voice->setAudioMosaic (sound);
     }
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, renderBlockSize);
     double voiceSeconds = 0.0, anchorSeconds = 0.0;
     long blocks = 0;
 
@@ -187,9 +184,9 @@ void resynthesisAgainstTwoGrains (benchmark::State& state)
         {
             for (int i = 0; i < count; ++i)
             {
-                const auto t = 0.1 + 0.8 * std::fmod ((double) (blocks + i * 97) * blockSeconds / gestureSeconds, 1.0);
+                const auto t = 0.1 + 0.8 * std::fmod ((double) (blocks + i * 97) * renderBlockSeconds / gestureSeconds, 1.0);
                 voices[i]->setHandOver (45.0 + i % 36, 0.5, t);
-                voices[i]->getNextAudioBlock ({ &block, 0, blockSize });
+                voices[i]->getNextAudioBlock ({ &block, 0, renderBlockSize });
             }
             benchmark::DoNotOptimize (block.getReadPointer (0));
         });
@@ -198,7 +195,7 @@ void resynthesisAgainstTwoGrains (benchmark::State& state)
 
     bench_support::reportRatio (state, voiceSeconds, anchorSeconds, (double) state.iterations() * count);
 
-    const auto grains = (double) state.iterations() * count * blockSize / (0.05 * rate);
+    const auto grains = (double) state.iterations() * count * renderBlockSize / (0.05 * renderRate);
     state.counters["voice_us_per_grain"] = voiceSeconds / grains * 1.0e6;
     state.counters["anchor_us_per_grain"] = anchorSeconds / grains * 1.0e6;
 }

@@ -6,6 +6,7 @@
 #include "engine/AudioRecorder.h"
 
 #include "../../tests/support/StandInAudioDevice.h"
+#include "support/RenderSettings.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -15,9 +16,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int seconds = 60;
+constexpr int recordedSeconds = 60;
 
 long residentKilobytes()
 {
@@ -31,7 +30,7 @@ long residentKilobytes()
     sample after 16-bit rounding. */
 float playedSample (juce::int64 i)
 {
-    const auto t = (double) i / rate;
+    const auto t = (double) i / renderRate;
     return (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * (200.0 + 20.0 * t) * t));
 }
 
@@ -40,7 +39,7 @@ float playedSample (juce::int64 i)
 static void recordSixtySeconds (benchmark::State& state)
 {
     const auto pace = (double) state.range (0);
-    const auto total = (juce::int64) (rate * seconds);
+    const auto total = (juce::int64) (renderRate * recordedSeconds);
     const auto folder = juce::File::createTempFile ("recordbench");
     folder.createDirectory();
     const auto take = folder.getChildFile ("take.wav");
@@ -48,7 +47,7 @@ static void recordSixtySeconds (benchmark::State& state)
     juce::AudioFormatManager formats;
     juce::AudioThumbnailCache cache (1);
     juce::AudioThumbnail thumbnail (512, formats, cache);
-    StandInAudioDevice device (rate, blockSize);
+    StandInAudioDevice device (renderRate, renderBlockSize);
 
     juce::int64 lost = 0, written = 0, mismatches = 0;
     long growth = 0;
@@ -63,16 +62,16 @@ static void recordSixtySeconds (benchmark::State& state)
         const auto before = residentKilobytes();
         long peak = before;
 
-        // A thread standing in for the device: a block every blockSize / rate / pace seconds.
-        juce::AudioBuffer<float> block (1, blockSize);
-        float out[blockSize];
+        // A thread standing in for the device: a block every renderBlockSize / renderRate / pace seconds.
+        juce::AudioBuffer<float> block (1, renderBlockSize);
+        float out[renderBlockSize];
         float* outputs[] = { out };
-        const auto period = blockSize / rate / pace * 1000.0;
+        const auto period = renderBlockSize / renderRate / pace * 1000.0;
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
-        for (juce::int64 done = 0, n = 0; done < total; done += blockSize, ++n)
+        for (juce::int64 done = 0, n = 0; done < total; done += renderBlockSize, ++n)
         {
-            const auto count = (int) juce::jmin<juce::int64> (blockSize, total - done);
+            const auto count = (int) juce::jmin<juce::int64> (renderBlockSize, total - done);
             for (int i = 0; i < count; ++i)
                 block.setSample (0, i, playedSample (done + i));
 

@@ -5,15 +5,14 @@
 #include "BenchSupport.h"
 
 #include "engine/GestureAudioSource.h"
+#include "support/RenderSettings.h"
 
 #include <cmath>
 #include <vector>
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int voices = 16;
+constexpr int anchorVoiceCount = 16;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 /** The anchors keep what a voice keeps: a phase, an increment, a gain, two channels. */
@@ -32,7 +31,7 @@ struct SineTable
     void render (AnchorVoice& v, float* left, float* right) const noexcept
     {
         const auto scale = size / twoPi;
-        for (int k = 0; k < blockSize; ++k)
+        for (int k = 0; k < renderBlockSize; ++k)
         {
             const auto position = v.phase * scale;
             const auto index = (int) position;
@@ -48,7 +47,7 @@ struct SineTable
 
 void renderExpression (AnchorVoice& v, float* left, float* right) noexcept
 {
-    for (int k = 0; k < blockSize; ++k)
+    for (int k = 0; k < renderBlockSize; ++k)
     {
         const auto x = v.phase;
         const auto value = std::sin (x) * 0.5 + std::sin (2 * x) * 0.25;
@@ -63,19 +62,19 @@ template <typename Anchor>
 void voiceAgainstAnchor (benchmark::State& state, const char* file, const char* expression, Anchor&& anchor)
 {
     juce::OwnedArray<GestureAudioSource> subjects;
-    std::vector<AnchorVoice> anchors ((size_t) voices);
+    std::vector<AnchorVoice> anchors ((size_t) anchorVoiceCount);
 
-    for (int i = 0; i < voices; ++i)
+    for (int i = 0; i < anchorVoiceCount; ++i)
     {
         auto* voice = subjects.add (new GestureAudioSource ("BasicOscillator", file, expression));
-        voice->prepareToPlay (blockSize, rate);
+        voice->prepareToPlay (renderBlockSize, renderRate);
         voice->setCueLength (3600.0);
         voice->setHandOver (48.0 + i, 0.5, 0.5);
-        anchors[(size_t) i].increment = 440.0 * std::pow (2.0, (48.0 + i - 69.0) / 12.0) / rate * twoPi;
+        anchors[(size_t) i].increment = 440.0 * std::pow (2.0, (48.0 + i - 69.0) / 12.0) / renderRate * twoPi;
     }
 
-    juce::AudioBuffer<float> block (2, blockSize);
-    const juce::AudioSourceChannelInfo info (&block, 0, blockSize);
+    juce::AudioBuffer<float> block (2, renderBlockSize);
+    const juce::AudioSourceChannelInfo info (&block, 0, renderBlockSize);
 
     // The voices glide up from 1 Hz in their first block: past it before timing.
     for (auto* voice : subjects)
@@ -100,7 +99,7 @@ void voiceAgainstAnchor (benchmark::State& state, const char* file, const char* 
         });
     }
 
-    bench_support::reportRatio (state, subjectSeconds, anchorSeconds, (double) state.iterations() * voices);
+    bench_support::reportRatio (state, subjectSeconds, anchorSeconds, (double) state.iterations() * anchorVoiceCount);
 }
 
 void sineVoice (benchmark::State& state)

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/GestureAudioSource.h"
+#include "support/RenderSettings.h"
 #include "tracks/AudioTrack.h"
 
 #include <chrono>
@@ -11,15 +12,11 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-constexpr double blockSeconds = blockSize / rate;
-
 struct Voice { const char* file; const char* expression; };
-constexpr Voice sineVoice     { "Basic\\Sine.txt", "" };
-constexpr Voice sawVoice      { "Basic\\Saw.txt", "" };
-constexpr Voice squareVoice   { "Basic\\Square.txt", "" };
-constexpr Voice equationVoice { "Basic\\Expr.txt", "sin(x)*0.5+sin(2*x)*0.25" };
+constexpr Voice sineSound     { "Basic\\Sine.txt", "" };
+constexpr Voice sawSound      { "Basic\\Saw.txt", "" };
+constexpr Voice squareSound   { "Basic\\Square.txt", "" };
+constexpr Voice equationSound { "Basic\\Expr.txt", "sin(x)*0.5+sin(2*x)*0.25" };
 
 void renderThroughOneTrack (benchmark::State& state, Voice kind)
 {
@@ -32,7 +29,7 @@ void renderThroughOneTrack (benchmark::State& state, Voice kind)
     const auto out = track.addNode (std::make_unique<IO> (IO::audioOutputNode))->nodeID;
     for (int ch = 0; ch < 2; ++ch)
         track.addConnection ({ { in, ch }, { out, ch } });
-    track.prepareToPlay (rate, blockSize);
+    track.prepareToPlay (renderRate, renderBlockSize);
 
     juce::OwnedArray<GestureAudioSource> voices;
     for (int i = 0; i < count; ++i)
@@ -43,7 +40,7 @@ void renderThroughOneTrack (benchmark::State& state, Voice kind)
         track.addSource (voice);
     }
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, renderBlockSize);
     juce::MidiBuffer midi;
 
     const auto start = std::chrono::steady_clock::now();
@@ -56,7 +53,7 @@ void renderThroughOneTrack (benchmark::State& state, Voice kind)
 
     const auto blockTime = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()
                              / (double) state.iterations();
-    state.counters["voices_per_core"] = count * blockSeconds / blockTime;
+    state.counters["voices_per_core"] = count * renderBlockSeconds / blockTime;
     state.counters["ns_per_voice_block"] = blockTime / count * 1.0e9;
     track.removeAllSources();
 }
@@ -82,9 +79,9 @@ void voiceMemory (benchmark::State& state, Voice kind)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (renderThroughOneTrack, sine, sineVoice)->Arg (1)->Arg (64)->Arg (512)->Arg (1024)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, saw, sawVoice)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, square, squareVoice)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (renderThroughOneTrack, equation, equationVoice)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (voiceMemory, oscillator, sineVoice)->Iterations (1);
-BENCHMARK_CAPTURE (voiceMemory, equation, equationVoice)->Iterations (1);
+BENCHMARK_CAPTURE (renderThroughOneTrack, sine, sineSound)->Arg (1)->Arg (64)->Arg (512)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, saw, sawSound)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, square, squareSound)->Arg (64)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (renderThroughOneTrack, equation, equationSound)->Arg (64)->Arg (256)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (voiceMemory, oscillator, sineSound)->Iterations (1);
+BENCHMARK_CAPTURE (voiceMemory, equation, equationSound)->Iterations (1);

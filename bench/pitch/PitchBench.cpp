@@ -21,17 +21,17 @@
 
 namespace
 {
-    constexpr int rate = 44100;
+    constexpr int trackerRate = 44100;
 
     // 220 Hz with ten harmonics at 1/k.
     std::vector<float> harmonicTone (double seconds)
     {
-        std::vector<float> out ((size_t) (seconds * rate));
+        std::vector<float> out ((size_t) (seconds * trackerRate));
         for (size_t i = 0; i < out.size(); ++i)
         {
             double value = 0.0;
             for (int k = 1; k <= 10; ++k)
-                value += std::sin (2.0 * M_PI * 220.0 * k * (double) i / rate) / k;
+                value += std::sin (2.0 * M_PI * 220.0 * k * (double) i / trackerRate) / k;
             out[i] = (float) (0.17 * value);
         }
         return out;
@@ -46,14 +46,14 @@ namespace
     // A tracker set up for the whole protocol, with every frame of input processed.
     std::unique_ptr<PYIN> processedTracker (const std::vector<float>& input, size_t step)
     {
-        auto pyin = std::make_unique<PYIN> ((float) rate);
+        auto pyin = std::make_unique<PYIN> ((float) trackerRate);
         pyin->initialise (1, step, 2048);
         pyin->getOutputDescriptors();
 
         for (size_t start = 0; start + 2048 < input.size(); start += step)
         {
             const float* channel = input.data() + start;
-            pyin->process (&channel, Vamp::RealTime::frame2RealTime ((long) start, rate));
+            pyin->process (&channel, Vamp::RealTime::frame2RealTime ((long) start, trackerRate));
         }
 
         return pyin;
@@ -84,7 +84,7 @@ static void BM_YinAnalyseProbabilistic (benchmark::State& state)
 {
     const auto size = (size_t) state.range (0);
     std::vector<double> frame (oneMinute().begin(), oneMinute().begin() + (std::ptrdiff_t) size);
-    Yin yin (size, rate);
+    Yin yin (size, trackerRate);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (yin.analyseProbabilistic (frame.data()));
@@ -94,7 +94,7 @@ BENCHMARK (BM_YinAnalyseProbabilistic)->Arg (2048);
 static void BM_PyinProcess (benchmark::State& state)
 {
     const auto block = (size_t) state.range (0);
-    PYIN pyin ((float) rate);
+    PYIN pyin ((float) trackerRate);
     pyin.initialise (1, 512, block);
     const float* channel = oneMinute().data();
 
@@ -115,7 +115,7 @@ static void BM_PyinCppFeed (benchmark::State& state)
 
     for (auto _ : state)
     {
-        PyinCpp tracker (rate, 2048, 512);
+        PyinCpp tracker (trackerRate, 2048, 512);
         benchmark::DoNotOptimize (tracker.feed (input));
     }
 
@@ -163,7 +163,7 @@ static void BM_PyinCppAgainstAubioYinFft (benchmark::State& state)
 
     for (auto _ : state)
     {
-        aubio_pitch_t* anchor = new_aubio_pitch ("yinfft", block, step, rate);
+        aubio_pitch_t* anchor = new_aubio_pitch ("yinfft", block, step, trackerRate);
         aubio_pitch_set_unit (anchor, "Hz");
 
         anchorSeconds += bench_support::secondsOf ([&]
@@ -178,7 +178,7 @@ static void BM_PyinCppAgainstAubioYinFft (benchmark::State& state)
 
         del_aubio_pitch (anchor);
 
-        PyinCpp tracker (rate, (int) block, (int) step);
+        PyinCpp tracker (trackerRate, (int) block, (int) step);
 
         trackerSeconds += bench_support::secondsOf ([&]
         {

@@ -18,9 +18,6 @@ namespace
     // Samples beyond this size (+40 dB over full scale) are damage, not sound: limited at load,
     // before the resampler, the analysis or a grain can overflow on them.
     constexpr float maximumMagnitude = 100.0f;
-
-    constexpr float lowestPitch = 50.0f;
-    constexpr float highestPitch = 2000.0f;
 }
 
 AudioMosaicJob::AudioMosaicJob (AudioMosaic& holderToAnalyse, std::unique_ptr<juce::AudioFormatReader> readerToUse)
@@ -381,7 +378,7 @@ namespace
     bool isUsablePitch (float frequency) noexcept
     {
         const auto whole = (int) frequency;
-        return whole != (int) lowestPitch && whole != (int) highestPitch;
+        return whole != (int) MosaicRegion::lowestPitch && whole != (int) MosaicRegion::highestPitch;
     }
 
     /** The period, in samples, over which `x` (n samples) best repeats itself within a semitone
@@ -511,7 +508,7 @@ void AudioMosaicJob::tunePitchesToRepetition (juce::OwnedArray<MosaicRegion>& re
         const auto tuned = [] (float frequency, double ratio)
         {
             const auto result = (float) (frequency * ratio);
-            return isUsablePitch (frequency) && result > lowestPitch + 1.0f && result < highestPitch ? result : frequency;
+            return isUsablePitch (frequency) && result > MosaicRegion::lowestPitch + 1.0f && result < MosaicRegion::highestPitch ? result : frequency;
         };
 
         if (region->firstTrackerPitch > 0.0f)

@@ -4,13 +4,11 @@
 
 namespace
 {
-    constexpr float lowestPitch = 50.0f;     // also the mark of "no usable pitch"
-    constexpr float highestPitch = 2000.0f;
     constexpr float largestPitchJump = 250.0f;
 
     float limitPitch (float frequency) noexcept
     {
-        return frequency < lowestPitch ? lowestPitch : juce::jmin (frequency, highestPitch);
+        return frequency < MosaicRegion::lowestPitch ? MosaicRegion::lowestPitch : juce::jmin (frequency, MosaicRegion::highestPitch);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     static constexpr int trackerStep = 1024;
     static constexpr int trackerFrameLength = 2048;
 
+    /** The pitches the analysis keeps a tracked frequency within, in Hz; the lowest is also the
+        mark of "no usable pitch". */
+    static constexpr float lowestPitch = 50.0f;
+    static constexpr float highestPitch = 2000.0f;
+
     /** An empty region for a sample of `channelCount` channels at `sampleRate` Hz; the job sets
         its bounds and class. */
     MosaicRegion (int channelCount, int sampleRate);

@@ -16,7 +16,7 @@ namespace
 {
     const char* const windowTitle = NEEDS_TRANS ("Plugin Tracks");
 
-    SoundsPlayer& runningPlayer()
+    SoundsPlayer& mixerPlayer()
     {
         auto* player = AppServices::soundsPlayer();
         jassert (player != nullptr);   // the mixer is built after the engine
@@ -32,7 +32,7 @@ namespace
 MixTableWindow::MixTableWindow (juce::AudioPluginFormatManager& formats, juce::AudioDeviceManager& devices)
     : DocumentWindow (TRANS (windowTitle), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                       DocumentWindow::allButtons, false),
-      player (runningPlayer()),
+      player (mixerPlayer()),
       knownPlugins (player.getKnownPluginList()),
       deviceManager (devices),
       formatManager (formats)

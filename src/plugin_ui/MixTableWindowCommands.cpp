@@ -9,7 +9,7 @@
 
 namespace
 {
-    struct CommandRow
+    struct MixerCommandRow
     {
         juce::CommandID id;
         const char* name;
@@ -18,17 +18,17 @@ namespace
         juce::ModifierKeys modifiers;
     };
 
-    constexpr auto ctrl = juce::ModifierKeys::commandModifier;
+    constexpr auto commandKey = juce::ModifierKeys::commandModifier;
 
-    const CommandRow commandTable[] = {
-        { MixTableWindow::newGraph, NEEDS_TRANS ("New"), NEEDS_TRANS ("Creates a new filter graph file"), 'n', ctrl },
-        { MixTableWindow::openGraph, NEEDS_TRANS ("Open..."), NEEDS_TRANS ("Opens a filter graph file"), 'o', ctrl },
-        { MixTableWindow::saveGraph, NEEDS_TRANS ("Save"), NEEDS_TRANS ("Saves the current graph to a file"), 's', ctrl },
+    const MixerCommandRow mixerCommandTable[] = {
+        { MixTableWindow::newGraph, NEEDS_TRANS ("New"), NEEDS_TRANS ("Creates a new filter graph file"), 'n', commandKey },
+        { MixTableWindow::openGraph, NEEDS_TRANS ("Open..."), NEEDS_TRANS ("Opens a filter graph file"), 'o', commandKey },
+        { MixTableWindow::saveGraph, NEEDS_TRANS ("Save"), NEEDS_TRANS ("Saves the current graph to a file"), 's', commandKey },
         { MixTableWindow::saveGraphAs, NEEDS_TRANS ("Save As..."), NEEDS_TRANS ("Saves a copy of the current graph to a file"), 's',
           juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier) },
         { MixTableWindow::toggleDoublePrecision, NEEDS_TRANS ("Double floating point precision rendering"), "", 0, {} },
         { MixTableWindow::showAbout, NEEDS_TRANS ("About..."), "", 0, {} },
-        { MixTableWindow::allWindowsForward, NEEDS_TRANS ("All Windows Forward"), NEEDS_TRANS ("Bring all plug-in windows forward"), 'w', ctrl },
+        { MixTableWindow::allWindowsForward, NEEDS_TRANS ("All Windows Forward"), NEEDS_TRANS ("Bring all plug-in windows forward"), 'w', commandKey },
     };
 }
 
@@ -47,13 +47,13 @@ juce::ApplicationCommandTarget* MixTableWindow::getNextCommandTarget()
 
 void MixTableWindow::getAllCommands (juce::Array<juce::CommandID>& commandIds)
 {
-    for (const auto& row : commandTable)
+    for (const auto& row : mixerCommandTable)
         commandIds.add (row.id);
 }
 
 void MixTableWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
-    for (const auto& row : commandTable)
+    for (const auto& row : mixerCommandTable)
     {
         if (row.id != commandID)
             continue;

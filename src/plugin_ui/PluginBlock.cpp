@@ -9,13 +9,13 @@
 #include "plugin_ui/PluginWindow.h"
 #include "plugin_ui/TouchInput.h"
 #include "tracks/AudioTrackGraph.h"
+#include "tracks/AudioTrackGraphNodes.h"
 
 namespace
 {
     using NodeID = juce::AudioProcessorGraph::NodeID;
 
-    const juce::Identifier dpiAwareProperty { "DPIAware" };
-    constexpr int longPressMs = 750, menuDismissDelayMs = 250, dragSlop = 5;
+    using track_graph_nodes::dpiAwareProperty;
 
     enum MenuItems
     {
@@ -251,7 +251,7 @@ void PluginBlockOrganiser::PluginBlock::mouseDown (const juce::MouseEvent& e)
 
 void PluginBlockOrganiser::PluginBlock::mouseDrag (const juce::MouseEvent& e)
 {
-    if (isTouchInput() && e.getDistanceFromDragStart() > dragSlop)
+    if (isTouchInput() && e.getDistanceFromDragStart() > longPressSlop)
         stopTimer();
 
     if (e.mods.isRightButtonDown() || ! deletable)

@@ -12,8 +12,6 @@
 namespace
 {
     using NodeID = juce::AudioProcessorGraph::NodeID;
-
-    constexpr int longPressMs = 750, menuDismissDelayMs = 250, longPressSlop = 5;
 }
 
 PluginBlockOrganiser::PluginBlockOrganiser (AudioTrackGraph& trackGraph, int number)

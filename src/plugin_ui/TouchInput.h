@@ -6,3 +6,8 @@
     the answer, so that the touch paths can be tried on any machine. Message thread.
 */
 bool isTouchInput();
+
+/** On a touch screen, a press held this long, moving no further than `longPressSlop` pixels,
+    opens what a right-click would; the menus still open `menuDismissDelayMs` after the finger
+    lifts are closed. */
+inline constexpr int longPressMs = 750, longPressSlop = 5, menuDismissDelayMs = 250;

@@ -10,6 +10,8 @@ using Connection = juce::AudioProcessorGraph::Connection;
 using Update = juce::AudioProcessorGraph::UpdateKind;
 
 inline const juce::Identifier xProperty { "x" }, yProperty { "y" };
+// Whether the plug-in's window is opened aware of the screen's scale, kept in the track's file.
+inline const juce::Identifier dpiAwareProperty { "DPIAware" };
 
 inline Connection makeConnection (int sourceId, int sourceChannel, int destinationId, int destinationChannel)
 {

@@ -4,12 +4,10 @@
 
 #include "plugin_ui/PluginWindow.h"
 #include "plugin_ui/WarningBox.h"
+#include "tracks/AudioTrackGraphNodes.h"
 #include "tracks/FilterGraphFormat.h"
 
-namespace
-{
-    const juce::Identifier dpiAwareProperty { "DPIAware" };
-}
+using track_graph_nodes::dpiAwareProperty;
 
 struct AudioTrackGraph::PluginWindowList
 {

@@ -11,8 +11,6 @@ using namespace track_graph_nodes;
 
 namespace
 {
-    const juce::Identifier dpiAwareProperty { "DPIAware" };
-
     constexpr int maximumBusesPerDirection = 32;
 }
 

@@ -50,9 +50,9 @@ void click (juce::Rectangle<int> window, int x, int y)
 
 constexpr int automataMenu = 7, playMenu = 2;
 
-struct RunningProgram
+struct ProgramOnDisplay
 {
-    explicit RunningProgram (const ProgramSandbox& sandbox)
+    explicit ProgramOnDisplay (const ProgramSandbox& sandbox)
         : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentOn (display->getName())) {}
 
     /** The main window is shown once its content is built, audio device included. */
@@ -91,7 +91,7 @@ struct EndToEnd : ::testing::Test
 TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing)
 {
     ProgramSandbox sandbox;
-    RunningProgram program (sandbox);
+    ProgramOnDisplay program (sandbox);
     ASSERT_TRUE (program.isUp()) << program.run.standardError();
     const auto mainWindow = windowBounds ("Scribtone3");
 
@@ -126,7 +126,7 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
     ASSERT_TRUE (server.isRunning()) << "the test's own JACK server did not start";
 
     ProgramSandbox sandbox;
-    RunningProgram program (sandbox);
+    ProgramOnDisplay program (sandbox);
     ASSERT_TRUE (program.isUp()) << program.run.standardError();
     const auto mainWindow = windowBounds ("Scribtone3");
 

@@ -11,10 +11,6 @@
 
 namespace
 {
-/** The main content needs a screen (its windows centre themselves on it): scripts/test starts
-    Xvfb. */
-bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
-
 struct AutomataLaunchFromView : ::testing::Test
 {
     void SetUp() override

@@ -20,8 +20,6 @@
 
 namespace
 {
-enum class Desktop { bare, withWindowManager };
-
 /** The program started on a screen of its own, in a throw-away home. */
 class DrivenProgram
 {
@@ -244,12 +242,6 @@ public:
     std::unique_ptr<ProgramRun> program;
     juce::String mainWindow;
 };
-
-bool canDrive (Desktop desktop)
-{
-    return PrivateDisplay::toolsAreInstalled() && commandOutput ("command -v import").trim().isNotEmpty()
-        && (desktop == Desktop::bare || PrivateDisplay::windowManagerIsInstalled());
-}
 
 class OnEachDesktop : public ::testing::TestWithParam<Desktop>
 {

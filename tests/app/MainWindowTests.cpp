@@ -17,7 +17,7 @@ namespace
 using Answer = MainContentComponent::UnsavedChangesAnswer;
 using C = MainContentComponent;
 
-constexpr auto ctrl = juce::ModifierKeys::commandModifier;
+constexpr auto commandKey = juce::ModifierKeys::commandModifier;
 constexpr auto shift = juce::ModifierKeys::shiftModifier;
 
 struct MainWindow : public ::testing::Test
@@ -94,12 +94,12 @@ TEST_F (MainWindow, TheNineMenusHoldTheirCommandsWithNamesAndKeys)
         { { 900, "Automata Settings" }, { 901, "Open Automata Settings" }, { 902, "Save Automata Settings" } },
     };
     const std::map<int, juce::String> keys {
-        { 103, keyText ('n', ctrl) }, { 100, keyText ('o', ctrl) }, { 101, keyText ('s', ctrl) }, { 102, keyText ('s', ctrl | shift) },
-        { 104, keyText ('r', ctrl) }, { 105, keyText ('q', ctrl) }, { 200, keyText ('z', ctrl) }, { 201, keyText ('z', ctrl | shift) },
-        { 202, keyText (juce::KeyPress::backspaceKey, 0) }, { 203, keyText ('c', ctrl) }, { 204, keyText ('v', ctrl) },
+        { 103, keyText ('n', commandKey) }, { 100, keyText ('o', commandKey) }, { 101, keyText ('s', commandKey) }, { 102, keyText ('s', commandKey | shift) },
+        { 104, keyText ('r', commandKey) }, { 105, keyText ('q', commandKey) }, { 200, keyText ('z', commandKey) }, { 201, keyText ('z', commandKey | shift) },
+        { 202, keyText (juce::KeyPress::backspaceKey, 0) }, { 203, keyText ('c', commandKey) }, { 204, keyText ('v', commandKey) },
         { 400, keyText (juce::KeyPress::spaceKey, 0) }, { 403, keyText ('r', 0) },
-        { 500, keyText ('1', ctrl) }, { 501, keyText ('2', ctrl) }, { 502, keyText ('3', ctrl) }, { 503, keyText ('4', ctrl) },
-        { 504, keyText ('w', ctrl) },
+        { 500, keyText ('1', commandKey) }, { 501, keyText ('2', commandKey) }, { 502, keyText ('3', commandKey) }, { 503, keyText ('4', commandKey) },
+        { 504, keyText ('w', commandKey) },
     };
 
     for (int menu = 0; menu < (int) expected.size(); ++menu)
@@ -135,7 +135,7 @@ TEST_F (MainWindow, TheNineMenusHoldTheirCommandsWithNamesAndKeys)
     auto& commands = ScribtoneApp::getCommandManager();
     EXPECT_EQ (commands.getNumCommands(), 29);
     EXPECT_EQ (commands.getKeyMappings()->getKeyPressesAssignedToCommand (C::deleteCommand).size(), 3);
-    EXPECT_EQ (commands.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey, ctrl, 0)), C::deleteCommand);
+    EXPECT_EQ (commands.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey, commandKey, 0)), C::deleteCommand);
 
     juce::Array<juce::CommandID> order;
     ui->content().getAllCommands (order);
@@ -203,12 +203,12 @@ TEST_F (MainWindow, CommandKeysReachTheirCommands)
 {
     auto& content = ui->content();
     auto* sideBar = content.getSideBar();
-    EXPECT_TRUE (ui->press (juce::KeyPress ('w', ctrl, 0)));
+    EXPECT_TRUE (ui->press (juce::KeyPress ('w', commandKey, 0)));
 
     EXPECT_FALSE (sideBar->isVisible());
     EXPECT_EQ (content.getDisplayArea()->getX(), 0);
 
-    EXPECT_TRUE (ui->press (juce::KeyPress ('3', ctrl, 0)));
+    EXPECT_TRUE (ui->press (juce::KeyPress ('3', commandKey, 0)));
     EXPECT_TRUE (sideBar->isVisible());
     EXPECT_EQ (sideBar->getTabs().getCurrentTabIndex(), 2);
     EXPECT_EQ (content.getDisplayArea()->getX(), sideBar->getWidth());
@@ -219,12 +219,12 @@ TEST_F (MainWindow, CommandKeysReachTheirCommands)
     ASSERT_EQ (gestureCount(), 1);
     EXPECT_TRUE (ui->press (juce::KeyPress (juce::KeyPress::backspaceKey, 0, 0)));
     EXPECT_EQ (gestureCount(), 0);
-    EXPECT_TRUE (ui->press (juce::KeyPress ('z', ctrl, 0)));
+    EXPECT_TRUE (ui->press (juce::KeyPress ('z', commandKey, 0)));
     EXPECT_EQ (gestureCount(), 1);
 
     // Ctrl+Shift+S is Save As: a save dialog.
     ui->chosenFiles.push_back ({});
-    EXPECT_TRUE (ui->press (juce::KeyPress ('s', ctrl | shift, 0)));
+    EXPECT_TRUE (ui->press (juce::KeyPress ('s', commandKey | shift, 0)));
     ASSERT_EQ (ui->fileRequests.size(), 1u);
     EXPECT_EQ (ui->fileRequests[0].title, "Save Scribtone Project...");
 }
@@ -458,7 +458,7 @@ TEST_F (MainWindow, NewProjectAsksClearsAndForgetsTheProjectFile)
     EXPECT_EQ (gestureCount(), 1);
 
     ui->confirmAnswers.push_back (true);
-    EXPECT_TRUE (ui->press (juce::KeyPress ('n', ctrl, 0)));
+    EXPECT_TRUE (ui->press (juce::KeyPress ('n', commandKey, 0)));
     EXPECT_EQ (gestureCount(), 0);
     EXPECT_EQ (ui->hub().getParamEditors().size(), 0);
     EXPECT_EQ (ui->content().getMixTableWindow()->getNumTracks(), 2);
@@ -626,7 +626,7 @@ TEST_F (MainWindow, AnOpenedProjectShowsItsAutomataSettingsInTheAutomataWindow)
 TEST_F (MainWindow, QuitAsksOnlyWhenSomethingWouldBeLost)
 {
     // Nothing changed: Ctrl+Q quits at once.
-    EXPECT_TRUE (ui->press (juce::KeyPress ('q', ctrl, 0)));
+    EXPECT_TRUE (ui->press (juce::KeyPress ('q', commandKey, 0)));
     EXPECT_EQ (ui->app.quits, 1);
     EXPECT_EQ (ui->questionsAsked, 0);
 

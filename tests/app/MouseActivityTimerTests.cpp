@@ -10,11 +10,6 @@
 
 namespace
 {
-bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
-{
-    return waitUntil (timeoutMs, [&] { pumpMessages (5); return condition(); });
-}
-
 /** A window at the screen's top left holding one label with a tooltip. */
 struct LabelWindow
 {
@@ -24,7 +19,7 @@ struct LabelWindow
         window.setContentNonOwned (&label, false);
         window.setBounds (0, 0, 300, 200);
         window.setVisible (true);
-        pumpUntil ([this] { return label.isShowing(); });
+        pumpMessagesUntil ([this] { return label.isShowing(); });
     }
 
     void moveMouseOver (juce::Component& target, int nudge = 0) const
@@ -53,18 +48,18 @@ TEST (MouseActivityTimer, RunsFromAMouseMoveUntilTheMouseRests)
     Ticks ticks;
     MouseActivityTimer activity (ticks, 20, 300);
     EXPECT_TRUE (ticks.isTimerRunning()) << "it starts running";
-    ASSERT_TRUE (pumpUntil ([&] { return ! ticks.isTimerRunning(); })) << "and stops once the mouse has rested";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! ticks.isTimerRunning(); })) << "and stops once the mouse has rested";
 
     // A move: the timer runs and ticks, then stops again with the mouse at rest.
     for (int attempt = 0; attempt < 5 && ! ticks.isTimerRunning(); ++attempt)
     {
         place.moveMouseOver (place.label, attempt % 2);
-        pumpUntil ([&] { return ticks.isTimerRunning(); }, 500);
+        pumpMessagesUntil ([&] { return ticks.isTimerRunning(); }, 500);
     }
     ASSERT_TRUE (ticks.isTimerRunning());
     const auto before = ticks.count;
-    EXPECT_TRUE (pumpUntil ([&] { return ticks.count > before; }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! ticks.isTimerRunning(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ticks.count > before; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! ticks.isTimerRunning(); }));
 }
 
 TEST (MouseActivityTimer, ATooltipShowsOnHoverAndStaysWhileItsWindowStopsLooking)
@@ -76,21 +71,21 @@ TEST (MouseActivityTimer, ATooltipShowsOnHoverAndStaysWhileItsWindowStopsLooking
     juce::TooltipWindow tips (nullptr, 100);
     auto& tipsTimer = MouseActivityTimer::timerOf (tips);
     MouseActivityTimer activity (tipsTimer, tipsTimer.getTimerInterval(), 600);
-    ASSERT_TRUE (pumpUntil ([&] { return ! tipsTimer.isTimerRunning(); })) << "nothing looks while the mouse rests";
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! tipsTimer.isTimerRunning(); })) << "nothing looks while the mouse rests";
 
     // Hovered, the label's tip shows after the window's delay.
     for (int attempt = 0; attempt < 5 && ! tips.isVisible(); ++attempt)
     {
         place.moveMouseOver (place.label, attempt % 2);
-        pumpUntil ([&] { return tips.isVisible(); }, 1000);
+        pumpMessagesUntil ([&] { return tips.isVisible(); }, 1000);
     }
     ASSERT_TRUE (tips.isVisible());
 
     // The mouse rests: the tip stays up while nothing polls.
-    EXPECT_TRUE (pumpUntil ([&] { return ! tipsTimer.isTimerRunning(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tipsTimer.isTimerRunning(); }));
     EXPECT_TRUE (tips.isVisible());
 
     // Moved off every window of the program, the tip goes.
     commandOutput ("xdotool mousemove 900 900");
-    EXPECT_TRUE (pumpUntil ([&] { return ! tips.isVisible(); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! tips.isVisible(); }));
 }

@@ -15,8 +15,6 @@
 
 namespace
 {
-bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
-
 void pumpFor (int milliseconds)
 {
     for (int waited = 0; waited < milliseconds; waited += 50)

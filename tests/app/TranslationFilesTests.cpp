@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Translations.h"
+#include "support/Fixtures.h"
 #include "support/TranslationKeyScan.h"
 
 #include <iostream>
@@ -13,11 +14,6 @@
 
 namespace
 {
-juce::File sourceFolder()
-{
-    return juce::File (SCRIBTONE_TEST_SOURCE_DIR).getSiblingFile ("src");
-}
-
 juce::File factoryLanguagesFolder()
 {
     return juce::File (SCRIBTONE_FACTORY_DIR).getChildFile ("Languages");

@@ -13,15 +13,13 @@
 
 namespace
 {
-enum class Desktop { bare, withOpenbox };
-
-struct Screen
+struct DesktopScreen
 {
     Desktop desktop;
     const char* size;
 };
 
-std::string screenName (const ::testing::TestParamInfo<Screen>& info)
+std::string screenName (const ::testing::TestParamInfo<DesktopScreen>& info)
 {
     return (juce::String (info.param.desktop == Desktop::bare ? "WithoutAWindowManager" : "WithOpenbox")
             + "At" + juce::String (info.param.size).replace ("x", "By")).toStdString();
@@ -32,9 +30,9 @@ std::string screenName (const ::testing::TestParamInfo<Screen>& info)
 class ProgramOnScreen
 {
 public:
-    explicit ProgramOnScreen (Screen screen) : display (PrivateDisplay::endsWithThisObject, screen.size)
+    explicit ProgramOnScreen (DesktopScreen screen) : display (PrivateDisplay::endsWithThisObject, screen.size)
     {
-        if (! display.isRunning() || (screen.desktop == Desktop::withOpenbox && ! display.startWindowManager()))
+        if (! display.isRunning() || (screen.desktop == Desktop::withWindowManager && ! display.startWindowManager()))
             return;
 
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"),
@@ -49,7 +47,7 @@ public:
             mainWindow = display.windowArea (id).getWidth() >= screenWidth - 10 ? id : juce::String();
             return mainWindow.isNotEmpty();
         });
-        if (mainWindow.isNotEmpty() && screen.desktop == Desktop::withOpenbox)
+        if (mainWindow.isNotEmpty() && screen.desktop == Desktop::withWindowManager)
             waitUntil (10000, [&] { return display.windowFrame (mainWindow) != display.windowArea (mainWindow); });
     }
 
@@ -146,13 +144,7 @@ public:
     juce::String mainWindow;
 };
 
-bool canDrive (Desktop desktop)
-{
-    return PrivateDisplay::toolsAreInstalled() && commandOutput ("command -v import").trim().isNotEmpty()
-        && (desktop == Desktop::bare || PrivateDisplay::windowManagerIsInstalled());
-}
-
-class WindowsEndToEnd : public ::testing::TestWithParam<Screen>
+class WindowsEndToEnd : public ::testing::TestWithParam<DesktopScreen>
 {
 protected:
     void SetUp() override
@@ -239,8 +231,8 @@ TEST_P (WindowsEndToEnd, AvailablePluginsOpensWideEnoughForAllItsColumns)
 }
 
 INSTANTIATE_TEST_SUITE_P (Desktops, WindowsEndToEnd,
-                          ::testing::Values (Screen { Desktop::bare, "1024x768" }, Screen { Desktop::withOpenbox, "1024x768" },
-                                             Screen { Desktop::bare, "1280x1024" }, Screen { Desktop::withOpenbox, "1280x1024" }),
+                          ::testing::Values (DesktopScreen { Desktop::bare, "1024x768" }, DesktopScreen { Desktop::withWindowManager, "1024x768" },
+                                             DesktopScreen { Desktop::bare, "1280x1024" }, DesktopScreen { Desktop::withWindowManager, "1280x1024" }),
                           screenName);
 
 //==============================================================================
@@ -342,4 +334,4 @@ TEST_P (PluginBlockEndToEnd, ARightButtonHeldOnABlockDeletesNothingAndADeletionI
     EXPECT_TRUE (program.program->waitForExit (20000));
 }
 
-INSTANTIATE_TEST_SUITE_P (Desktops, PluginBlockEndToEnd, ::testing::Values (Screen { Desktop::bare, "1280x1024" }), screenName);
+INSTANTIATE_TEST_SUITE_P (Desktops, PluginBlockEndToEnd, ::testing::Values (DesktopScreen { Desktop::bare, "1280x1024" }), screenName);

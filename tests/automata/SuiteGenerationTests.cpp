@@ -33,7 +33,7 @@ SuiteGenerationSettings settingsFor (const Change& change)
     return settings;
 }
 
-std::string outOfRangeMessage (const SuiteGenerationSettings& settings)
+std::string outOfRangeMessageOf (const SuiteGenerationSettings& settings)
 {
     try
     {
@@ -108,9 +108,9 @@ TEST (SuiteGeneration, SuiteTextIsReadAsAStreamOfInts)
 
 TEST (SuiteGeneration, RefusesWhatItCannotCompute)
 {
-    EXPECT_EQ (outOfRangeMessage (settingsFor ({ "FINITE", "ADD", 0, 20, 0, 2, "" })), "Attempted to index empty Suite");
-    EXPECT_EQ (outOfRangeMessage (settingsFor ({ "PERIODIC", "ADD", 0, 20, 0, 2, "x 1 2" })), "Attempted to index empty Suite");
-    EXPECT_EQ (outOfRangeMessage (settingsFor ({ "FINITE", "ADD", -2 })), "Pas assez d'antécédents fixés");
+    EXPECT_EQ (outOfRangeMessageOf (settingsFor ({ "FINITE", "ADD", 0, 20, 0, 2, "" })), "Attempted to index empty Suite");
+    EXPECT_EQ (outOfRangeMessageOf (settingsFor ({ "PERIODIC", "ADD", 0, 20, 0, 2, "x 1 2" })), "Attempted to index empty Suite");
+    EXPECT_EQ (outOfRangeMessageOf (settingsFor ({ "FINITE", "ADD", -2 })), "Pas assez d'antécédents fixés");
 
     const Change tooMuch[] {
         { "FINITE", "ADD", maxChosenLine + 1 },

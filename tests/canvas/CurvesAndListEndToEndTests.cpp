@@ -22,7 +22,7 @@ const juce::StringArray names { "tone", "bell", "drone" };
 
 /** A sine from 0 to 6 s and two short ones, named as above, and the gain of track 0's factory
     plug-in (node 3, parameter 0) following a stored flat curve at 0.5, shown on the strip. */
-void writeProject (const juce::File& file)
+void writeThreeSinesWithACurve (const juce::File& file)
 {
     TestApplication app;
     auto& hub = *ScribtoneApp::getAudioMediator();
@@ -225,7 +225,7 @@ TEST (CurvesAndListEndToEnd, DrawAGainCurveRenameAndDragAGestureSaveAndOpenAgain
     ASSERT_TRUE (projects.createDirectory() && sounds.createDirectory());
 
     const auto project = projects.getChildFile ("piece.zebxml");
-    writeProject (project);
+    writeThreeSinesWithACurve (project);
     ASSERT_EQ (gestureNames (project), names);
 
     // Where the canvas's parts lie: the main window fills the screen under its menu bar, and the

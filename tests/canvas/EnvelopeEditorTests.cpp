@@ -2,18 +2,13 @@
 
 #include "canvas/EnvelopeEditor.h"
 #include "canvas/ParamEnvelopeEditor.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 #include "SyntheticMouse.h"
 
 namespace
 {
 using EnvelopeType = EnvelopeEditor::EnvelopeType;
-
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
 
 /** An active 220 × 120 editor (drawing area 10..210 × 10..110) over the points (0,0) and (1,1). */
 struct EditorFixture : ::testing::Test
@@ -36,7 +31,7 @@ struct EditorFixture : ::testing::Test
     ChangeCounter edits;
 };
 
-const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
+const auto ctrlPress = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
 } // namespace
 
 TEST_F (EditorFixture, MappingsStayInsideTheDrawingArea)
@@ -131,7 +126,7 @@ TEST_F (EditorFixture, RemovingPointsKeepsTheEnds)
     envelope.addPoint (0.5, 0.5);
 
     // Ctrl on an end point: nothing removed, no drag
-    mouse.press ({ 10.0f, 110.0f }, ctrl);
+    mouse.press ({ 10.0f, 110.0f }, ctrlPress);
     EXPECT_EQ (envelope.getNumPoints(), 3);
     EXPECT_EQ (editor.getDraggedPoint(), -1);
 
@@ -141,7 +136,7 @@ TEST_F (EditorFixture, RemovingPointsKeepsTheEnds)
     pumpMessages();
     EXPECT_EQ (edits.count, 1);
 
-    mouse.press ({ 110.0f, 60.0f }, ctrl);
+    mouse.press ({ 110.0f, 60.0f }, ctrlPress);
     EXPECT_EQ (envelope.getNumPoints(), 2);
 
     envelope.addPoint (0.25, 0.25);

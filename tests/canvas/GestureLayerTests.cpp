@@ -5,7 +5,7 @@
 
 namespace
 {
-void expectArea (juce::Rectangle<float> actual, juce::Rectangle<float> expected, float tolerance = 1.0e-3f)
+void expectLayerArea (juce::Rectangle<float> actual, juce::Rectangle<float> expected, float tolerance = 1.0e-3f)
 {
     EXPECT_NEAR (actual.getX(), expected.getX(), tolerance);
     EXPECT_NEAR (actual.getY(), expected.getY(), tolerance);
@@ -13,7 +13,7 @@ void expectArea (juce::Rectangle<float> actual, juce::Rectangle<float> expected,
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), tolerance);
 }
 
-const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+const juce::ModifierKeys ctrlKey (juce::ModifierKeys::ctrlModifier);
 } // namespace
 
 using GestureLayer = CanvasFixture;
@@ -26,28 +26,28 @@ TEST_F (GestureLayer, NavigateDragPansBeyondTwoPixelsAndTheHolderFollows)
 
     mouse.press ({ 500, 200 });
     mouse.drag ({ 502, 201 });
-    expectArea (layer.getVisibleArea(), { 10, 40, 10, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 10, 40, 10, 40 });
     mouse.drag ({ 600, 200 });
     mouse.release ({ 600, 200 });
-    expectArea (layer.getVisibleArea(), { 9, 40, 10, 40 });
-    expectArea (canvas.getVisibleArea(), { 9, 40, 10, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 9, 40, 10, 40 });
+    expectLayerArea (canvas.getVisibleArea(), { 9, 40, 10, 40 });
 
     // Releasing every modifier key mid-drag drops the press anchor: the rest of the drag does nothing.
     mouse.press ({ 500, 200 });
     layer.modifierKeysChanged ({});
     mouse.drag ({ 700, 200 });
     mouse.release ({ 700, 200 });
-    expectArea (layer.getVisibleArea(), { 9, 40, 10, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 9, 40, 10, 40 });
 }
 
 TEST_F (GestureLayer, CtrlDragZoomsAroundThePressPoint)
 {
     ScribtoneApp::setCurrentTool (1);
     layer.setVisibleArea ({ 10.0f, 40.0f, 10.0f, 40.0f });
-    layer.modifierKeysChanged (ctrl);
+    layer.modifierKeysChanged (ctrlKey);
 
     const auto pressedTime = layer.xToTime (500);
-    mouse.press ({ 500, 200 }, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier));
+    mouse.press ({ 500, 200 }, ctrlKey.withFlags (juce::ModifierKeys::leftButtonModifier));
     for (float x = 510; x <= 600; x += 10)
         mouse.drag ({ x, 200 });
     const auto narrower = layer.getVisibleArea();
@@ -62,16 +62,16 @@ TEST_F (GestureLayer, CtrlDragZoomsAroundThePressPoint)
     // Crossing back over the press point stops the zoom.
     const auto beforeCrossing = layer.getVisibleArea();
     mouse.drag ({ 400, 200 });
-    expectArea (layer.getVisibleArea(), beforeCrossing);
+    expectLayerArea (layer.getVisibleArea(), beforeCrossing);
     mouse.release ({ 400, 200 });
 
     for (int i = 0; i < 200; ++i)
     {
-        mouse.press ({ 500, 200 }, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier));
+        mouse.press ({ 500, 200 }, ctrlKey.withFlags (juce::ModifierKeys::leftButtonModifier));
         mouse.drag ({ 505, 200 });
         mouse.drag ({ 900, 200 });
         mouse.release ({ 900, 200 });
-        layer.modifierKeysChanged (ctrl);
+        layer.modifierKeysChanged (ctrlKey);
     }
     EXPECT_EQ (layer.getVisibleArea().getWidth(), 3.0f) << "never below 3 s";
 }
@@ -86,9 +86,9 @@ TEST_F (GestureLayer, WheelZoomsBothLayersAroundThePointer)
     wheel.deltaY = 0.5f;
     layer.mouseWheelMove (mouse.eventFor (layer, { 500, 200 }, {}), wheel);
 
-    expectArea (layer.getVisibleArea(), { 5, 47.3157f, 10, 31.9316f });
-    expectArea (canvas.getVisibleArea(), layer.getVisibleArea());
-    expectArea (parameters.getVisibleArea(), { 5, 0, 10, 1 });
+    expectLayerArea (layer.getVisibleArea(), { 5, 47.3157f, 10, 31.9316f });
+    expectLayerArea (canvas.getVisibleArea(), layer.getVisibleArea());
+    expectLayerArea (parameters.getVisibleArea(), { 5, 0, 10, 1 });
 
     // A wheel over the start marker zooms the layers too, so the marker stays on their grid.
     canvas.setPlayheadStartTime (6.0f);
@@ -148,13 +148,13 @@ TEST_F (GestureLayer, ShowGestureBringsItIntoView)
     auto* far = drawSpan (120.0f, 4.0f, 60.0f, 70.0f);
 
     layer.showGesture (*near);
-    expectArea (layer.getVisibleArea(), { 0, 40, 10, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 0, 40, 10, 40 });
 
     layer.showGesture (*far);
-    expectArea (layer.getVisibleArea(), { 116, 50, 12, 30 });
+    expectLayerArea (layer.getVisibleArea(), { 116, 50, 12, 30 });
 
     layer.showAllGestures();
-    expectArea (layer.getVisibleArea(), { 1, lowestPitchMidics, 125, highestPitchMidics - lowestPitchMidics });
+    expectLayerArea (layer.getVisibleArea(), { 1, lowestPitchMidics, 125, highestPitchMidics - lowestPitchMidics });
 }
 
 TEST_F (GestureLayer, PaintsThePlayLine)
@@ -219,8 +219,8 @@ TEST_F (Canvas, LayersTileTheHolder)
 TEST_F (Canvas, ANewCanvasShowsTheFirstTwentyFiveSecondsAndTheWholePitchRange)
 {
     DisplayArea fresh (hub, player);
-    expectArea (fresh.getVisibleArea(), { 0, lowestPitchMidics, 25, highestPitchMidics - lowestPitchMidics });
-    expectArea (fresh.getDisplayGestures()->getVisibleArea(), fresh.getVisibleArea());
+    expectLayerArea (fresh.getVisibleArea(), { 0, lowestPitchMidics, 25, highestPitchMidics - lowestPitchMidics });
+    expectLayerArea (fresh.getDisplayGestures()->getVisibleArea(), fresh.getVisibleArea());
 }
 
 TEST_F (Canvas, ThePlayheadPagesWithThePlayTimeAndStopsAtTheEnd)
@@ -235,15 +235,15 @@ TEST_F (Canvas, ThePlayheadPagesWithThePlayTimeAndStopsAtTheEnd)
 
     layer.setVisibleArea ({ 10.0f, 40.0f, 25.0f, 40.0f });
     playAt (2.0);
-    expectArea (layer.getVisibleArea(), { 0, 40, 25, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 0, 40, 25, 40 });
     EXPECT_EQ (layer.getPlayheadTime(), 2.0f);
 
     layer.setVisibleArea ({ 10.0f, 40.0f, 25.0f, 40.0f });
     playAt (20.0);
-    expectArea (layer.getVisibleArea(), { 10, 40, 25, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 10, 40, 25, 40 });
     playAt (40.0);
-    expectArea (layer.getVisibleArea(), { 35, 40, 25, 40 });
-    expectArea (canvas.getVisibleArea(), { 35, 40, 25, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 35, 40, 25, 40 });
+    expectLayerArea (canvas.getVisibleArea(), { 35, 40, 25, 40 });
     EXPECT_NEAR (canvas.getDisplayPluginParam()->getVisibleArea().getX(), 35.0f, 1e-4);
 
     playAt (3600.0);
@@ -253,7 +253,7 @@ TEST_F (Canvas, ThePlayheadPagesWithThePlayTimeAndStopsAtTheEnd)
     layer.setVisibleArea ({ 100.0f, 40.0f, 25.0f, 40.0f });
     player.setPlayPosition (0);
     canvas.followPlayback();
-    expectArea (layer.getVisibleArea(), { 100, 40, 25, 40 });
+    expectLayerArea (layer.getVisibleArea(), { 100, 40, 25, 40 });
 }
 
 TEST_F (Canvas, ThePlayheadFollowsTheEngineByItselfWhileItPlaysAndNothingRunsOtherwise)

@@ -3,18 +3,13 @@
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
 #include "document/ResourceFolders.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedInstallFolder.h"
 #include "support/TestSignals.h"
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
-
 juce::ValueTree gestureTree (const juce::String& uuid)
 {
     juce::ValueTree tree (IDs::Gesture);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/Envelope.h"
+#include "support/ChangeCounter.h"
 #include "support/DescheduledEditor.h"
 #include "support/MessageLoop.h"
 
@@ -16,16 +17,10 @@ std::unique_ptr<DoubleEnvelope> makeEnvelope (int mode, std::initializer_list<st
     return envelope;
 }
 
-std::vector<std::pair<double, double>> pointsOf (const DoubleEnvelope& e)
+std::vector<std::pair<double, double>> pointsIn (const DoubleEnvelope& e)
 {
     return e.getPoints();
 }
-
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
 } // namespace
 
 TEST (Envelope, EmptyAndSinglePointEnvelopes)
@@ -86,7 +81,7 @@ TEST (Envelope, AddPointKeepsTimeOrderAndPutsEqualTimesLast)
     EXPECT_EQ (e.addPoint (0.2, std::numeric_limits<double>::infinity()), -1);
 
     const std::vector<std::pair<double, double>> expected { { 0, 0 }, { 0.5, 3 }, { 1, 1 }, { 1, 2 } };
-    EXPECT_EQ (pointsOf (e), expected);
+    EXPECT_EQ (pointsIn (e), expected);
 
     // many points force the storage to grow several times
     Envelope<int, double> analysis;
@@ -128,14 +123,14 @@ TEST (Envelope, MovePointKeepsTheOrder)
 {
     auto e = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 0.5, 1 }, { 1, 0 } });
     e->movePoint (1, 0.25, 0.75);
-    EXPECT_EQ (pointsOf (*e)[1], std::make_pair (0.25, 0.75));
+    EXPECT_EQ (pointsIn (*e)[1], std::make_pair (0.25, 0.75));
 
     // a move past a neighbour stops on its time; bad input changes nothing
     e->movePoint (1, 3.0, 0.5);
-    EXPECT_EQ (pointsOf (*e)[1], std::make_pair (1.0, 0.5));
+    EXPECT_EQ (pointsIn (*e)[1], std::make_pair (1.0, 0.5));
     e->movePoint (1, std::numeric_limits<double>::quiet_NaN(), 0.1);
     e->movePoint (7, 0.5, 0.1);
-    EXPECT_EQ (pointsOf (*e)[1], std::make_pair (1.0, 0.5));
+    EXPECT_EQ (pointsIn (*e)[1], std::make_pair (1.0, 0.5));
 }
 
 TEST (Envelope, TreeRoundTripReusesChildrenAndRecordsNoUndoForUnchangedPoints)
@@ -151,7 +146,7 @@ TEST (Envelope, TreeRoundTripReusesChildrenAndRecordsNoUndoForUnchangedPoints)
 
     DoubleEnvelope readBack;
     readBack.readFromTree (parent);
-    EXPECT_EQ (pointsOf (readBack), pointsOf (*e));
+    EXPECT_EQ (pointsIn (readBack), pointsIn (*e));
 
     undo.clearUndoHistory();
     e->writeToTree (parent, &undo);
@@ -185,7 +180,7 @@ TEST (Envelope, InvalidOrDamagedTrees)
                                "<Point time='0.5' value='inf'/><Point time='0' value='0.1'/><Point time='0.6'/></Pitch>");
     e->readFromTree (juce::ValueTree::fromXml (*xml));
     const std::vector<std::pair<double, double>> expected { { 0, 0.1 }, { 0.6, 0 }, { 1, 0.5 } };
-    EXPECT_EQ (pointsOf (*e), expected);
+    EXPECT_EQ (pointsIn (*e), expected);
 }
 
 TEST (Envelope, ReadFromTreeIgnoresCallbacksOfItsOwnWrite)
@@ -205,9 +200,9 @@ TEST (Envelope, ReadFromTreeIgnoresCallbacksOfItsOwnWrite)
     echo.tree.appendChild (juce::ValueTree (IDs::Point), nullptr);
     echo.tree.addListener (&echo);
 
-    const auto before = pointsOf (*e);
+    const auto before = pointsIn (*e);
     e->writeToTree (echo.tree, nullptr);
-    EXPECT_EQ (pointsOf (*e), before);
+    EXPECT_EQ (pointsIn (*e), before);
     EXPECT_EQ (echo.tree.getNumChildren(), 3);
     echo.tree.removeListener (&echo);
 }
@@ -219,10 +214,10 @@ TEST (Envelope, SimplifiedCopy)
         triangle->addPoint (t, t <= 5 ? t : 10 - t);
 
     using Points = std::vector<std::pair<double, double>>;
-    EXPECT_EQ (pointsOf (*triangle->createSimplifiedCopy (0.1)), (Points { { 0, 0 }, { 5, 5 }, { 10, 0 } }));
+    EXPECT_EQ (pointsIn (*triangle->createSimplifiedCopy (0.1)), (Points { { 0, 0 }, { 5, 5 }, { 10, 0 } }));
 
     auto bumpy = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 1, 1 }, { 2, 0.5 }, { 3, 3 }, { 4, 2 }, { 5, 2.2 }, { 6, 0 } });
-    EXPECT_EQ (pointsOf (*bumpy->createSimplifiedCopy (0.5)), (Points { { 0, 0 }, { 3, 3 }, { 6, 0 } }));
+    EXPECT_EQ (pointsIn (*bumpy->createSimplifiedCopy (0.5)), (Points { { 0, 0 }, { 3, 3 }, { 6, 0 } }));
     EXPECT_EQ (bumpy->createSimplifiedCopy (0.1)->getNumPoints(), 7);
 
     auto line = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 1, 2 }, { 2, 4 }, { 3, 6 } });
@@ -266,5 +261,5 @@ TEST (Envelope, AThreadWaitingForTheCurveDoesNotHoldUpTheRenderOnceItLetsGo)
             GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities, or the editing thread never ran to its wait";
         EXPECT_TRUE (*wentAhead);
     }
-    EXPECT_EQ (pointsOf (*envelope), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));
+    EXPECT_EQ (pointsIn (*envelope), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));
 }

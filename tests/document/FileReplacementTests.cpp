@@ -71,7 +71,7 @@ juce::Array<juce::File> temporariesIn (const juce::File& folder)
 }
 
 /** The gestures of a whole project file; -1 when it is not one. */
-int gesturesIn (const juce::File& project)
+int gesturesOfWholeProject (const juce::File& project)
 {
     const auto read = XmlReader::readFile (project);
     const auto* gestures = read.document != nullptr ? read.document->getChildByName ("Gestures") : nullptr;
@@ -297,7 +297,7 @@ TEST_F (GestureDocument, ProjectSavesLeaveOnlyTheProjectBesideTheUsersFiles)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (ProjectFile::save (hub, nullptr, project));
 
-    EXPECT_EQ (gesturesIn (project), gesturesInProject);
+    EXPECT_EQ (gesturesOfWholeProject (project), gesturesInProject);
     juce::StringArray names;
     for (const auto& file : tempFolder.findChildFiles (juce::File::findFilesAndDirectories, false))
         names.add (file.getFileName());
@@ -346,7 +346,7 @@ TEST_F (SavedFiles, KilledSavesLeaveTheWholeProjectAndAtMostOneHiddenFile)
             if (line.startsWith ("home: /tmp/scribtone-tests-"))
                 juce::File (line.fromFirstOccurrenceOf ("home: ", false, false)).getParentDirectory().deleteRecursively();
 
-        EXPECT_EQ (gesturesIn (project), gesturesInProject) << "after kill " << kill;
+        EXPECT_EQ (gesturesOfWholeProject (project), gesturesInProject) << "after kill " << kill;
 
         // Nothing but the project and the hidden file of the save that was cut short.
         juce::StringArray strays;

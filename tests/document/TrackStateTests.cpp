@@ -2,16 +2,11 @@
 
 #include "document/AudioMediator.h"
 #include "document/DocumentNames.h"
+#include "support/ChangeCounter.h"
 #include "support/MessageLoop.h"
 
 namespace
 {
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
-
 /** A hub whose "Tracks" tree holds what the mixer would write: track 0 with a plug-in node 5
     that has parameters 1 and 2.
 */

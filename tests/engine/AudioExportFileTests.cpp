@@ -5,13 +5,12 @@
 #include "engine/AudioExportFile.h"
 
 #include "document/ZebAssetManager.h"
+#include "support/RenderSettings.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr double rate = 48000.0;
-
 /** Noise at up to 0.9 in both channels, different in each, the same in every run. */
 juce::AudioBuffer<float> noise (int channels, int frames)
 {
@@ -29,7 +28,7 @@ juce::MemoryBlock writtenDirectly (const juce::String& extension, const juce::Au
     juce::MemoryBlock data;
     const auto formats = MyAudioFormatManager::getShared();
     auto* format = formats->findFormatForFileExtension (extension);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::MemoryOutputStream (data, false), rate, 2, 24, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::MemoryOutputStream (data, false), renderRate, 2, 24, {}, 0));
     writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
     writer.reset();
     return data;
@@ -57,7 +56,7 @@ TEST_F (ExportFile, WritesExactlyWhatTheFormatsWriterWritesWhateverTheBlocks)
     for (const auto* extension : { ".wav", ".aif" })
     {
         const auto target = folder.getChildFile (juce::String ("piece") + extension);
-        AudioExportFile file (target, rate, &keptQueue);
+        AudioExportFile file (target, renderRate, &keptQueue);
         ASSERT_TRUE (file.getStatus().wasOk());
 
         for (int done = 0, i = 0; done < frames; ++i)
@@ -87,7 +86,7 @@ TEST_F (ExportFile, AMonoBlockSoundsOnBothSides)
     stereo.copyFrom (1, 0, mono, 0, 0, 5000);
 
     const auto target = folder.getChildFile ("mono.wav");
-    AudioExportFile file (target, rate);
+    AudioExportFile file (target, renderRate);
     ASSERT_TRUE (file.write (mono, 5000));
     ASSERT_TRUE (file.finish().wasOk());
 
@@ -102,7 +101,7 @@ TEST_F (ExportFile, AnExportThatIsNotFinishedKeepsTheOldTargetAndLeavesNoFile)
     target.replaceWithText ("precious");
 
     {
-        AudioExportFile file (target, rate);
+        AudioExportFile file (target, renderRate);
         const auto samples = noise (2, 100000);
         ASSERT_TRUE (file.write (samples, 100000));
     }

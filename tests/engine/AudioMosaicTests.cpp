@@ -3,8 +3,10 @@
 #include "engine/AudioMeasures.h"
 #include "engine/AudioMosaicJob.h"
 #include "engine/MosaicFixtures.h"
+#include "support/ChangeCounter.h"
 #include "support/Fixtures.h"
 #include "support/MessageLoop.h"
+#include "support/RenderSettings.h"
 
 #include <atomic>
 
@@ -13,18 +15,17 @@ using namespace audio_measures;
 
 namespace
 {
-constexpr double rate = 48000.0;
 constexpr int grainLength = 7200;       // 0.15 s at 48 kHz
 constexpr int crossfadeLength = 2400;   // 0.05 s
 
 /** A sample made in code, given a flat pitch curve and one pitched region, and marked analysed. */
 AudioMosaic::Ptr analysedTone (const juce::AudioBuffer<float>& sound, double curveFrequency)
 {
-    AudioMosaic::Ptr mosaic (new AudioMosaic ("tone", sound, rate));
+    AudioMosaic::Ptr mosaic (new AudioMosaic ("tone", sound, renderRate));
     mosaic->getPitchCurve().addPoint (0, curveFrequency);
     mosaic->getPitchCurve().addPoint (sound.getNumSamples(), curveFrequency);
 
-    auto* region = mosaic->getRegions().add (new MosaicRegion (sound.getNumChannels(), (int) rate));
+    auto* region = mosaic->getRegions().add (new MosaicRegion (sound.getNumChannels(), (int) renderRate));
     region->regionClass = SegmentClass::Pitched;
     region->startSample = -1024;
     region->endSample = sound.getNumSamples();
@@ -32,12 +33,6 @@ AudioMosaic::Ptr analysedTone (const juce::AudioBuffer<float>& sound, double cur
     mosaic->setAnalysisState (AudioMosaic::Analysed);
     return mosaic;
 }
-
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
 
 /** A reader of a 10 s tone that can hold its first read until released, and counts its reads. */
 struct HeldReader : juce::AudioFormatReader
@@ -75,12 +70,12 @@ struct HeldReader : juce::AudioFormatReader
 
 TEST (AudioMosaic, FindsTheRegionAtALocalTime)
 {
-    AudioMosaic mosaic ("regions", makeSound (rate, 4096.0 / rate, constant (0.0f)), rate);
+    AudioMosaic mosaic ("regions", makeSound (renderRate, 4096.0 / renderRate, constant (0.0f)), renderRate);
     EXPECT_EQ (mosaic.getRegionIndexAt (0.5f), -1);
 
     for (const auto& [start, end] : { std::pair { -1024, -1 }, { 0, 2047 }, { 2048, 3071 } })
     {
-        auto* region = mosaic.getRegions().add (new MosaicRegion (1, (int) rate));
+        auto* region = mosaic.getRegions().add (new MosaicRegion (1, (int) renderRate));
         region->startSample = start;
         region->endSample = end;
     }
@@ -98,7 +93,7 @@ TEST (AudioMosaic, FindsTheRegionAtALocalTime)
 TEST (AudioMosaic, PitchedGrainsSoundAtTheTargetPitch)
 {
     // Channel 1 is channel 0 upside down, so a stereo grain shows each is read on its own.
-    auto sound = makeSound (rate, 1.0, sine (220.0), 2);
+    auto sound = makeSound (renderRate, 1.0, sine (220.0), 2);
     juce::FloatVectorOperations::negate (sound.getWritePointer (1), sound.getReadPointer (1), sound.getNumSamples());
     const auto stereo = analysedTone (sound, 220.0);
 
@@ -108,7 +103,7 @@ TEST (AudioMosaic, PitchedGrainsSoundAtTheTargetPitch)
     juce::AudioBuffer<float> grain (2, grainLength);
 
     // An octave up at the analysis rate, and 440 Hz also when played at 44.1 kHz.
-    for (const auto playRate : { rate, 44100.0 })
+    for (const auto playRate : { renderRate, 44100.0 })
     {
         const auto length = mono->renderPitchedGrain (grain, 0.5, 69.0, crossfadeLength, playRate);
         EXPECT_EQ (length, 2 * crossfadeLength);
@@ -118,7 +113,7 @@ TEST (AudioMosaic, PitchedGrainsSoundAtTheTargetPitch)
     }
 
     const auto length = stereo->renderPitchedGrain (grain, 0.5, 57.0, crossfadeLength);
-    EXPECT_NEAR (frequencyByZeroCrossings (channelSamples (grain, 0, 8, length - 8), rate), 220.0, 0.5);
+    EXPECT_NEAR (frequencyByZeroCrossings (channelSamples (grain, 0, 8, length - 8), renderRate), 220.0, 0.5);
     for (int i = 0; i < length; ++i)
         ASSERT_NEAR (grain.getSample (1, i), -grain.getSample (0, i), 1e-6f) << i;
 }
@@ -126,7 +121,7 @@ TEST (AudioMosaic, PitchedGrainsSoundAtTheTargetPitch)
 TEST (AudioMosaic, SilentGrainsAndUnusablePitchesGiveSilence)
 {
     juce::AudioBuffer<float> grain (2, grainLength);
-    const auto tone = analysedTone (makeSound (rate, 1.0, sine (220.0)), 220.0);
+    const auto tone = analysedTone (makeSound (renderRate, 1.0, sine (220.0)), 220.0);
 
     for (const auto t : { 0.0, 0.5, 1.0 })
     {
@@ -142,7 +137,7 @@ TEST (AudioMosaic, SilentGrainsAndUnusablePitchesGiveSilence)
     // A curve pitch outside 20 ... 20000 Hz: the whole grain, cleared, from either renderer.
     for (const auto curveFrequency : { 10.0, 0.0, 30000.0 })
     {
-        const auto outOfRange = analysedTone (makeSound (rate, 1.0, sine (220.0)), curveFrequency);
+        const auto outOfRange = analysedTone (makeSound (renderRate, 1.0, sine (220.0)), curveFrequency);
         EXPECT_EQ (outOfRange->renderPitchedGrain (grain, 0.5, 69.0, crossfadeLength), grainLength);
         EXPECT_EQ (grain.getMagnitude (0, grainLength), 0.0f);
         EXPECT_EQ (outOfRange->renderSilentGrain (grain, 0.5, 69.0, crossfadeLength), grainLength);
@@ -173,7 +168,7 @@ TEST (AudioMosaic, AnalysisRunsInTheBackgroundAndAnnouncesItsEndToLateListeners)
     mosaic->removeChangeListener (&listener);
 
     // Without a reader: failed at once, no message, nothing known of the file.
-    AudioMosaic::Ptr missing (new AudioMosaic ("missing.wav", nullptr, analyser.pool, rate));
+    AudioMosaic::Ptr missing (new AudioMosaic ("missing.wav", nullptr, analyser.pool, renderRate));
     missing->addChangeListener (&listener);
     EXPECT_EQ (missing->getAnalysisState(), AudioMosaic::Failed);
     EXPECT_EQ (missing->getLengthInSamples(), 0);
@@ -210,7 +205,7 @@ TEST (AudioMosaic, AnalysesEveryBasicFormatAtAnyRate)
         }
 
         auto mosaic = analyser.analyse (std::unique_ptr<juce::AudioFormatReader> (
-                                            format->createReaderFor (new juce::MemoryInputStream (bytes, true), true)), rate);
+                                            format->createReaderFor (new juce::MemoryInputStream (bytes, true), true)), renderRate);
         ASSERT_EQ (mosaic->getAnalysisState(), AudioMosaic::Analysed);
         EXPECT_EQ (mosaic->getNumChannels(), c.channels);
         EXPECT_NEAR (mosaic->getPitchCurve().getValueAt (mosaic->getSample().getNumSamples() / 2), 330.0, 3.0);
@@ -221,7 +216,7 @@ TEST (AudioMosaic, StoppingThePoolEndsAnAnalysisPromptly)
 {
     juce::ThreadPool pool (1);
     auto* reader = new HeldReader (48000.0, true);
-    AudioMosaic::Ptr mosaic (new AudioMosaic ("long.wav", std::unique_ptr<juce::AudioFormatReader> (reader), pool, rate));
+    AudioMosaic::Ptr mosaic (new AudioMosaic ("long.wav", std::unique_ptr<juce::AudioFormatReader> (reader), pool, renderRate));
 
     // The job is inside its first read of the file when the program quits.
     ASSERT_TRUE (reader->entered.wait (60000));
@@ -234,10 +229,10 @@ TEST (AudioMosaic, StoppingThePoolEndsAnAnalysisPromptly)
 
     // The steps after loading give up as soon as they are asked to.
     const auto stop = [] { return true; };
-    EXPECT_TRUE (AudioMosaicJob::segmentSample (makeSound (rate, 1.0, sine (220.0)), 1, stop).empty());
+    EXPECT_TRUE (AudioMosaicJob::segmentSample (makeSound (renderRate, 1.0, sine (220.0)), 1, stop).empty());
 
     juce::OwnedArray<MosaicRegion> regions;
-    regions.add (new MosaicRegion (1, (int) rate));
+    regions.add (new MosaicRegion (1, (int) renderRate));
     EXPECT_FALSE (AudioMosaicJob::buildPitchLists (regions, stop));
 }
 
@@ -247,7 +242,7 @@ TEST (AudioMosaic, BadInputFailsOrGivesASilentAnalysisAndNeverReadsOutsideTheSam
     const auto tempFolder = juce::File::createTempFile ("mosaic");
     tempFolder.createDirectory();
 
-    auto cutShort = wavBytes (makeSound (rate, 0.5, sine (220.0)), rate);
+    auto cutShort = wavBytes (makeSound (renderRate, 0.5, sine (220.0)), renderRate);
     cutShort.setSize (cutShort.getSize() / 2);   // the header promises more than there is
 
     const auto deletedFile = tempFolder.getChildFile ("deleted.wav");
@@ -255,7 +250,7 @@ TEST (AudioMosaic, BadInputFailsOrGivesASilentAnalysisAndNeverReadsOutsideTheSam
     auto readerOfDeleted = readerOf (deletedFile);
     deletedFile.deleteFile();
 
-    auto withNaN = makeSound (rate, 0.5, sine (220.0));
+    auto withNaN = makeSound (renderRate, 0.5, sine (220.0));
     withNaN.setSample (0, 1000, std::numeric_limits<float>::quiet_NaN());
     withNaN.setSample (0, 2000, std::numeric_limits<float>::infinity());
 
@@ -267,16 +262,16 @@ TEST (AudioMosaic, BadInputFailsOrGivesASilentAnalysisAndNeverReadsOutsideTheSam
     };
 
     Case cases[] = {
-        { "not audio",       readerOf (fixtureFile ("NotAudio.wav")), rate },
-        { "header only",     readerOf (wavBytes (juce::AudioBuffer<float> (1, 0), rate)), rate },
-        { "one sample",      readerOf (wavBytes (makeSound (rate, 1.0 / rate, constant (0.5f)), rate)), rate },
-        { "silence",         readerOf (wavBytes (makeSound (rate, 1.0, constant (0.0f)), rate)), rate },
-        { "DC",              readerOf (wavBytes (makeSound (rate, 1.0, constant (0.5f)), rate)), 44100.0 },
-        { "short tone",      readerOf (wavBytes (makeSound (rate, 0.05, sine (220.0)), rate)), rate },
-        { "cut short",       readerOf (cutShort), rate },
-        { "deleted",         std::move (readerOfDeleted), rate },
-        { "NaN and infinity", readerOf (wavBytes (withNaN, rate, 32)), rate },
-        { "no sample rate",  std::make_unique<HeldReader> (0.0, false), rate },
+        { "not audio",       readerOf (fixtureFile ("NotAudio.wav")), renderRate },
+        { "header only",     readerOf (wavBytes (juce::AudioBuffer<float> (1, 0), renderRate)), renderRate },
+        { "one sample",      readerOf (wavBytes (makeSound (renderRate, 1.0 / renderRate, constant (0.5f)), renderRate)), renderRate },
+        { "silence",         readerOf (wavBytes (makeSound (renderRate, 1.0, constant (0.0f)), renderRate)), renderRate },
+        { "DC",              readerOf (wavBytes (makeSound (renderRate, 1.0, constant (0.5f)), renderRate)), 44100.0 },
+        { "short tone",      readerOf (wavBytes (makeSound (renderRate, 0.05, sine (220.0)), renderRate)), renderRate },
+        { "cut short",       readerOf (cutShort), renderRate },
+        { "deleted",         std::move (readerOfDeleted), renderRate },
+        { "NaN and infinity", readerOf (wavBytes (withNaN, renderRate, 32)), renderRate },
+        { "no sample rate",  std::make_unique<HeldReader> (0.0, false), renderRate },
     };
 
     juce::AudioBuffer<float> grain (2, grainLength);

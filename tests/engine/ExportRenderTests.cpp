@@ -2,6 +2,7 @@
 // file, measured; formats by extension; the same file twice; failures that keep the old file;
 // and an export while the device keeps calling.
 #include "engine/PlayerTestSupport.h"
+#include "support/ChangeCounter.h"
 
 #include <atomic>
 #include <thread>
@@ -51,12 +52,6 @@ struct Export : PlayingDocument
     static int samplesAt (double seconds) { return (int) (seconds * rate); }
 
     juce::File folder = juce::File::createTempFile ("exports");
-};
-
-struct ChangeCounter : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "document/ResourceFolders.h"
 #include "engine/AudioMeasures.h"
 #include "engine/GestureAudioSource.h"
+#include "support/RenderSettings.h"
 #include "support/ScopedInstallFolder.h"
 
 #include <cmath>
@@ -14,8 +15,6 @@ using namespace audio_measures;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr double a4 = 69.0;  // 440 Hz
 
 /** One prepared voice and the blocks it renders. */
@@ -25,16 +24,16 @@ struct VoiceRig
                        const juce::String& method = "BasicOscillator")
         : voice (method, originalFile, expression)
     {
-        voice.prepareToPlay (blockSize, rate);
+        voice.prepareToPlay (renderBlockSize, renderRate);
         voice.setCueLength (10.0);
     }
 
     juce::AudioBuffer<float> render (double t, double pitch = a4, double amplitude = 1.0, int channels = 2)
     {
-        juce::AudioBuffer<float> block (channels, blockSize);
+        juce::AudioBuffer<float> block (channels, renderBlockSize);
         block.clear();
         voice.setHandOver (pitch, amplitude, t);
-        voice.getNextAudioBlock ({ &block, 0, blockSize });
+        voice.getNextAudioBlock ({ &block, 0, renderBlockSize });
         return block;
     }
 
@@ -96,11 +95,11 @@ TEST (GestureAudioSource, WaveformsHaveTheirFrequencyLevelAndShape)
         rig.renderSpan (2);  // the onset block glides up from 1 Hz
         const auto x = rig.renderSpan (16);
 
-        EXPECT_NEAR (frequencyByZeroCrossings (x, rate), 440.0, 0.2);
+        EXPECT_NEAR (frequencyByZeroCrossings (x, renderRate), 440.0, 0.2);
         EXPECT_NEAR (peak (x), c.peak, 2e-3);
         EXPECT_NEAR (mean (x), c.mean, 3e-3);
         EXPECT_NEAR (rms (x), c.rms, 2e-3);
-        EXPECT_LT (magnitudeAt (x, 430.0, rate), 0.2 * magnitudeAt (x, 440.0, rate));
+        EXPECT_LT (magnitudeAt (x, 430.0, renderRate), 0.2 * magnitudeAt (x, 440.0, renderRate));
     }
 
     // The square takes only its two values: −0.1 for phases below π, +0.1 from π on.
@@ -216,20 +215,20 @@ TEST (GestureAudioSource, NewSpanRampsFromZeroAndGlidesUpToThePitch)
 
     // The onset ramp starts at 0, and the glide from 1 Hz gives barely two periods in the block.
     EXPECT_EQ (first.getSample (0, 0), 0.0f);
-    for (int k = 0; k < blockSize; ++k)
-        ASSERT_LE (std::abs (first.getSample (0, k)), 0.1f * (float) k / blockSize + 1e-6f);
-    EXPECT_LT (frequencyByZeroCrossings (channelSamples (first, 0), rate), 300.0);
+    for (int k = 0; k < renderBlockSize; ++k)
+        ASSERT_LE (std::abs (first.getSample (0, k)), 0.1f * (float) k / renderBlockSize + 1e-6f);
+    EXPECT_LT (frequencyByZeroCrossings (channelSamples (first, 0), renderRate), 300.0);
 
-    EXPECT_NEAR (frequencyByZeroCrossings (rig.renderSpan (8), rate), 440.0, 0.2);
+    EXPECT_NEAR (frequencyByZeroCrossings (rig.renderSpan (8), renderRate), 440.0, 0.2);
 
     // A pitch change glides linearly over the next block, then holds.
     const auto glide = channelSamples (rig.render (0.5, a4 + 12.0), 0);
-    const auto firstHalf = frequencyByZeroCrossings ({ glide.begin(), glide.begin() + 256 }, rate);
-    const auto secondHalf = frequencyByZeroCrossings ({ glide.begin() + 256, glide.end() }, rate);
+    const auto firstHalf = frequencyByZeroCrossings ({ glide.begin(), glide.begin() + 256 }, renderRate);
+    const auto secondHalf = frequencyByZeroCrossings ({ glide.begin() + 256, glide.end() }, renderRate);
     EXPECT_GT (firstHalf, 460.0);
     EXPECT_LT (firstHalf, secondHalf);
     EXPECT_LT (secondHalf, 870.0);
-    EXPECT_NEAR (frequencyByZeroCrossings (rig.renderSpan (8, a4 + 12.0), rate), 880.0, 0.5);
+    EXPECT_NEAR (frequencyByZeroCrossings (rig.renderSpan (8, a4 + 12.0), renderRate), 880.0, 0.5);
 }
 
 TEST (GestureAudioSource, GainFollowsTheFadeRules)
@@ -259,8 +258,8 @@ TEST (GestureAudioSource, GainFollowsTheFadeRules)
         const auto block = rig.render (c.t);
 
         EXPECT_NEAR (gainOf (block, 0), c.startGain, 1e-5);
-        EXPECT_NEAR (gainOf (block, blockSize - 1), c.startGain + (c.endGain - c.startGain) * (blockSize - 1) / blockSize, 1e-5);
-        EXPECT_NEAR (gainOf (block, blockSize / 2), (c.startGain + c.endGain) / 2, 1e-5);
+        EXPECT_NEAR (gainOf (block, renderBlockSize - 1), c.startGain + (c.endGain - c.startGain) * (renderBlockSize - 1) / renderBlockSize, 1e-5);
+        EXPECT_NEAR (gainOf (block, renderBlockSize / 2), (c.startGain + c.endGain) / 2, 1e-5);
     }
 }
 
@@ -281,17 +280,17 @@ TEST (GestureAudioSource, LeavingTheSpanGivesAShortTailOnlyInsideTheRegion)
             rig.voice.clearFade();
 
         // The block's region lies between guard samples that must keep their value.
-        juce::AudioBuffer<float> buffer (2, blockSize + 200);
+        juce::AudioBuffer<float> buffer (2, renderBlockSize + 200);
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 7.0f, buffer.getNumSamples());
 
         rig.voice.setHandOver (a4, c.amplitude, 1.5);
-        rig.voice.getNextAudioBlock ({ &buffer, 100, blockSize });
+        rig.voice.getNextAudioBlock ({ &buffer, 100, renderBlockSize });
 
         for (int i = 0; i < 100; ++i)
-            ASSERT_TRUE (buffer.getSample (0, i) == 7.0f && buffer.getSample (1, blockSize + 100 + i) == 7.0f);
+            ASSERT_TRUE (buffer.getSample (0, i) == 7.0f && buffer.getSample (1, renderBlockSize + 100 + i) == 7.0f);
 
-        for (int k = 0; k < blockSize; ++k)
+        for (int k = 0; k < renderBlockSize; ++k)
         {
             const auto v = std::abs (buffer.getSample (0, 100 + k));
             if (k >= 64 || ! c.tail)
@@ -318,24 +317,24 @@ TEST (GestureAudioSource, ResetPlaybackStartsAfresh)
 TEST (GestureAudioSource, VoicesWithoutAnOscillatorClearTheirBlock)
 {
     juce::ThreadPool pool (1);
-    AudioMosaic::Ptr mosaic (new AudioMosaic ("missing.wav", nullptr, pool, rate));
+    AudioMosaic::Ptr mosaic (new AudioMosaic ("missing.wav", nullptr, pool, renderRate));
 
     for (const auto* method : { "ResynthFromSampleV2", "SomethingElse" })
     {
         SCOPED_TRACE (method);
         GestureAudioSource voice (method, "sound.wav", {});
-        voice.prepareToPlay (blockSize, rate);
+        voice.prepareToPlay (renderBlockSize, renderRate);
         voice.setCueLength (1.0);
         voice.setAudioMosaic (mosaic);
         EXPECT_EQ (voice.getAudioMosaic(), mosaic);
 
         // In a mixer the block holds another voice's sound: it must not be left as it was.
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.3f, blockSize);
-        juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.3f, blockSize);
+        juce::AudioBuffer<float> block (2, renderBlockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.3f, renderBlockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.3f, renderBlockSize);
         voice.setHandOver (a4, 1.0, 0.5);
-        voice.getNextAudioBlock ({ &block, 0, blockSize });
-        EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+        voice.getNextAudioBlock ({ &block, 0, renderBlockSize });
+        EXPECT_EQ (block.getMagnitude (0, renderBlockSize), 0.0f);
     }
 }
 
@@ -343,7 +342,7 @@ TEST (GestureAudioSource, RendersIntoAMonoBlock)
 {
     VoiceRig rig ("Basic\\Sine.txt");
     rig.render (0.5, a4, 1.0, 1);
-    EXPECT_NEAR (rig.render (0.5, a4, 1.0, 1).getMagnitude (0, 0, blockSize), 0.1f, 1e-3f);
+    EXPECT_NEAR (rig.render (0.5, a4, 1.0, 1).getMagnitude (0, 0, renderBlockSize), 0.1f, 1e-3f);
 }
 
 TEST (GestureAudioSource, GestureVoiceStartsWithItsGesturesLengthThenTimesItsEndByTheLengthHandedOver)
@@ -355,31 +354,31 @@ TEST (GestureAudioSource, GestureVoiceStartsWithItsGesturesLengthThenTimesItsEnd
     auto gesture = std::make_unique<Gesture> (tree);
 
     GestureAudioSource voice (*gesture);
-    voice.prepareToPlay (blockSize, rate);
+    voice.prepareToPlay (renderBlockSize, renderRate);
     EXPECT_EQ (voice.getWaveformKind(), GestureAudioSource::square);
     gesture.reset();   // the voice never reads its gesture again
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, renderBlockSize);
     const auto render = [&] (double t)
     {
         voice.setHandOver (a4, 1.0, t);
-        voice.getNextAudioBlock ({ &block, 0, blockSize });
+        voice.getNextAudioBlock ({ &block, 0, renderBlockSize });
     };
 
     render (0.5);
     render (0.5);
     render (0.995);  // within the last block of a 1 s gesture: ramps to 0
-    EXPECT_NEAR (gainOf (block, blockSize - 1), 1.0f / blockSize, 1e-5);
+    EXPECT_NEAR (gainOf (block, renderBlockSize - 1), 1.0f / renderBlockSize, 1e-5);
 
     voice.setCueLength (100.0);   // 0.995 is now far from the last block: the last 1 % fade only
     render (0.5);
     render (0.995);
-    EXPECT_NEAR (gainOf (block, blockSize - 1), 0.5f, 0.002f);
+    EXPECT_NEAR (gainOf (block, renderBlockSize - 1), 0.5f, 0.002f);
 
     voice.setCueLength (0.0);
     render (0.5);
     render (0.5);
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block.getMagnitude (0, renderBlockSize), 0.0f);
 }
 
 TEST (GestureAudioSource, OscillatorsMatchTheSampleBySampleWaveformsTheyReplace)
@@ -404,7 +403,7 @@ TEST (GestureAudioSource, OscillatorsMatchTheSampleBySampleWaveformsTheyReplace)
         SCOPED_TRACE (kind.file);
         VoiceRig rig (kind.file, kind.expression);
 
-        double frequency = 1.0, phase = 0.0, increment = frequency / rate * juce::MathConstants<double>::twoPi;
+        double frequency = 1.0, phase = 0.0, increment = frequency / renderRate * juce::MathConstants<double>::twoPi;
         float lastGain = 0.0f;
         double largest = 0.0;
         int flips = 0;
@@ -413,11 +412,11 @@ TEST (GestureAudioSource, OscillatorsMatchTheSampleBySampleWaveformsTheyReplace)
         {
             const auto block = rig.render (0.5, pitch, amplitude);
 
-            const auto target = juce::jmin (440.0 * std::pow (2.0, (pitch - 69.0) / 12.0), rate * 0.499);
-            const auto step = target == frequency ? 0.0 : (target - frequency) / blockSize;
-            const auto gainStep = (amplitude - lastGain) / (float) blockSize;
+            const auto target = juce::jmin (440.0 * std::pow (2.0, (pitch - 69.0) / 12.0), renderRate * 0.499);
+            const auto step = target == frequency ? 0.0 : (target - frequency) / renderBlockSize;
+            const auto gainStep = (amplitude - lastGain) / (float) renderBlockSize;
 
-            for (int k = 0; k < blockSize; ++k)
+            for (int k = 0; k < renderBlockSize; ++k)
             {
                 const auto expected = (float) (0.1 * kind.wave (phase)) * (lastGain + gainStep * (float) k);
                 const auto difference = std::abs ((double) block.getSample (0, k) - (double) expected);
@@ -428,7 +427,7 @@ TEST (GestureAudioSource, OscillatorsMatchTheSampleBySampleWaveformsTheyReplace)
                 if (step != 0.0)
                 {
                     frequency += step;
-                    increment = frequency / rate * juce::MathConstants<double>::twoPi;
+                    increment = frequency / renderRate * juce::MathConstants<double>::twoPi;
                 }
                 phase += increment;
                 if (phase >= juce::MathConstants<double>::twoPi)
@@ -438,7 +437,7 @@ TEST (GestureAudioSource, OscillatorsMatchTheSampleBySampleWaveformsTheyReplace)
             if (step != 0.0)
             {
                 frequency = target;
-                increment = target / rate * juce::MathConstants<double>::twoPi;
+                increment = target / renderRate * juce::MathConstants<double>::twoPi;
             }
             lastGain = amplitude;
         }

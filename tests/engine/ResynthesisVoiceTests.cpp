@@ -5,6 +5,7 @@
 #include "engine/GestureAudioSource.h"
 #include "engine/MosaicFixtures.h"
 #include "support/Fixtures.h"
+#include "support/RenderSettings.h"
 
 #include <cmath>
 #include <iostream>
@@ -14,20 +15,18 @@ using namespace mosaic_fixtures;
 
 namespace
 {
-constexpr int blockSize = 512;
-
 /** A prepared sample voice playing one analysed sound over a gesture of `seconds`. */
 struct SampleVoice
 {
     SampleVoice (AudioMosaic::Ptr sound, double seconds, double deviceRate = 48000.0)
         : rate (deviceRate), length (seconds)
     {
-        voice.prepareToPlay (blockSize, rate);
+        voice.prepareToPlay (renderBlockSize, rate);
         voice.setCueLength (seconds);
         voice.setAudioMosaic (sound);
     }
 
-    /** One block at local time t into `block` (2 channels of blockSize unless given). */
+    /** One block at local time t into `block` (2 channels of renderBlockSize unless given). */
     void render (juce::AudioBuffer<float>& block, double t, double midics = 69.0, double amplitude = 1.0)
     {
         voice.setHandOver (midics, amplitude, t);
@@ -38,16 +37,16 @@ struct SampleVoice
     std::vector<float> renderGesture (double midics, std::vector<float>* blockPeaks = nullptr)
     {
         std::vector<float> out;
-        juce::AudioBuffer<float> block (2, blockSize);
-        const auto blocks = (int) (length * rate / blockSize);
+        juce::AudioBuffer<float> block (2, renderBlockSize);
+        const auto blocks = (int) (length * rate / renderBlockSize);
 
         for (int b = 0; b < blocks; ++b)
         {
-            render (block, b * blockSize / (length * rate), midics);
+            render (block, b * renderBlockSize / (length * rate), midics);
             const auto part = channelSamples (block, 0);
             out.insert (out.end(), part.begin(), part.end());
             if (blockPeaks != nullptr)
-                blockPeaks->push_back (block.getMagnitude (0, blockSize));
+                blockPeaks->push_back (block.getMagnitude (0, renderBlockSize));
         }
 
         return out;
@@ -62,7 +61,7 @@ double hertz (double midics)
     return 440.0 * std::pow (2.0, (midics - 69.0) / 12.0);
 }
 
-double cents (double frequency, double midics)
+double centsFromMidics (double frequency, double midics)
 {
     return centsFrom (frequency, hertz (midics));
 }
@@ -86,16 +85,16 @@ TEST (ResynthesisVoice, IsSilentUntilItsSampleIsAnalysed)
     for (auto sound : { AudioMosaic::Ptr(), loaded })
     {
         SampleVoice rig (sound, 1.0);
-        juce::AudioBuffer<float> block (2, blockSize);
+        juce::AudioBuffer<float> block (2, renderBlockSize);
 
         for (const auto t : { 0.0, 0.5 })
         {
             // The block holds another voice's sound: it must not stay.
             block.applyGain (0.0f);
             for (int c = 0; c < 2; ++c)
-                juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.3f, blockSize);
+                juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.3f, renderBlockSize);
             rig.render (block, t);
-            EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+            EXPECT_EQ (block.getMagnitude (0, renderBlockSize), 0.0f);
         }
     }
 }
@@ -126,7 +125,7 @@ TEST (ResynthesisVoice, SoundsAtTheDrawnPitch)
             const std::vector<float> middle (out.begin() + (std::ptrdiff_t) (out.size() / 4),
                                              out.begin() + (std::ptrdiff_t) (out.size() * 3 / 4));
             EXPECT_GT (rms (middle), 0.05) << s.what << " at " << midics;
-            EXPECT_NEAR (cents (frequencyByZeroCrossings (middle, rig.rate), midics), 0.0, 1.0) << s.what << " at " << midics;
+            EXPECT_NEAR (centsFromMidics (frequencyByZeroCrossings (middle, rig.rate), midics), 0.0, 1.0) << s.what << " at " << midics;
             EXPECT_LE (peak (out), 1.0f);
 
             // The grains overlap in phase, and their crossfades neither swell nor dip: the level
@@ -184,10 +183,10 @@ TEST (ResynthesisVoice, HoldsTheDrawnPitchOverAGlidingSource)
         double worst = 0.0;
         int worstAt = 0;
 
-        for (int start = window; start + window < (int) out.size() - 8 * blockSize; start += window)
+        for (int start = window; start + window < (int) out.size() - 8 * renderBlockSize; start += window)
         {
             const std::vector<float> part (out.begin() + start, out.begin() + start + window);
-            const auto error = cents (frequencyByZeroCrossings (part, rate), c.midics);
+            const auto error = centsFromMidics (frequencyByZeroCrossings (part, rate), c.midics);
             if (std::abs (error) > std::abs (worst))
             {
                 worst = error;
@@ -217,9 +216,9 @@ TEST (ResynthesisVoice, FadesOnceWhereTheSampleIsNotPitchedAndNearItsEnd)
 
     const auto blocks = (int) peaks.size();
     const auto curveEnd = (double) sound->getPitchCurve().getLastTime();
-    const auto timeOf = [&] (int b) { return b * blockSize / (rig.length * rate); };
+    const auto timeOf = [&] (int b) { return b * renderBlockSize / (rig.length * rate); };
     const auto classAt = [&] (int b) { return sound->getRegions()[sound->getRegionIndexAt ((float) timeOf (b))]->regionClass; };
-    const auto nearEnd = [&] (int b) { return timeOf (b) * curveEnd + 4.0 * blockSize > curveEnd; };
+    const auto nearEnd = [&] (int b) { return timeOf (b) * curveEnd + 4.0 * renderBlockSize > curveEnd; };
 
     int sounding = 0;
     for (int b = 1; b < blocks; ++b)
@@ -247,7 +246,7 @@ TEST (ResynthesisVoice, StartsAfreshAndFadesOutItsOwnSound)
     Analyser analyser;
     auto sound = analyser.analyse (makeSound (48000.0, 1.0, sine (220.0)), 48000.0);
 
-    juce::AudioBuffer<float> played (2, blockSize), fresh (2, blockSize);
+    juce::AudioBuffer<float> played (2, renderBlockSize), fresh (2, renderBlockSize);
 
     // A restart plays what a new voice plays: nothing of the grains from before.
     SampleVoice used (sound, 2.0), unused (sound, 2.0);
@@ -257,7 +256,7 @@ TEST (ResynthesisVoice, StartsAfreshAndFadesOutItsOwnSound)
     used.render (played, 0.7);
     unused.render (fresh, 0.7);
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < renderBlockSize; ++i)
         ASSERT_EQ (played.getSample (0, i), fresh.getSample (0, i)) << i;
 
     // Leaving the span, the tail fades the voice's own sound, whatever the block held.
@@ -270,14 +269,14 @@ TEST (ResynthesisVoice, StartsAfreshAndFadesOutItsOwnSound)
     }
 
     for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill (played.getWritePointer (c), 0.3f, blockSize);
+        juce::FloatVectorOperations::fill (played.getWritePointer (c), 0.3f, renderBlockSize);
     fresh.clear();
     used.render (played, 1.5);
     other.render (fresh, 1.5);
 
     EXPECT_GT (played.getMagnitude (0, 0, 32), 0.01f);
-    EXPECT_LT (std::abs (played.getSample (0, blockSize - 1)), 0.01f);
-    for (int i = 0; i < blockSize; ++i)
+    EXPECT_LT (std::abs (played.getSample (0, renderBlockSize - 1)), 0.01f);
+    for (int i = 0; i < renderBlockSize; ++i)
         ASSERT_EQ (played.getSample (0, i), fresh.getSample (0, i)) << i;
 }
 
@@ -314,10 +313,10 @@ TEST (ResynthesisVoice, AnyBlockShapeRendersFiniteSoundWithoutAllocating)
 
     // Never prepared: silence, at once.
     SampleVoice unprepared (sound, 1.0, 0.0);
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, renderBlockSize);
     block.clear();
     unprepared.render (block, 0.5);
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block.getMagnitude (0, renderBlockSize), 0.0f);
 }
 
 TEST (ResynthesisVoice, FollowsTheDrawnPitchOnRecordedInstruments)
@@ -363,11 +362,11 @@ TEST (ResynthesisVoice, FollowsTheDrawnPitchOnRecordedInstruments)
 
             SampleVoice rig (sound, seconds);
             std::vector<float> out;
-            juce::AudioBuffer<float> block (2, blockSize);
+            juce::AudioBuffer<float> block (2, renderBlockSize);
 
-            for (int b = 0; b < (int) (seconds * rate / blockSize); ++b)
+            for (int b = 0; b < (int) (seconds * rate / renderBlockSize); ++b)
             {
-                const auto time = b * blockSize / rate;
+                const auto time = b * renderBlockSize / rate;
                 rig.render (block, time / seconds, drawn (time));
                 const auto part = channelSamples (block, 0);
                 out.insert (out.end(), part.begin(), part.end());

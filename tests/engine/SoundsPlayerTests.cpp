@@ -3,20 +3,18 @@
 #include "engine/AudioMeasures.h"
 #include "engine/SoundsPlayer.h"
 #include "support/DescheduledEditor.h"
+#include "support/RenderSettings.h"
 #include "support/RenderThread.h"
 #include "tracks/TrackGraphTestSupport.h"
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 /** A document with a prepared engine and tracks 0 and 1. */
 struct EngineDocument : GestureDocument
 {
     EngineDocument()
     {
-        player.prepareToPlay (blockSize, rate);
+        player.prepareToPlay (renderBlockSize, renderRate);
         // Each track's chain (input, factory plug-ins, output) arrives through the message loop.
         for (int number : { 0, 1 })
             EXPECT_TRUE (graph_testing::waitForDefaultChain (*player.addTrack (number)));
@@ -40,13 +38,13 @@ struct EngineDocument : GestureDocument
         the device would. */
     juce::AudioBuffer<float> play (double seconds)
     {
-        const int total = (int) (seconds * rate);
+        const int total = (int) (seconds * renderRate);
         juce::AudioBuffer<float> output (2, total);
         player.setPlayState (SoundsPlayer::playing);
         player.setPlayPosition (0);
 
-        for (int position = 0; position + blockSize <= total; position += blockSize)
-            player.getNextAudioBlock ({ &output, position, blockSize });
+        for (int position = 0; position + renderBlockSize <= total; position += renderBlockSize)
+            player.getNextAudioBlock ({ &output, position, renderBlockSize });
 
         player.setPlayState (SoundsPlayer::stopped);
         return output;
@@ -76,13 +74,13 @@ TEST_F (SoundsPlayerVoices, AGestureSoundsAtThePitchAndLevelItsCurvesAskFor)
 
     const auto piece = play (2.5);
     const auto middle = channelSamples (piece, 0, 12000, 24000);
-    EXPECT_NEAR (frequencyByZeroCrossings (middle, rate), 440.0, 1.0);
+    EXPECT_NEAR (frequencyByZeroCrossings (middle, renderRate), 440.0, 1.0);
     EXPECT_NEAR (peak (middle), 0.05f, 0.002f);   // the voices' full scale is 0.1
     EXPECT_EQ (channelSamples (piece, 1, 12000, 24000), middle);
 
     // in the middle of the glide, 63 midics
     const auto around = channelSamples (piece, 0, 72000 - 1024, 2048);
-    EXPECT_NEAR (frequencyByZeroCrossings (around, rate), midicsToFrequency (63.0), 6.0);
+    EXPECT_NEAR (frequencyByZeroCrossings (around, renderRate), midicsToFrequency (63.0), 6.0);
     EXPECT_NEAR (peak (around), 0.1f, 0.002f);
 
     // after their ends the gestures are silent
@@ -221,7 +219,7 @@ TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
     TestApplication app;
     auto& hub = *ScribtoneApp::getAudioMediator();
     auto& player = *ScribtoneApp::getSoundsPlayer();
-    player.prepareToPlay (256, rate);
+    player.prepareToPlay (256, renderRate);
     player.addTrack (0);
     player.addTrack (1);
 
@@ -230,7 +228,7 @@ TEST (RenderThreadStress, GesturesComeAndGoWhileTheirVoicesRender)
     RenderThread renderer (256, [&] (juce::AudioBuffer<float>& block)
     {
         // The gestures lie between 0 and 10 s.
-        if (player.getPlayPosition() > (juce::int64) (10 * rate))
+        if (player.getPlayPosition() > (juce::int64) (10 * renderRate))
             player.setPlayPosition (0);
 
         player.getNextAudioBlock ({ &block, 0, block.getNumSamples() });
@@ -320,7 +318,7 @@ TEST_F (SoundsPlayerVoices, AnEditWaitingForTheBlockInFlightDoesNotHoldUpTheNext
     // the next block goes ahead even while the editing thread does not get to run.
     const std::pair<const char*, std::function<void()>> edits[] = {
         { "stop", [this] { player.setPlayState (SoundsPlayer::stopped); } },
-        { "prepare", [this] { player.prepareToPlay (blockSize, rate); } },
+        { "prepare", [this] { player.prepareToPlay (renderBlockSize, renderRate); } },
         { "remove every voice", [this] { player.removeAllSources(); } },
     };
 

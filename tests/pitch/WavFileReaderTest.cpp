@@ -88,7 +88,7 @@ namespace
         juce::TemporaryFile file { ".wav" };
     };
 
-    const std::vector<double> left { 0.0, 0.5, -0.5, 0.25, -1.0 };
+    const std::vector<double> leftChannel { 0.0, 0.5, -0.5, 0.25, -1.0 };
 }
 
 TEST (WavFileReader, ReadsEveryFormatAsMono)
@@ -106,7 +106,7 @@ TEST (WavFileReader, ReadsEveryFormatAsMono)
         for (unsigned n = 0; n < c.channels; ++n)
             mixScale += 1.0 / (n + 1) / c.channels;
 
-        for (auto value : left)
+        for (auto value : leftChannel)
             for (unsigned n = 0; n < c.channels; ++n)
                 data += encode (value / (n + 1), (int) c.bits, c.tag == 3);
 
@@ -116,22 +116,22 @@ TEST (WavFileReader, ReadsEveryFormatAsMono)
         ASSERT_TRUE (reader.open (wav.path())) << reader.getError();
         EXPECT_EQ (reader.getSampleRate(), 48000);
         EXPECT_EQ (reader.getChannelCount(), c.channels);
-        ASSERT_EQ (reader.getFrameCount(), left.size());
+        ASSERT_EQ (reader.getFrameCount(), leftChannel.size());
 
         std::vector<float> all, part;
         while (reader.readMono (part, 2) > 0)
             all.insert (all.end(), part.begin(), part.end());
 
-        ASSERT_EQ (all.size(), left.size());
-        for (size_t i = 0; i < left.size(); ++i)
-            EXPECT_NEAR (all[i], left[i] * mixScale, c.tolerance + 1.0e-7) << i;
+        ASSERT_EQ (all.size(), leftChannel.size());
+        for (size_t i = 0; i < leftChannel.size(); ++i)
+            EXPECT_NEAR (all[i], leftChannel[i] * mixScale, c.tolerance + 1.0e-7) << i;
     }
 }
 
 TEST (WavFileReader, DataRunningPastTheEndIsReadUpToTheEnd)
 {
     std::string data;
-    for (auto value : left)
+    for (auto value : leftChannel)
         data += encode (value, 16, false);
 
     std::string header ("data");
@@ -140,7 +140,7 @@ TEST (WavFileReader, DataRunningPastTheEndIsReadUpToTheEnd)
 
     WavFileReader reader;
     ASSERT_TRUE (reader.open (wav.path())) << reader.getError();
-    EXPECT_EQ (reader.getFrameCount(), left.size());
+    EXPECT_EQ (reader.getFrameCount(), leftChannel.size());
 }
 
 TEST (WavFileReader, RefusesWhatItCannotRead)

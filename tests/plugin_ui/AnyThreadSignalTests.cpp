@@ -2,18 +2,9 @@
 
 #include "plugin_ui/AnyThreadSignal.h"
 #include "support/MessageLoop.h"
-#include "support/ProgramRun.h"
 
 #include <memory>
 #include <thread>
-
-namespace
-{
-bool pumpUntil (std::function<bool()> condition, int timeoutMs = 2000)
-{
-    return waitUntil (timeoutMs, [&] { pumpMessages (5); return condition(); });
-}
-} // namespace
 
 TEST (AnyThreadSignal, RaisesFromAnotherThreadRunTheFunctionOnceOnTheMessageThread)
 {
@@ -30,7 +21,7 @@ TEST (AnyThreadSignal, RaisesFromAnotherThreadRunTheFunctionOnceOnTheMessageThre
     EXPECT_EQ (runs, 0) << "nothing runs while nobody raises";
 
     std::thread ([&] { for (int i = 0; i < 100; ++i) signal.raise(); }).join();
-    ASSERT_TRUE (pumpUntil ([&] { return runs > 0; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return runs > 0; }));
     pumpMessages (50);
     EXPECT_EQ (runs, 1) << "raises before the delivery make one run";
     EXPECT_EQ (otherRuns, 0) << "only the raised signal runs";
@@ -39,7 +30,7 @@ TEST (AnyThreadSignal, RaisesFromAnotherThreadRunTheFunctionOnceOnTheMessageThre
     // Raised again once it has run, on this thread too: it runs again.
     signal.raise();
     other.raise();
-    ASSERT_TRUE (pumpUntil ([&] { return runs == 2 && otherRuns == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return runs == 2 && otherRuns == 1; }));
 }
 
 TEST (AnyThreadSignal, ASignalDeletedByAnothersFunctionIsLeftOut)
@@ -55,7 +46,7 @@ TEST (AnyThreadSignal, ASignalDeletedByAnothersFunctionIsLeftOut)
     a->raise();
     b->raise();
     last.raise();
-    ASSERT_TRUE (pumpUntil ([&] { return runs >= 2; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return runs >= 2; }));
     pumpMessages (50);
     EXPECT_EQ (runs, 2);
     EXPECT_TRUE ((a == nullptr) != (b == nullptr));

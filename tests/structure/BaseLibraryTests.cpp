@@ -4,6 +4,8 @@
 // include that crosses that line, so the unit can be mended or taken out of the list on purpose.
 #include <gtest/gtest.h>
 
+#include "support/Fixtures.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -11,11 +13,6 @@
 
 namespace
 {
-juce::File sourceFolder()
-{
-    return juce::File (SCRIBTONE_TEST_SOURCE_DIR).getSiblingFile ("src");
-}
-
 /** The file of `src` that an include names (relative to the including file's folder first, then
     to `src`, as the compiler looks), as a path under `src`; empty for a file outside it. */
 juce::String includedFile (const juce::File& src, const juce::String& includingFile, const juce::String& name)

@@ -8,3 +8,9 @@ inline juce::File fixtureFile (const char* name)
 {
     return juce::File (SCRIBTONE_TEST_SOURCE_DIR).getChildFile ("fixtures").getChildFile (name);
 }
+
+/** The program's own sources, `src`, for the tests that read them. */
+inline juce::File sourceFolder()
+{
+    return juce::File (SCRIBTONE_TEST_SOURCE_DIR).getSiblingFile ("src");
+}

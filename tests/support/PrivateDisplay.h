@@ -402,3 +402,14 @@ private:
     std::unique_ptr<ProgramRun> windowManager;
     juce::String name;
 };
+
+/** The two desktops the end-to-end tests show the program on: a bare X server, and one with a
+    window manager (openbox). */
+enum class Desktop { bare, withWindowManager };
+
+/** Whether this machine has the tools a test on `desktop` drives the program with. */
+inline bool canDrive (Desktop desktop)
+{
+    return PrivateDisplay::toolsAreInstalled() && commandOutput ("command -v import").trim().isNotEmpty()
+        && (desktop == Desktop::bare || PrivateDisplay::windowManagerIsInstalled());
+}

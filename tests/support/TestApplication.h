@@ -2,6 +2,8 @@
 
 #include "app/ScribtoneApp.h"
 
+#include <cstdlib>
+
 /** A running application without its main window: the hub, the sound engine and the other
     services exist and every static getter works, headless.
 */
@@ -16,3 +18,7 @@ public:
 private:
     ScribtoneApp app;
 };
+
+/** The main content needs a screen (its windows centre themselves on it): scripts/test starts
+    Xvfb. */
+inline bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }

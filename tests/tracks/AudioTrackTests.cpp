@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/RenderSettings.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/GainProcessor.h"
 #include "tracks/TrackTestDoubles.h"
@@ -8,22 +9,19 @@ using namespace track_doubles;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 /** A track as its track graph leaves it: input wired to output, prepared. */
 struct AudioTrackTest : public ::testing::Test
 {
     AudioTrackTest()
     {
         wireTrack (track);
-        track.prepareToPlay (rate, blockSize);
+        track.prepareToPlay (renderRate, renderBlockSize);
     }
 
     AudioTrack track;
 };
 
-juce::AudioBuffer<float> renderTrack (AudioTrack& track, int numSamples = blockSize, int channels = 2)
+juce::AudioBuffer<float> renderTrack (AudioTrack& track, int numSamples = renderBlockSize, int channels = 2)
 {
     juce::AudioBuffer<float> block (channels, numSamples);
     fill (block, 0.9f);  // whatever the block held is replaced
@@ -53,11 +51,11 @@ TEST_F (AudioTrackTest, MixesItsVoicesIntoTheBlockThenRunsTheChain)
     expectAll (renderTrack (track), 0.75f);
 
     // A one-channel block gets the two voice channels averaged.
-    expectAll (renderTrack (track, blockSize, 1), 0.75f);
+    expectAll (renderTrack (track, renderBlockSize, 1), 0.75f);
 
     AudioTrack withGain;
     wireTrack (withGain, std::make_unique<GainProcessor>());
-    withGain.prepareToPlay (rate, blockSize);
+    withGain.prepareToPlay (renderRate, renderBlockSize);
     withGain.addSource (&quarter);
     withGain.addSource (&half);
     expectAll (renderTrack (withGain), 0.375f);
@@ -107,6 +105,6 @@ TEST_F (AudioTrackTest, ReleasedTrackRendersSilenceUntilPreparedAgain)
     track.releaseResources();
     expectAll (renderTrack (track), 0.0f);
 
-    track.prepareToPlay (rate, blockSize);
+    track.prepareToPlay (renderRate, renderBlockSize);
     expectAll (renderTrack (track), 0.25f);
 }

@@ -6,11 +6,14 @@
 #include "document/ResourceFolders.h"
 #include "plugin_ui/WarningBox.h"
 #include "support/ThreadTimes.h"
+#include "tracks/TrackGraphTestSupport.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <map>
+
+using graph_testing::findParameter;
 
 namespace
 {
@@ -28,15 +31,6 @@ std::unique_ptr<juce::AudioPluginInstance> createDefaultPlugin (const juce::Stri
 
     juce::String error;
     return format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name)
-{
-    // The host adds a bypass parameter of its own, so parameters are found by name.
-    for (auto* parameter : processor.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
 }
 
 /** Whether a thread of this process is, at this moment, in a sleep of a fixed length: where a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GestureAudioSource.h"
+#include "support/RenderSettings.h"
 #include "tracks/AudioTrack.h"
 #include "tracks/MixTableAudio.h"
 #include "tracks/TrackTestDoubles.h"
@@ -9,10 +10,7 @@ using namespace track_doubles;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
-juce::AudioBuffer<float> renderMix (MixTableAudio& mix, int numSamples = blockSize, int channels = 2, float initial = 0.7f)
+juce::AudioBuffer<float> renderMix (MixTableAudio& mix, int numSamples = renderBlockSize, int channels = 2, float initial = 0.7f)
 {
     juce::AudioBuffer<float> block (channels, numSamples);
     fill (block, initial);
@@ -25,28 +23,28 @@ juce::AudioBuffer<float> renderMix (MixTableAudio& mix, int numSamples = blockSi
 TEST (MixTableAudio, SumsTheTracksOnChannelsZeroAndOne)
 {
     MixTableAudio mix;
-    mix.prepareToPlay (rate, blockSize);
+    mix.prepareToPlay (renderRate, renderBlockSize);
     KnownProcessor first (0.1f), second (0.2f), third (0.3f);
 
     // No input: the block passes untouched.
-    auto block = renderMix (mix, blockSize, 3);
+    auto block = renderMix (mix, renderBlockSize, 3);
     EXPECT_EQ (block.getSample (0, 0), 0.7f);
     EXPECT_EQ (block.getSample (2, 100), 0.7f);
 
     mix.addInput (&first);
-    block = renderMix (mix, blockSize, 3);
+    block = renderMix (mix, renderBlockSize, 3);
     for (int ch = 0; ch < 3; ++ch)
         EXPECT_FLOAT_EQ (block.getSample (ch, 511), 0.1f);
 
     mix.addInput (&second);
     mix.addInput (&third);
-    block = renderMix (mix, blockSize, 3);
+    block = renderMix (mix, renderBlockSize, 3);
     EXPECT_FLOAT_EQ (block.getSample (0, 0), 0.6f);
     EXPECT_FLOAT_EQ (block.getSample (1, 511), 0.6f);
     EXPECT_FLOAT_EQ (block.getSample (2, 7), 0.1f);  // only the first track reaches a third channel
 
     // A mono block gets every track on its one channel.
-    EXPECT_FLOAT_EQ (renderMix (mix, blockSize, 1).getSample (0, 3), 0.6f);
+    EXPECT_FLOAT_EQ (renderMix (mix, renderBlockSize, 1).getSample (0, 3), 0.6f);
 }
 
 TEST (MixTableAudio, InputsArePreparedWhenTheMixHasARateAndNeverReleasedByRemoval)
@@ -60,7 +58,7 @@ TEST (MixTableAudio, InputsArePreparedWhenTheMixHasARateAndNeverReleasedByRemova
     EXPECT_EQ (mix.getNumInputs(), 1);
     EXPECT_EQ (early.source.prepared, 0);
 
-    mix.prepareToPlay (rate, blockSize);
+    mix.prepareToPlay (renderRate, renderBlockSize);
     EXPECT_EQ (early.source.prepared, 1);
 
     mix.addInput (&late);
@@ -79,7 +77,7 @@ TEST (MixTableAudio, InputsArePreparedWhenTheMixHasARateAndNeverReleasedByRemova
 TEST (MixTableAudio, LaterTracksKeepStepWithTheFirstWhateverTheBlockSize)
 {
     MixTableAudio mix;
-    mix.prepareToPlay (rate, blockSize);
+    mix.prepareToPlay (renderRate, renderBlockSize);
     KnownProcessor silent (0.0f), counter (0.0f, true);
     mix.addInput (&silent);
     mix.addInput (&counter);
@@ -109,7 +107,7 @@ TEST (MixTableAudio, MixOfTracksEqualsTheSumOfTheirVoices)
     wireTrack (trackB);
     mix.addInput (&trackA);
     mix.addInput (&trackB);
-    mix.prepareToPlay (rate, blockSize);
+    mix.prepareToPlay (renderRate, renderBlockSize);
 
     auto sine = makeVoice ("Basic\\Sine.txt"), saw = makeVoice ("Basic\\Saw.txt"), square = makeVoice ("Basic\\Square.txt");
     trackA.addSource (sine.get());
@@ -119,22 +117,22 @@ TEST (MixTableAudio, MixOfTracksEqualsTheSumOfTheirVoices)
     // The same voices, rendered one by one.
     auto sine2 = makeVoice ("Basic\\Sine.txt"), saw2 = makeVoice ("Basic\\Saw.txt"), square2 = makeVoice ("Basic\\Square.txt");
     for (auto* v : { sine2.get(), saw2.get(), square2.get() })
-        v->prepareToPlay (blockSize, rate);
+        v->prepareToPlay (renderBlockSize, renderRate);
 
     for (int b = 0; b < 4; ++b)
     {
         const auto block = renderMix (mix);
-        juce::AudioBuffer<float> expected (2, blockSize), one (2, blockSize);
+        juce::AudioBuffer<float> expected (2, renderBlockSize), one (2, renderBlockSize);
         expected.clear();
         for (auto* v : { sine2.get(), saw2.get(), square2.get() })
         {
-            v->getNextAudioBlock ({ &one, 0, blockSize });
+            v->getNextAudioBlock ({ &one, 0, renderBlockSize });
             for (int ch = 0; ch < 2; ++ch)
-                expected.addFrom (ch, 0, one, ch, 0, blockSize);
+                expected.addFrom (ch, 0, one, ch, 0, renderBlockSize);
         }
 
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < renderBlockSize; ++i)
                 ASSERT_NEAR (block.getSample (ch, i), expected.getSample (ch, i), 1e-6) << "block " << b;
     }
 

@@ -7,7 +7,7 @@ using namespace track_doubles;
 
 namespace
 {
-constexpr double rate = 1000.0;  // one second of hold is 1000 samples
+constexpr double gateRate = 1000.0;  // one second of hold is 1000 samples
 
 /** Main channels 0 and 1 carry 0.5; the side chain (2 and 3) carries `key`. */
 juce::AudioBuffer<float> gate (NoiseGate& noiseGate, float key, int numSamples, int channels = 4)
@@ -24,8 +24,8 @@ juce::AudioBuffer<float> gate (NoiseGate& noiseGate, float key, int numSamples, 
 
 NoiseGate& prepared (NoiseGate& noiseGate, bool sideChainConnected)
 {
-    noiseGate.setRateAndBufferSizeDetails (rate, 512);
-    noiseGate.prepareToPlay (rate, 512);
+    noiseGate.setRateAndBufferSizeDetails (gateRate, 512);
+    noiseGate.prepareToPlay (gateRate, 512);
     noiseGate.setSideChainConnected (sideChainConnected);
     return noiseGate;
 }

@@ -14,8 +14,8 @@ using namespace track_doubles;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double stressRate = 48000.0;
+constexpr int stressBlockSize = 256;
 
 struct PlacedVoice
 {
@@ -35,14 +35,14 @@ std::unique_ptr<AudioTrack> makeTrack (MixTableAudio& mix)
 TEST (RenderThreadStress, VoicesAndTracksChangeWhileTheMixRenders)
 {
     MixTableAudio mix;
-    mix.prepareToPlay (rate, blockSize);
+    mix.prepareToPlay (stressRate, stressBlockSize);
 
     std::vector<std::unique_ptr<AudioTrack>> tracks;
     tracks.push_back (makeTrack (mix));
     tracks.push_back (makeTrack (mix));
 
     juce::MidiBuffer midi;
-    RenderThread renderer (blockSize, [&] (juce::AudioBuffer<float>& block) { mix.processBlock (block, midi); });
+    RenderThread renderer (stressBlockSize, [&] (juce::AudioBuffer<float>& block) { mix.processBlock (block, midi); });
 
     juce::Random random (1234);
     std::vector<PlacedVoice> voices;

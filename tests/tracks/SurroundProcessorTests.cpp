@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioMeasures.h"
+#include "support/RenderSettings.h"
 #include "tracks/SurroundEditor.h"
 #include "tracks/SurroundProcessor.h"
 #include "tracks/TrackTestDoubles.h"
@@ -10,29 +11,26 @@ using namespace track_doubles;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 struct SurroundRig
 {
     SurroundRig()
     {
-        surround.setRateAndBufferSizeDetails (rate, blockSize);
-        surround.prepareToPlay (rate, blockSize);
+        surround.setRateAndBufferSizeDetails (renderRate, renderBlockSize);
+        surround.prepareToPlay (renderRate, renderBlockSize);
     }
 
     /** Processes silent blocks (or `level` on every channel) and keeps every channel. */
     void process (int numBlocks, float level = 0.0f, int channels = 2)
     {
-        output.setSize (channels, numBlocks * blockSize);
+        output.setSize (channels, numBlocks * renderBlockSize);
         for (int b = 0; b < numBlocks; ++b)
         {
-            juce::AudioBuffer<float> block (channels, blockSize);
+            juce::AudioBuffer<float> block (channels, renderBlockSize);
             fill (block, level);
             juce::MidiBuffer midi;
             surround.processBlock (block, midi);
             for (int ch = 0; ch < channels; ++ch)
-                output.copyFrom (ch, b * blockSize, block, ch, 0, blockSize);
+                output.copyFrom (ch, b * renderBlockSize, block, ch, 0, renderBlockSize);
         }
     }
 
@@ -65,7 +63,7 @@ TEST (SurroundProcessor, ClickedChannelGetsOneSecondOfA440HzTone)
     const auto right = channelSamples (rig.output, 1);
     EXPECT_EQ (rig.output.getMagnitude (0, 0, rig.output.getNumSamples()), 0.0f);
     EXPECT_NEAR (peak ({ right.begin(), right.begin() + 48000 }), 1.0f, 1e-3f);
-    EXPECT_NEAR (frequencyByZeroCrossings ({ right.begin(), right.begin() + 48000 }, rate), 440.0, 0.05);
+    EXPECT_NEAR (frequencyByZeroCrossings ({ right.begin(), right.begin() + 48000 }, renderRate), 440.0, 0.05);
     EXPECT_NE (right[47999], 0.0f);
     EXPECT_EQ (peak ({ right.begin() + 48000, right.end() }), 0.0f);
 }
@@ -142,8 +140,8 @@ TEST (SurroundEditor, ShowsOneButtonPerSpeakerAndClicksPlayTheTone)
     ASSERT_NE (right, nullptr);
     right->onClick();
     rig.process (1);
-    EXPECT_EQ (rig.output.getMagnitude (0, 0, blockSize), 0.0f);
-    EXPECT_GT (rig.output.getMagnitude (1, 0, blockSize), 0.9f);
+    EXPECT_EQ (rig.output.getMagnitude (0, 0, renderBlockSize), 0.0f);
+    EXPECT_GT (rig.output.getMagnitude (1, 0, renderBlockSize), 0.9f);
 
     rig.surround.editorBeingDeleted (editor.get());
 }
