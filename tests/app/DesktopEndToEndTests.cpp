@@ -47,16 +47,19 @@ public:
         replaced by one with the native title bar; the help page's window goes by the same name.) */
     static juce::String shownMainWindow (const PrivateDisplay& display, pid_t pid)
     {
-        const auto screenWidth = display.windowArea ("-root").getWidth();
         juce::String found;
-        waitUntil (60000, [&]
-        {
-            for (const auto& id : display.shownWindowsOf (pid))
-                if (display.run ("xdotool getwindowname " + id).trim() == "Scribtone3" && display.windowArea (id).getWidth() >= screenWidth - 10)
-                    found = id;
-            return found.isNotEmpty();
-        });
+        waitUntil (60000, [&] { found = mainWindowNow (display, pid); return found.isNotEmpty(); });
         return found;
+    }
+
+    /** The program's main window as the screen shows it now; empty when none is shown. */
+    static juce::String mainWindowNow (const PrivateDisplay& display, pid_t pid)
+    {
+        const auto screenWidth = display.windowArea ("-root").getWidth();
+        for (const auto& id : display.shownWindowsOf (pid))
+            if (display.run ("xdotool getwindowname " + id).trim() == "Scribtone3" && display.windowArea (id).getWidth() >= screenWidth - 10)
+                return id;
+        return {};
     }
 
     bool isUp() const { return program != nullptr && mainWindow.isNotEmpty(); }
@@ -821,11 +824,18 @@ TEST_P (WindowPlacementEndToEnd, EveryWindowLiesOnTheScreenAndTheSettingsOpenInF
     program.program->signal (SIGINT);
     ASSERT_TRUE (program.program->waitForExit (60000));
 
+    // The main window is looked for afresh each time, as a user's eye would: the framework makes
+    // a window anew for some changes of its kind, and the first one found may be gone.
     ProgramRun again (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), program.sandbox.environmentOn (display.getName()));
-    const auto mainWindow = DrivenProgram::shownMainWindow (display, again.getPid());
-    ASSERT_TRUE (mainWindow.isNotEmpty()) << again.standardError();
-    EXPECT_TRUE (waitUntil (60000, [&] { return display.windowArea (mainWindow) == firstMain && screen.contains (display.windowFrame (mainWindow)); }))
-        << display.windowArea (mainWindow).toString() << " after " << firstMain.toString();
+    ASSERT_TRUE (DrivenProgram::shownMainWindow (display, again.getPid()).isNotEmpty()) << again.standardError();
+    juce::Rectangle<int> reopened;
+    EXPECT_TRUE (waitUntil (60000, [&]
+    {
+        const auto mainWindow = DrivenProgram::mainWindowNow (display, again.getPid());
+        reopened = mainWindow.isNotEmpty() ? display.windowArea (mainWindow) : juce::Rectangle<int>();
+        return mainWindow.isNotEmpty() && reopened == firstMain && screen.contains (display.windowFrame (mainWindow));
+    }))
+        << reopened.toString() << " after " << firstMain.toString() << "; shown: " << display.windowsFrontToBack().joinIntoString (", ");
     again.signal (SIGINT);
     EXPECT_TRUE (again.waitForExit (60000));
 }

@@ -88,14 +88,14 @@ protected:
     }
 
     /** A click, then a wait until the screen shows the program's answer in `area`: more than a
-        blinking caret's worth of pixels drawn otherwise. */
-    bool clickAndSeeChange (int x, int y, juce::Rectangle<int> area, int times = 1)
+        blinking caret's worth of pixels (`pixels`) drawn otherwise. */
+    bool clickAndSeeChange (int x, int y, juce::Rectangle<int> area, int times = 1, int pixels = 300, int timeoutMs = 60000)
     {
         const auto before = display.screenshot().getClippedImage (area);
         click (x, y, times);
-        return waitUntil (60000, [&]
+        return waitUntil (timeoutMs, [&]
         {
-            return shareOfDifferingPixels (display.screenshot().getClippedImage (area), before, 8) * area.getWidth() * area.getHeight() > 300;
+            return shareOfDifferingPixels (display.screenshot().getClippedImage (area), before, 8) * area.getWidth() * area.getHeight() > pixels;
         });
     }
 
@@ -212,9 +212,14 @@ TEST_F (SideBarEndToEnd, AUserPreviewsSoundsAndWritesAnEquation)
     EXPECT_FALSE (display.hasWindowNamed ("cannot be played"));
     EXPECT_FALSE (display.hasWindowNamed ("No valid sound selected"));
 
-    // Synthesis tab: "+" makes the first numbered equation. The "+" is clicked once the tab
-    // shows: a busy program may still draw the Sounds tab, whose list lies under that place.
-    ASSERT_TRUE (clickAndSeeChange (85, tabY(), { windowX + 4, sideBarTop + 31, 300, sideBarHeight - 31 - 24 })) << "the Synthesis tab shows";
+    // Synthesis tab: "+" makes the first numbered equation. The "+" is clicked once it shows
+    // where the Sounds tab's list was: the tab clicked again, as a user would, when a busy
+    // program let the first click go by.
+    const juce::Rectangle<int> plusButton { windowX + 292, plusY() - 12, 25, 25 };
+    bool plusShows = false;
+    for (int attempt = 0; attempt < 3 && ! plusShows; ++attempt)
+        plusShows = clickAndSeeChange (85, tabY(), plusButton, 1, 60, 20000);
+    ASSERT_TRUE (plusShows) << "the Synthesis tab shows its +";
     click (304, plusY());
     const auto made = equations.getChildFile ("equation1.txt");
     ASSERT_TRUE (waitUntil (60000, [&] { return made.existsAsFile(); }));

@@ -334,4 +334,6 @@ TEST_P (PluginBlockEndToEnd, ARightButtonHeldOnABlockDeletesNothingAndADeletionI
     EXPECT_TRUE (program.program->waitForExit (20000));
 }
 
-INSTANTIATE_TEST_SUITE_P (Desktops, PluginBlockEndToEnd, ::testing::Values (DesktopScreen { Desktop::bare, "1280x1024" }), screenName);
+INSTANTIATE_TEST_SUITE_P (Desktops, PluginBlockEndToEnd,
+                          ::testing::Values (DesktopScreen { Desktop::bare, "1280x1024" }, DesktopScreen { Desktop::withWindowManager, "1280x1024" }),
+                          screenName);
