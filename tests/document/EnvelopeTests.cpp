@@ -258,7 +258,7 @@ TEST (Envelope, AThreadWaitingForTheCurveDoesNotHoldUpTheRenderOnceItLetsGo)
         SCOPED_TRACE (name);
         const auto wentAhead = nextBlockGoesAheadOfAWaitingEdit (envelope->getLock(), use);
         if (! wentAhead.has_value())
-            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities, or the editing thread never ran to its wait";
+            GTEST_SKIP() << noAnswerFromTheEditingThread;
         EXPECT_TRUE (*wentAhead);
     }
     EXPECT_EQ (pointsIn (*envelope), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));

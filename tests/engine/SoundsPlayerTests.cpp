@@ -327,7 +327,7 @@ TEST_F (SoundsPlayerVoices, AnEditWaitingForTheBlockInFlightDoesNotHoldUpTheNext
         SCOPED_TRACE (name);
         const auto wentAhead = nextBlockGoesAheadOfAWaitingEdit (player.getRenderLock(), edit);
         if (! wentAhead.has_value())
-            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities, or the editing thread never ran to its wait";
+            GTEST_SKIP() << noAnswerFromTheEditingThread;
         EXPECT_TRUE (*wentAhead);
     }
 }

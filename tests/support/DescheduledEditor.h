@@ -50,6 +50,19 @@ inline bool sleepsWaitingFor (pid_t threadId, const juce::CriticalSection& lock)
     return (sleepsIn.isEmpty() || sleepsIn == "0") ? isAsleep (threadId) : sleepsIn.contains ("rt_mutex");
 }
 
+/** The times the kernel has put a thread of this process on a processor, and its time on one
+    (read from /proc): a change says that the thread ran in between. */
+inline std::string runsOf (pid_t threadId)
+{
+    const auto fields = juce::StringArray::fromTokens (juce::String (procFile (threadId, "schedstat")).trim(), " ", "");
+    return (fields[0] + " " + fields[2]).toStdString();
+}
+
+/** Why a test of nextBlockGoesAheadOfAWaitingEdit tells nothing when it has no answer. */
+inline constexpr const char* noAnswerFromTheEditingThread =
+    "the system does not let two threads share one processor at chosen priorities, or the editing thread never came to its wait, "
+    "or ran between the render's release of the lock and its next try";
+
 /** Whether the block after an edit began to wait goes ahead while the editing thread is not
     running, as on a busy machine.
 
@@ -60,8 +73,10 @@ inline bool sleepsWaitingFor (pid_t threadId, const juce::CriticalSection& lock)
     releases the lock and at once tries to take it again for its next block, without giving up the processor. Returns
     whether it got it (a lock handed straight to the waiting editor would not be free until the
     scheduler had run the editor); nothing where the system does not let the threads be placed
-    so, or where the editing thread did not come to its wait within a minute (the processor's
-    other work never let it run).
+    so, where the editing thread did not come to its wait within a minute (the processor's
+    other work never let it run), or where it ran between the release and the render's try (a
+    thread at idle priority still gets a sliver of a busy processor, and a lock handed to it may
+    then be free again).
 */
 inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::CriticalSection& lock, std::function<void()> edit)
 {
@@ -101,6 +116,7 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
                  ! (editorWaits = sleepsWaitingFor (editor, lock)) && juce::Time::getMillisecondCounter() < end;)
                 juce::Thread::sleep (1);
 
+        const auto runsBefore = editorWaits ? runsOf (editor) : std::string();
         lock.exit();
 
         if (editorWaits)
@@ -108,6 +124,8 @@ inline std::optional<bool> nextBlockGoesAheadOfAWaitingEdit (const juce::Critica
             result = lock.tryEnter();
             if (*result)
                 lock.exit();
+            if (runsOf (editor) != runsBefore)
+                result.reset();
         }
     });
 

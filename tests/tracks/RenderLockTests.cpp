@@ -31,7 +31,7 @@ TEST (RenderLock, AnEditWaitingForABlockDoesNotHoldUpTheNextOne)
         });
 
         if (! wentAhead.has_value())
-            GTEST_SKIP() << "the system does not let two threads share one processor at chosen priorities, or the editing thread never ran to its wait";
+            GTEST_SKIP() << noAnswerFromTheEditingThread;
 
         EXPECT_EQ (*wentAhead, c.nextBlockGoesAhead);
         EXPECT_TRUE (edited) << "the edit is made once the block is done";
