@@ -16,11 +16,6 @@ std::unique_ptr<DoubleEnvelope> makeEnvelope (int mode, std::initializer_list<st
         envelope->addPoint (t, v);
     return envelope;
 }
-
-std::vector<std::pair<double, double>> pointsIn (const DoubleEnvelope& e)
-{
-    return e.getPoints();
-}
 } // namespace
 
 TEST (Envelope, EmptyAndSinglePointEnvelopes)
@@ -81,7 +76,7 @@ TEST (Envelope, AddPointKeepsTimeOrderAndPutsEqualTimesLast)
     EXPECT_EQ (e.addPoint (0.2, std::numeric_limits<double>::infinity()), -1);
 
     const std::vector<std::pair<double, double>> expected { { 0, 0 }, { 0.5, 3 }, { 1, 1 }, { 1, 2 } };
-    EXPECT_EQ (pointsIn (e), expected);
+    EXPECT_EQ (e.getPoints(), expected);
 
     // many points force the storage to grow several times
     Envelope<int, double> analysis;
@@ -123,14 +118,14 @@ TEST (Envelope, MovePointKeepsTheOrder)
 {
     auto e = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 0.5, 1 }, { 1, 0 } });
     e->movePoint (1, 0.25, 0.75);
-    EXPECT_EQ (pointsIn (*e)[1], std::make_pair (0.25, 0.75));
+    EXPECT_EQ (e->getPoints()[1], std::make_pair (0.25, 0.75));
 
     // a move past a neighbour stops on its time; bad input changes nothing
     e->movePoint (1, 3.0, 0.5);
-    EXPECT_EQ (pointsIn (*e)[1], std::make_pair (1.0, 0.5));
+    EXPECT_EQ (e->getPoints()[1], std::make_pair (1.0, 0.5));
     e->movePoint (1, std::numeric_limits<double>::quiet_NaN(), 0.1);
     e->movePoint (7, 0.5, 0.1);
-    EXPECT_EQ (pointsIn (*e)[1], std::make_pair (1.0, 0.5));
+    EXPECT_EQ (e->getPoints()[1], std::make_pair (1.0, 0.5));
 }
 
 TEST (Envelope, TreeRoundTripReusesChildrenAndRecordsNoUndoForUnchangedPoints)
@@ -146,7 +141,7 @@ TEST (Envelope, TreeRoundTripReusesChildrenAndRecordsNoUndoForUnchangedPoints)
 
     DoubleEnvelope readBack;
     readBack.readFromTree (parent);
-    EXPECT_EQ (pointsIn (readBack), pointsIn (*e));
+    EXPECT_EQ (readBack.getPoints(), e->getPoints());
 
     undo.clearUndoHistory();
     e->writeToTree (parent, &undo);
@@ -180,7 +175,7 @@ TEST (Envelope, InvalidOrDamagedTrees)
                                "<Point time='0.5' value='inf'/><Point time='0' value='0.1'/><Point time='0.6'/></Pitch>");
     e->readFromTree (juce::ValueTree::fromXml (*xml));
     const std::vector<std::pair<double, double>> expected { { 0, 0.1 }, { 0.6, 0 }, { 1, 0.5 } };
-    EXPECT_EQ (pointsIn (*e), expected);
+    EXPECT_EQ (e->getPoints(), expected);
 }
 
 TEST (Envelope, ReadFromTreeIgnoresCallbacksOfItsOwnWrite)
@@ -200,9 +195,9 @@ TEST (Envelope, ReadFromTreeIgnoresCallbacksOfItsOwnWrite)
     echo.tree.appendChild (juce::ValueTree (IDs::Point), nullptr);
     echo.tree.addListener (&echo);
 
-    const auto before = pointsIn (*e);
+    const auto before = e->getPoints();
     e->writeToTree (echo.tree, nullptr);
-    EXPECT_EQ (pointsIn (*e), before);
+    EXPECT_EQ (e->getPoints(), before);
     EXPECT_EQ (echo.tree.getNumChildren(), 3);
     echo.tree.removeListener (&echo);
 }
@@ -214,10 +209,10 @@ TEST (Envelope, SimplifiedCopy)
         triangle->addPoint (t, t <= 5 ? t : 10 - t);
 
     using Points = std::vector<std::pair<double, double>>;
-    EXPECT_EQ (pointsIn (*triangle->createSimplifiedCopy (0.1)), (Points { { 0, 0 }, { 5, 5 }, { 10, 0 } }));
+    EXPECT_EQ (triangle->createSimplifiedCopy (0.1)->getPoints(), (Points { { 0, 0 }, { 5, 5 }, { 10, 0 } }));
 
     auto bumpy = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 1, 1 }, { 2, 0.5 }, { 3, 3 }, { 4, 2 }, { 5, 2.2 }, { 6, 0 } });
-    EXPECT_EQ (pointsIn (*bumpy->createSimplifiedCopy (0.5)), (Points { { 0, 0 }, { 3, 3 }, { 6, 0 } }));
+    EXPECT_EQ (bumpy->createSimplifiedCopy (0.5)->getPoints(), (Points { { 0, 0 }, { 3, 3 }, { 6, 0 } }));
     EXPECT_EQ (bumpy->createSimplifiedCopy (0.1)->getNumPoints(), 7);
 
     auto line = makeEnvelope (DoubleEnvelope::linearMode, { { 0, 0 }, { 1, 2 }, { 2, 4 }, { 3, 6 } });
@@ -261,5 +256,5 @@ TEST (Envelope, AThreadWaitingForTheCurveDoesNotHoldUpTheRenderOnceItLetsGo)
             GTEST_SKIP() << noAnswerFromTheEditingThread;
         EXPECT_TRUE (*wentAhead);
     }
-    EXPECT_EQ (pointsIn (*envelope), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));
+    EXPECT_EQ (envelope->getPoints(), (std::vector<std::pair<double, double>> { { 0.0, 50.0 }, { 1.0, 55.0 } }));
 }
