@@ -45,7 +45,9 @@ protected:
         ASSERT_TRUE (window.isNotEmpty()) << program->standardError();
 
         // The window is mapped small and then takes the screen, and may get a new X window on the
-        // way: look it up again until it has its full size.
+        // way: look it up again until it has its full size. Only a shown window counts: before it
+        // is mapped it may still have the size its content asked for, the menu bar's height more
+        // than the screen, until the program fits it to the screen.
         juce::StringArray geometry;
         const auto valueOf = [&] (const char* key)
         {
@@ -54,10 +56,11 @@ protected:
                     return line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
             return 0;
         };
+        const int screenHeight = juce::StringArray::fromTokens (display.run ("xdotool getdisplaygeometry"), false)[1].getIntValue();
         ASSERT_TRUE (waitUntil (60000, [&]
         {
-            geometry = juce::StringArray::fromLines (display.run ("xdotool search --name '^Scribtone3$' getwindowgeometry --shell"));
-            return valueOf ("HEIGHT=") > 700;
+            geometry = juce::StringArray::fromLines (display.run ("xdotool search --onlyvisible --name '^Scribtone3$' getwindowgeometry --shell"));
+            return valueOf ("HEIGHT=") > 700 && valueOf ("Y=") + valueOf ("HEIGHT=") <= screenHeight;
         })) << geometry.joinIntoString ("\n");
         windowX = valueOf ("X=");
         windowY = valueOf ("Y=");
