@@ -40,33 +40,31 @@ public:
         mainWindow = shownMainWindow (display, program->getPid());
         // Placed where the window manager leaves it.
         if (mainWindow.isNotEmpty() && desktop == Desktop::withWindowManager)
-            waitUntil (60000, [&] { return display.windowFrame (mainWindow) != display.windowArea (mainWindow); });
+            waitUntil (60000, [&] { return display.windowFrame (mainWindowNow()) != display.windowArea (mainWindowNow()); });
     }
 
-    /** The main window once it is shown, as wide as the screen. (A first window made for it is
-        replaced by one with the native title bar; the help page's window goes by the same name.) */
+    /** The main window once it is shown, as wide as the screen. */
     static juce::String shownMainWindow (const PrivateDisplay& display, pid_t pid)
     {
         juce::String found;
-        waitUntil (60000, [&] { found = mainWindowNow (display, pid); return found.isNotEmpty(); });
+        waitUntil (60000, [&] { found = display.mainWindowOf (pid); return found.isNotEmpty(); });
         return found;
     }
 
-    /** The program's main window as the screen shows it now; empty when none is shown. */
-    static juce::String mainWindowNow (const PrivateDisplay& display, pid_t pid)
+    /** The main window as the screen shows it now, or the one found at start while none is. */
+    juce::String mainWindowNow() const
     {
-        const auto screenWidth = display.windowArea ("-root").getWidth();
-        for (const auto& id : display.shownWindowsOf (pid))
-            if (display.run ("xdotool getwindowname " + id).trim() == "Scribtone3" && display.windowArea (id).getWidth() >= screenWidth - 10)
-                return id;
-        return {};
+        auto shown = display.mainWindowOf (program->getPid());
+        if (shown.isEmpty())
+            shown = mainWindow;
+        return shown;
     }
 
     bool isUp() const { return program != nullptr && mainWindow.isNotEmpty(); }
     juce::String failure() const { return program != nullptr ? program->standardError() : juce::String ("the program did not start"); }
 
     /** The main window's own area, and in it the content's (below the 24-pixel menu bar). */
-    juce::Rectangle<int> mainArea() const { return display.windowArea (mainWindow); }
+    juce::Rectangle<int> mainArea() const { return display.windowArea (mainWindowNow()); }
     juce::Rectangle<int> contentArea() const { return mainArea().withTrimmedTop (24); }
 
     /** A strip of the canvas at its right edge, below the tool bar: right of any side bar and
@@ -181,7 +179,7 @@ public:
             display.run ("xdotool key Escape");
             display.clickAt (canvas.getCentreX(), canvas.getCentreY());
             if (! waitUntil (10000, frontAndFocused))
-                display.run ("xdotool windowraise " + mainWindow + " windowfocus " + mainWindow);
+                display.run ("xdotool windowraise " + mainWindowNow() + " windowfocus " + mainWindowNow());
             waitUntil (10000, frontAndFocused);
         }
         return frontAndFocused();
@@ -831,7 +829,7 @@ TEST_P (WindowPlacementEndToEnd, EveryWindowLiesOnTheScreenAndTheSettingsOpenInF
     juce::Rectangle<int> reopened;
     EXPECT_TRUE (waitUntil (60000, [&]
     {
-        const auto mainWindow = DrivenProgram::mainWindowNow (display, again.getPid());
+        const auto mainWindow = display.mainWindowOf (again.getPid());
         reopened = mainWindow.isNotEmpty() ? display.windowArea (mainWindow) : juce::Rectangle<int>();
         return mainWindow.isNotEmpty() && reopened == firstMain && screen.contains (display.windowFrame (mainWindow));
     }))

@@ -38,20 +38,23 @@ public:
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"),
                                                 sandbox.environmentWithTestDevice (display.getName()));
 
-        // The main window is the one as wide as the screen (the help page's goes by its name too),
-        // once the window manager, if any, has framed it.
-        const auto screenWidth = display.windowArea ("-root").getWidth();
-        waitUntil (60000, [&]
-        {
-            const auto id = shownWindow ("Scribtone3");
-            mainWindow = display.windowArea (id).getWidth() >= screenWidth - 10 ? id : juce::String();
-            return mainWindow.isNotEmpty();
-        });
+        // The main window once the window manager, if any, has framed it.
+        waitUntil (60000, [&] { mainWindow = display.mainWindowOf (program->getPid()); return mainWindow.isNotEmpty(); });
         if (mainWindow.isNotEmpty() && screen.desktop == Desktop::withWindowManager)
-            waitUntil (10000, [&] { return display.windowFrame (mainWindow) != display.windowArea (mainWindow); });
+            waitUntil (10000, [&] { return display.windowFrame (mainWindowNow()) != display.windowArea (mainWindowNow()); });
     }
 
     bool isUp() const { return mainWindow.isNotEmpty(); }
+
+    /** The main window as the screen shows it now, or the one found at start while none is. */
+    juce::String mainWindowNow() const
+    {
+        auto shown = display.mainWindowOf (program->getPid());
+        if (shown.isEmpty())
+            shown = mainWindow;
+        return shown;
+    }
+
     juce::String failure() const { return program != nullptr ? program->standardError() : juce::String ("no X server or window manager"); }
 
     /** The largest shown window of the program with exactly that name, or empty. */
@@ -80,7 +83,7 @@ public:
     juce::String stacking() const { return display.windowsFrontToBack().joinIntoString (", "); }
 
     /** The main window's content, below its menu bar, and the tool bar at its top. */
-    juce::Rectangle<int> contentArea() const { return display.windowArea (mainWindow).withTrimmedTop (24); }
+    juce::Rectangle<int> contentArea() const { return display.windowArea (mainWindowNow()).withTrimmedTop (24); }
     int toolbarBottom() const { return contentArea().getY() + contentArea().getHeight() / 11; }
 
     /** Chooses an item of the main window's menu bar with the keys, after a click on its first
@@ -91,7 +94,7 @@ public:
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             display.run ("xdotool key Escape");
-            const auto bar = display.windowArea (mainWindow);
+            const auto bar = display.windowArea (mainWindowNow());
             display.clickAt (bar.getX() + 20, bar.getY() + 10);
             juce::String keys;
             for (int i = 0; i < menu; ++i)

@@ -290,6 +290,20 @@ public:
         return juce::StringArray::fromLines (run ("xdotool search --onlyvisible --pid " + juce::String (pid)).trim());
     }
 
+    /** The program's main window as the screen shows it now: its shown window named "Scribtone3"
+        as wide as the screen (the help page's window goes by that name too); empty when none is.
+        At start the program shows a first window for it, which can reach the screen's size before
+        the framework replaces it with the window that has the native title bar: a test that
+        clicks on the main window looks it up afresh rather than keep the first id it found. */
+    juce::String mainWindowOf (pid_t pid) const
+    {
+        const auto screenWidth = windowArea ("-root").getWidth();
+        for (const auto& id : shownWindowsOf (pid))
+            if (run ("xdotool getwindowname " + id).trim() == "Scribtone3" && windowArea (id).getWidth() >= screenWidth - 10)
+                return id;
+        return {};
+    }
+
     /** The names of the top-level windows, the front one first; a window manager's frame goes by
         the name of the window inside it. */
     juce::StringArray windowsFrontToBack() const
