@@ -45,9 +45,10 @@ protected:
         ASSERT_TRUE (window.isNotEmpty()) << program->standardError();
 
         // The window is mapped small and then takes the screen, and may get a new X window on the
-        // way: look it up again until it has its full size. Only a shown window counts: before it
-        // is mapped it may still have the size its content asked for, the menu bar's height more
-        // than the screen, until the program fits it to the screen.
+        // way: look it up again until it has its full size. Only a shown window that fits the
+        // screen counts: the first window shown for it can be seen for a moment with the size its
+        // content asked for, the menu bar's height more than the screen, before the program fits
+        // it to the screen.
         juce::StringArray geometry;
         const auto valueOf = [&] (const char* key)
         {
