@@ -293,8 +293,8 @@ public:
     /** The program's main window as the screen shows it now: its shown window named "Scribtone3"
         as wide as the screen (the help page's window goes by that name too); empty when none is.
         At start the program shows a first window for it, which can reach the screen's size before
-        the framework replaces it with the window that has the native title bar: a test that
-        clicks on the main window looks it up afresh rather than keep the first id it found. */
+        the framework replaces it when the window is made resizable: a test that clicks on the
+        main window looks it up afresh rather than keep the first id it found. */
     juce::String mainWindowOf (pid_t pid) const
     {
         const auto screenWidth = windowArea ("-root").getWidth();
