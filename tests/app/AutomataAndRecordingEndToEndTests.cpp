@@ -24,12 +24,6 @@ bool hasWindow (const juce::String& name)
     return display->hasWindowNamed ("\"" + name + "\"");
 }
 
-/** Whether a window of that exact name is shown (made, and mapped on the screen). */
-bool showsWindow (const juce::String& name)
-{
-    return display->run ("xdotool search --onlyvisible --name '^" + name + "$'").trim().isNotEmpty();
-}
-
 /** A top-level window's place on the screen, by its exact name. */
 juce::Rectangle<int> windowBounds (const juce::String& name)
 {
@@ -55,10 +49,12 @@ struct ProgramOnDisplay
     explicit ProgramOnDisplay (const ProgramSandbox& sandbox)
         : run (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentOn (display->getName())) {}
 
-    /** The main window is shown once its content is built, audio device included. */
-    bool isUp()
+    /** The main window is shown once its content is built, audio device included; its place
+        once it is fitted to the screen, or empty. */
+    juce::Rectangle<int> waitForMainWindow() const
     {
-        return run.started() && waitUntil (60000, [] { return showsWindow ("Scribtone3"); });
+        const auto id = run.started() ? display->waitForMainWindowOf (run.getPid()) : juce::String();
+        return id.isNotEmpty() ? display->windowArea (id) : juce::Rectangle<int>();
     }
 
     /** Quits as the system asks a program to, and waits for the exit. */
@@ -92,8 +88,8 @@ TEST_F (EndToEnd, TheAutomataWindowOpensFromTheMenuAndSaysWhyALaunchMakesNothing
 {
     ProgramSandbox sandbox;
     ProgramOnDisplay program (sandbox);
-    ASSERT_TRUE (program.isUp()) << program.run.standardError();
-    const auto mainWindow = windowBounds ("Scribtone3");
+    const auto mainWindow = program.waitForMainWindow();
+    ASSERT_FALSE (mainWindow.isEmpty()) << program.run.standardError();
 
     ASSERT_TRUE (chooseMenuItem (mainWindow, automataMenu, 0, [] { return windowBounds ("Automaton Settings").getWidth() == 400; }));
     // Its rows, below the title bar the window draws itself where no window manager gives it one.
@@ -127,8 +123,8 @@ TEST_F (EndToEnd, ASoundPlayedIntoTheInputIsRecordedFromTheMenuAndStoredAmongThe
 
     ProgramSandbox sandbox;
     ProgramOnDisplay program (sandbox);
-    ASSERT_TRUE (program.isUp()) << program.run.standardError();
-    const auto mainWindow = windowBounds ("Scribtone3");
+    const auto mainWindow = program.waitForMainWindow();
+    ASSERT_FALSE (mainWindow.isEmpty()) << program.run.standardError();
 
     JackToneClient tone (440.0, 0.5f, 48000);
     ASSERT_TRUE (tone.isOpen());

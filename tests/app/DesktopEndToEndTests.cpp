@@ -37,28 +37,14 @@ public:
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment,
                                                 std::vector<std::string>(), signalsToIgnore);
 
-        mainWindow = shownMainWindow (display, program->getPid());
+        mainWindow = display.waitForMainWindowOf (program->getPid());
         // Placed where the window manager leaves it.
         if (mainWindow.isNotEmpty() && desktop == Desktop::withWindowManager)
-            waitUntil (60000, [&] { return display.windowFrame (mainWindowNow()) != display.windowArea (mainWindowNow()); });
-    }
-
-    /** The main window once it is shown, as wide as the screen. */
-    static juce::String shownMainWindow (const PrivateDisplay& display, pid_t pid)
-    {
-        juce::String found;
-        waitUntil (60000, [&] { found = display.mainWindowOf (pid); return found.isNotEmpty(); });
-        return found;
+            waitUntil (60000, [&] { const auto id = mainWindowNow(); return display.windowFrame (id) != display.windowArea (id); });
     }
 
     /** The main window as the screen shows it now, or the one found at start while none is. */
-    juce::String mainWindowNow() const
-    {
-        auto shown = display.mainWindowOf (program->getPid());
-        if (shown.isEmpty())
-            shown = mainWindow;
-        return shown;
-    }
+    juce::String mainWindowNow() const { return display.mainWindowOf (program->getPid(), mainWindow); }
 
     bool isUp() const { return program != nullptr && mainWindow.isNotEmpty(); }
     juce::String failure() const { return program != nullptr ? program->standardError() : juce::String ("the program did not start"); }
@@ -179,7 +165,10 @@ public:
             display.run ("xdotool key Escape");
             display.clickAt (canvas.getCentreX(), canvas.getCentreY());
             if (! waitUntil (10000, frontAndFocused))
-                display.run ("xdotool windowraise " + mainWindowNow() + " windowfocus " + mainWindowNow());
+            {
+                const auto id = mainWindowNow();
+                display.run ("xdotool windowraise " + id + " windowfocus " + id);
+            }
             waitUntil (10000, frontAndFocused);
         }
         return frontAndFocused();
@@ -825,7 +814,8 @@ TEST_P (WindowPlacementEndToEnd, EveryWindowLiesOnTheScreenAndTheSettingsOpenInF
     // The main window is looked for afresh each time, as a user's eye would: the framework makes
     // a window anew for some changes of its kind, and the first one found may be gone.
     ProgramRun again (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), program.sandbox.environmentOn (display.getName()));
-    ASSERT_TRUE (DrivenProgram::shownMainWindow (display, again.getPid()).isNotEmpty()) << again.standardError();
+    ASSERT_TRUE (display.waitForMainWindowOf (again.getPid()).isNotEmpty())
+        << "no main window within the screen; shown: " << display.windowsFrontToBack().joinIntoString (", ") << "\n" << again.standardError();
     juce::Rectangle<int> reopened;
     EXPECT_TRUE (waitUntil (60000, [&]
     {

@@ -54,7 +54,7 @@ TEST (ProjectEndToEnd, OpenAProjectSaveItUnderANewNameAndQuitThroughTheMenus)
 
     ProgramRun program (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), sandbox.environmentWithTestDevice (display.getName()));
     ASSERT_TRUE (program.started());
-    const auto mainWindow = display.waitForWindow ("^Scribtone3$");
+    const auto mainWindow = display.waitForMainWindowOf (program.getPid());
     ASSERT_TRUE (mainWindow.isNotEmpty()) << program.standardError();
     const auto window = display.windowArea (mainWindow);
     constexpr int fileMenu = 0, openItem = 1, saveAsItem = 3, quitItem = 5;

@@ -35,12 +35,11 @@ protected:
 
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
         ASSERT_TRUE (program->started());
-        ASSERT_TRUE (waitUntil (60000, [&] { return display.hasWindowNamed ("\"Scribtone3\""); })) << program->standardError();
-
-        // The window's place on the screen, from the server's list of windows, once it has its
-        // full size.
-        juce::Rectangle<int> window;
-        waitUntil (60000, [&] { return (window = placeOf ("Scribtone3")).getHeight() > 700; });
+        // Its place once it is fitted to the screen: the first window shown for it is a menu bar
+        // taller, which would put every place below a few pixels too low.
+        const auto mainWindow = display.waitForMainWindowOf (program->getPid());
+        ASSERT_TRUE (mainWindow.isNotEmpty()) << program->standardError();
+        const auto window = display.windowArea (mainWindow);
 
         windowX = window.getX();
         const auto contentHeight = window.getHeight() - 24;

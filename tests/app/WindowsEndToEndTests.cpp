@@ -39,21 +39,15 @@ public:
                                                 sandbox.environmentWithTestDevice (display.getName()));
 
         // The main window once the window manager, if any, has framed it.
-        waitUntil (60000, [&] { mainWindow = display.mainWindowOf (program->getPid()); return mainWindow.isNotEmpty(); });
+        mainWindow = display.waitForMainWindowOf (program->getPid());
         if (mainWindow.isNotEmpty() && screen.desktop == Desktop::withWindowManager)
-            waitUntil (10000, [&] { return display.windowFrame (mainWindowNow()) != display.windowArea (mainWindowNow()); });
+            waitUntil (10000, [&] { const auto id = mainWindowNow(); return display.windowFrame (id) != display.windowArea (id); });
     }
 
     bool isUp() const { return mainWindow.isNotEmpty(); }
 
     /** The main window as the screen shows it now, or the one found at start while none is. */
-    juce::String mainWindowNow() const
-    {
-        auto shown = display.mainWindowOf (program->getPid());
-        if (shown.isEmpty())
-            shown = mainWindow;
-        return shown;
-    }
+    juce::String mainWindowNow() const { return display.mainWindowOf (program->getPid(), mainWindow); }
 
     juce::String failure() const { return program != nullptr ? program->standardError() : juce::String ("no X server or window manager"); }
 

@@ -41,32 +41,15 @@ protected:
 
         program = std::make_unique<ProgramRun> (juce::File (SCRIBTONE_BINARY_DIR).getChildFile ("Scribtone3"), environment);
         ASSERT_TRUE (program->started());
-        const auto window = display.waitForWindow ("^Scribtone3$");
-        ASSERT_TRUE (window.isNotEmpty()) << program->standardError();
-
         // The window is mapped small and then takes the screen, and may get a new X window on the
-        // way: look it up again until it has its full size. Only a shown window that fits the
-        // screen counts: the first window shown for it can be seen for a moment with the size its
-        // content asked for, the menu bar's height more than the screen, before the program fits
-        // it to the screen.
-        juce::StringArray geometry;
-        const auto valueOf = [&] (const char* key)
-        {
-            for (auto& line : geometry)
-                if (line.startsWith (key))
-                    return line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
-            return 0;
-        };
-        const int screenHeight = juce::StringArray::fromTokens (display.run ("xdotool getdisplaygeometry"), false)[1].getIntValue();
-        ASSERT_TRUE (waitUntil (60000, [&]
-        {
-            geometry = juce::StringArray::fromLines (display.run ("xdotool search --onlyvisible --name '^Scribtone3$' getwindowgeometry --shell"));
-            return valueOf ("HEIGHT=") > 700 && valueOf ("Y=") + valueOf ("HEIGHT=") <= screenHeight;
-        })) << geometry.joinIntoString ("\n");
-        windowX = valueOf ("X=");
-        windowY = valueOf ("Y=");
-        windowWidth = valueOf ("WIDTH=");
-        const int contentHeight = valueOf ("HEIGHT=") - 24;
+        // way: its place once it is fitted to the screen (see PrivateDisplay::mainWindowOf).
+        const auto mainWindow = display.waitForMainWindowOf (program->getPid());
+        ASSERT_TRUE (mainWindow.isNotEmpty()) << program->standardError();
+        const auto window = display.windowArea (mainWindow);
+        windowX = window.getX();
+        windowY = window.getY();
+        windowWidth = window.getWidth();
+        const int contentHeight = window.getHeight() - 24;
         toolbarHeight = contentHeight / 11;
         contentTop = windowY + 24;
         canvas = { windowX + 320, contentTop + toolbarHeight, windowWidth - 320, contentHeight - toolbarHeight - 250 };

@@ -119,7 +119,7 @@ struct Session
 
     bool started()
     {
-        mainWindow = program.started() ? display.waitForWindow ("^Scribtone3$", 180000) : juce::String();
+        mainWindow = program.started() ? display.waitForMainWindowOf (program.getPid(), 180000) : juce::String();
         return mainWindow.isNotEmpty();
     }
 

@@ -92,7 +92,8 @@ public:
     /** Waits for a window on the screen whose name matches `pattern`; its id, or empty. Only a
         shown window counts: the framework makes a window anew when it changes its kind (kept on
         top, as a dialog opened over a window kept on top is, or given the desktop's title bar),
-        and the first one, never shown, may still be there for a moment under the same name. */
+        and the first one, mostly never shown, may still be there for a moment under the same
+        name. The main window's first one is shown: see mainWindowOf. */
     juce::String waitForWindow (const juce::String& pattern, int timeoutMs = 60000) const
     {
         juce::String id;
@@ -291,17 +292,39 @@ public:
     }
 
     /** The program's main window as the screen shows it now: its shown window named "Scribtone3"
-        as wide as the screen (the help page's window goes by that name too); empty when none is.
-        At start the program shows a first window for it, which can reach the screen's size before
-        the framework replaces it when the window is made resizable: a test that clicks on the
-        main window looks it up afresh rather than keep the first id it found. */
+        as wide as the screen and lying within it (the help page's window goes by that name too);
+        empty when none is. At start the program shows a first window for it, which takes the size
+        its content asks for, the menu bar's height more than the screen, before the framework
+        replaces it when the window is made resizable; the new one is then fitted to the screen. A
+        test that clicks on the main window looks it up afresh rather than keep the first id it
+        found. */
     juce::String mainWindowOf (pid_t pid) const
     {
-        const auto screenWidth = windowArea ("-root").getWidth();
+        const auto screen = windowArea ("-root");
         for (const auto& id : shownWindowsOf (pid))
-            if (run ("xdotool getwindowname " + id).trim() == "Scribtone3" && windowArea (id).getWidth() >= screenWidth - 10)
+        {
+            const auto area = windowArea (id);
+            if (run ("xdotool getwindowname " + id).trim() == "Scribtone3" && area.getWidth() >= screen.getWidth() - 10
+                && area.getBottom() <= screen.getBottom())
                 return id;
+        }
         return {};
+    }
+
+    /** The main window as the screen shows it now, or `whileNoneIsShown` (an id found before)
+        while none is. */
+    juce::String mainWindowOf (pid_t pid, const juce::String& whileNoneIsShown) const
+    {
+        const auto shown = mainWindowOf (pid);
+        return shown.isNotEmpty() ? shown : whileNoneIsShown;
+    }
+
+    /** Waits until the program shows its main window (see mainWindowOf); its id, or empty. */
+    juce::String waitForMainWindowOf (pid_t pid, int timeoutMs = 60000) const
+    {
+        juce::String id;
+        waitUntil (timeoutMs, [&] { id = mainWindowOf (pid); return id.isNotEmpty(); });
+        return id;
     }
 
     /** The names of the top-level windows, the front one first; a window manager's frame goes by
@@ -405,7 +428,6 @@ public:
     }
 
 private:
-
     /** What ImageMagick says of an area of the screen, in one of its `-format` escapes. */
     juce::String describeArea (juce::Rectangle<int> area, const char* escape) const
     {
