@@ -166,13 +166,16 @@ TEST_F (TrackChurn, TracksWithTheFactoryPluginsComeAndGoWhileThePiecePlays)
     player.setPolyphony (20);
     player.setPlayState (SoundsPlayer::playing);
 
-    // The device, unpaced, always inside the piece.
+    // The device, always inside the piece, many times faster than real time. It pauses briefly
+    // between blocks, as a device leaves most of its period free: an edit takes the render lock
+    // only between blocks, and against a render that never paused, an edit on loaded processors
+    // waited over 100 ms for one.
     RenderThread device (blockSize, [this] (juce::AudioBuffer<float>& block)
     {
         if (player.getPlayTimeSeconds() > 6.0)
             player.setPlayTimeSeconds (0.5);
         player.getNextAudioBlock ({ &block, 0, block.getNumSamples() });
-    });
+    }, std::chrono::microseconds (50));
 
     const auto edits = editsOfARun();
     const auto started = std::chrono::steady_clock::now();
