@@ -27,8 +27,16 @@ public:
     explicit DrivenProgram (Desktop desktopToUse, const juce::String& screenSize = "1280x1024", const std::vector<int>& signalsToIgnore = {})
         : display (PrivateDisplay::endsWithThisObject, screenSize), desktop (desktopToUse)
     {
-        if (! display.isRunning() || (desktop == Desktop::withWindowManager && ! display.startWindowManager()))
+        if (! display.isRunning())
+        {
+            notStarted = "no X server could be started";
             return;
+        }
+        if (desktop == Desktop::withWindowManager && ! display.startWindowManager())
+        {
+            notStarted = "the window manager did not take the screen within a minute";
+            return;
+        }
 
         // No audio device unless the test runs a JACK server of its own.
         auto environment = sandbox.environmentOn (display.getName());
@@ -47,7 +55,7 @@ public:
     juce::String mainWindowNow() const { return display.mainWindowOf (program->getPid(), mainWindow); }
 
     bool isUp() const { return program != nullptr && mainWindow.isNotEmpty(); }
-    juce::String failure() const { return program != nullptr ? program->standardError() : juce::String ("the program did not start"); }
+    juce::String failure() const { return program != nullptr ? program->standardError() : "the program was not started: " + notStarted; }
 
     /** The main window's own area, and in it the content's (below the 24-pixel menu bar). */
     juce::Rectangle<int> mainArea() const { return display.windowArea (mainWindowNow()); }
@@ -231,6 +239,7 @@ public:
     Desktop desktop;
     std::unique_ptr<ProgramRun> program;
     juce::String mainWindow;
+    juce::String notStarted;   // why the program was not started, when it was not
 };
 
 class OnEachDesktop : public ::testing::TestWithParam<Desktop>
