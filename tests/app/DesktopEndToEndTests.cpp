@@ -187,11 +187,23 @@ public:
     // The edit group's buttons, which show at start; SWITCH swaps in the file group.
     static constexpr int switchButton = 0, resetButton = 7, languageButton = 9;
 
-    /** Opens a help page from the Help menu and waits until the page itself is on the screen. */
+    /** Opens a help page from the Help menu and waits until the page itself is on the screen;
+        says on the error stream which step did not come. The page's helper starts the web
+        view's own processes: seconds on a quiet machine, far longer on a loaded one. */
     bool showHelpPage (int item)
     {
-        return chooseMenuItem (helpMenu, item, [&] { return showsPage(); })
-            && waitUntil (20000, [&] { return showsPageWindow() && showsPage(); });
+        if (! chooseMenuItem (helpMenu, item, [&] { return showsPage(); }))
+        {
+            std::cerr << "The Help menu's item showed no page" << std::endl;
+            return false;
+        }
+        if (! waitUntil (60000, [&] { return showsPageWindow() && showsPage(); }))
+        {
+            std::cerr << "The page's own window was not on the screen a minute after the page was asked for"
+                      << (webViewHelper() == 0 ? " (no helper process runs)" : "") << std::endl;
+            return false;
+        }
+        return true;
     }
 
     /** The program's children that have ended and that nobody has waited for. */
